@@ -1,0 +1,30 @@
+#pragma once
+
+// The query days offered by the date box and the day a query goes out for.
+
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+struct CivilDate {
+  int Year = 1970;
+  int Month = 1;
+  int Day = 1;
+  friend bool operator==(const CivilDate&, const CivilDate&) = default;
+};
+
+inline constexpr int kQueryDayCount = 15;
+
+CivilDate AddDays(CivilDate date, int days);
+
+// "2011年05月05日" in working text.
+std::string FormatQueryDate(CivilDate date);
+
+// Today and the 14 following days, formatted; the prompt is not included.
+std::vector<std::string> QueryDateItems(CivilDate today);
+
+// Two digits with a leading zero.
+std::string TwoDigits(int value);
+
+}  // namespace morvane

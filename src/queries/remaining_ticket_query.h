@@ -1,0 +1,41 @@
+#pragma once
+
+// Request body and answer parser of the remaining-ticket query. Texts are working text (GBK).
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "web/text_primitives.h"
+
+namespace morvane {
+
+// Cells numbered from 0; after parsing a row always has at least 18 cells.
+// Cell 2 is the row caption, cells 3..16 the visible columns, cell 17 the train code.
+using RemainingTicketRow = TStringArray;
+
+inline constexpr int kRemainingTicketCellCount = 18;
+inline constexpr int kFirstShownCell = 2;
+inline constexpr int kTrainCodeCell = 17;
+
+struct RemainingTicketAnswer {
+  std::string Caption;
+  bool RowsParsed = false;
+  std::vector<RemainingTicketRow> Rows;
+};
+
+// Answers shorter than this carry no trains.
+inline constexpr std::size_t kMinimumRowAnswerLength = 700;
+
+std::string BuildRemainingTicketBody(std::string_view month, std::string_view day,
+                                     std::string_view from_encoded, std::string_view to_encoded);
+
+// answer: trimmed, known not to be the refusal "no".
+RemainingTicketAnswer ParseRemainingTicketAnswer(std::string_view answer);
+
+// The part of a row caption in front of its first "("; empty when the caption has no "(".
+std::string TrainCodeOfCaption(std::string_view caption);
+
+// Column captions of the ticket list (16 columns; the last, hidden one has none).
+const std::vector<std::string>& RemainingTicketColumnCaptions();
+}  // namespace morvane

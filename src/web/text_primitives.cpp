@@ -1,0 +1,221 @@
+#include "web/text_primitives.h"
+
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace morvane {
+namespace {
+
+bool IsBlank(unsigned char byte) { return byte <= 0x20; }
+
+bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
+
+bool IsTrailByte(unsigned char byte) {
+  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
+}
+
+// Width in bytes of the character that starts at s[i].
+std::size_t CharWidthAt(std::string_view s, std::size_t i) {
+  if (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() &&
+      IsTrailByte(static_cast<unsigned char>(s[i + 1]))) {
+    return 2;
+  }
+  return 1;
+}
+
+struct ConverterCloser {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+using ConverterHandle = std::unique_ptr<UConverter, ConverterCloser>;
+
+// One code page 936 converter per thread; opening one costs more than a short conversion.
+UConverter& Cp936Converter() {
+  thread_local ConverterHandle converter = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    ConverterHandle opened(ucnv_open("windows-936", &status));
+    if (U_FAILURE(status) || !opened) throw std::runtime_error("code page 936 converter unavailable");
+    status = U_ZERO_ERROR;
+    ucnv_setSubstChars(opened.get(), "?", 1, &status);
+    return opened;
+  }();
+  ucnv_reset(converter.get());
+  return *converter;
+}
+
+}  // namespace
+
+int PosOf(std::string_view sub, std::string_view s) {
+  if (sub.empty() || s.empty()) return 0;
+  const std::size_t found = s.find(sub);
+  return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
+}
+
+std::string SubText(std::string_view s, int index, int count) {
+  if (count <= 0) return {};
+  const long long start = std::max(index, 1) - 1LL;
+  if (start >= static_cast<long long>(s.size())) return {};
+  return std::string(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
+}
+
+void CutRange(std::string& s, int index, int count) {
+  if (index < 1 || count <= 0 || static_cast<std::size_t>(index) > s.size()) return;
+  s.erase(static_cast<std::size_t>(index) - 1, static_cast<std::size_t>(count));
+}
+
+std::string_view TrimBlanksView(std::string_view s) {
+  std::size_t begin = 0;
+  std::size_t end = s.size();
+  while (begin < end && IsBlank(static_cast<unsigned char>(s[begin]))) ++begin;
+  while (end > begin && IsBlank(static_cast<unsigned char>(s[end - 1]))) --end;
+  return s.substr(begin, end - begin);
+}
+
+std::string TrimBlanks(std::string_view s) { return std::string(TrimBlanksView(s)); }
+
+std::string ReplaceEvery(std::string_view s, std::string_view old_text, std::string_view new_text) {
+  if (old_text.empty()) return std::string(s);
+  std::string result;
+  result.reserve(s.size());
+  std::size_t copied = 0;    // s[0, copied) is already in result
+  std::size_t boundary = 0;  // a character boundary at or behind every candidate still to check
+  std::size_t search_from = 0;
+  while (true) {
+    const std::size_t candidate = s.find(old_text, search_from);
+    if (candidate == std::string_view::npos) break;
+    while (boundary < candidate) boundary += CharWidthAt(s, boundary);
+    if (boundary != candidate) {  // the match starts on a trail byte
+      search_from = candidate + 1;
+      continue;
+    }
+    result.append(s.substr(copied, candidate - copied));
+    result.append(new_text);
+    copied = candidate + old_text.size();
+    boundary = search_from = copied;
+  }
+  result.append(s.substr(copied));
+  return result;
+}
+
+bool TextsEqual(std::string_view a, std::string_view b) { return a == b; }
+
+int CompareTexts(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  const int bytes = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
+  if (bytes != 0) return bytes < 0 ? -1 : 1;
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+TStringArray SplitText(std::string_view text, char separator) {
+  TStringArray pieces;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const std::size_t at = rest.find(separator);
+    if (at == std::string_view::npos) {
+      pieces.emplace_back(rest);
+      break;
+    }
+    pieces.emplace_back(rest.substr(0, at));
+    rest = TrimBlanksView(rest.substr(at + 1));
+  }
+  return pieces;
+}
+
+WideText WideFromAnsi(std::string_view text) {
+  if (text.empty()) return {};
+  UConverter& converter = Cp936Converter();
+  WideText wide(text.size(), u'\0');  // never more units than bytes
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = ucnv_toUChars(&converter, wide.data(), static_cast<int32_t>(wide.size()),
+                                       text.data(), static_cast<int32_t>(text.size()), &status);
+  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return {};
+  wide.resize(static_cast<std::size_t>(length));
+  return wide;
+}
+
+WorkText AnsiFromWide(std::u16string_view wide) {
+  if (wide.empty()) return {};
+  UConverter& converter = Cp936Converter();
+  WorkText text(wide.size() * 2, '\0');  // at most two bytes per unit, "?" included
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t length = ucnv_fromUChars(&converter, text.data(), static_cast<int32_t>(text.size()),
+                                         wide.data(), static_cast<int32_t>(wide.size()), &status);
+  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return {};
+  text.resize(static_cast<std::size_t>(length));
+  return text;
+}
+
+std::string Utf8FromWide(std::u16string_view wide) {
+  std::string bytes;
+  bytes.reserve(wide.size() * 3);
+  for (const char16_t unit : wide) {
+    const unsigned c = unit;
+    if (c < 0x80) {
+      bytes.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return bytes;
+}
+
+WideText WideFromUtf8(std::string_view bytes) {
+  WideText wide;
+  wide.reserve(bytes.size());
+  const auto is_continuation = [](unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; };
+  const std::size_t size = bytes.size();
+  for (std::size_t i = 0; i < size;) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    if (a < 0x80) {
+      wide.push_back(a);
+      ++i;
+      continue;
+    }
+    if (i + 1 >= size) return {};
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    if (!is_continuation(b)) return {};
+    if (a & 0x20) {
+      if (i + 2 >= size) return {};
+      const auto c = static_cast<unsigned char>(bytes[i + 2]);
+      if (!is_continuation(c)) return {};
+      wide.push_back(static_cast<char16_t>(((a & 0x0F) << 12) | ((b & 0x3F) << 6) | (c & 0x3F)));
+      i += 3;
+    } else {
+      wide.push_back(static_cast<char16_t>(((a & 0x3F) << 6) | (b & 0x3F)));
+      i += 2;
+    }
+  }
+  return wide;
+}
+
+std::string PercentEncodeBytes(std::string_view bytes) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(bytes.size() * 3);
+  for (const char ch : bytes) {
+    const auto byte = static_cast<unsigned char>(ch);
+    encoded.push_back('%');
+    encoded.push_back(kHexDigits[byte >> 4]);
+    encoded.push_back(kHexDigits[byte & 0x0F]);
+  }
+  return encoded;
+}
+
+std::string EncodeQueryValue(std::string_view text) {
+  return PercentEncodeBytes(Utf8FromWide(WideFromAnsi(text)));
+}
+
+WorkText AnsiFromUtf8(std::string_view utf8) { return AnsiFromWide(WideFromUtf8(utf8)); }
+
+std::string Utf8FromAnsi(std::string_view text) { return Utf8FromWide(WideFromAnsi(text)); }
+
+}  // namespace morvane

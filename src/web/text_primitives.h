@@ -1,0 +1,53 @@
+#pragma once
+
+// Working text is a byte string in code page 936 (GBK). Positions are 1-based and count bytes.
+// Every operation here is pure and linear in the length of its input.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvane {
+
+using WorkText = std::string;
+using WideText = std::u16string;
+using TStringArray = std::vector<std::string>;
+
+// Byte-wise: 1-based position of the first occurrence of sub in s; 0 when absent or either is empty.
+int PosOf(std::string_view sub, std::string_view s);
+
+// An index below 1 counts as 1 (count unchanged); past the end or count <= 0 gives the empty text.
+std::string SubText(std::string_view s, int index, int count);
+
+// Removes count bytes from index on; out-of-range index or count <= 0 removes nothing.
+void CutRange(std::string& s, int index, int count);
+
+// Drops every byte <= 0x20 at both ends.
+std::string TrimBlanks(std::string_view s);
+std::string_view TrimBlanksView(std::string_view s);
+
+// Character-aware, left to right, without overlap; never matches from a GBK trail byte.
+std::string ReplaceEvery(std::string_view s, std::string_view old_text, std::string_view new_text);
+
+bool TextsEqual(std::string_view a, std::string_view b);
+// Byte order as unsigned values, a prefix before the longer text: -1, 0 or 1.
+int CompareTexts(std::string_view a, std::string_view b);
+
+// Splits at a one-byte separator; every piece after the first starts behind the trimmed rest.
+TStringArray SplitText(std::string_view text, char separator);
+
+WideText WideFromAnsi(std::string_view text);
+// A character that code page 936 cannot hold becomes "?".
+WorkText AnsiFromWide(std::u16string_view wide);
+std::string Utf8FromWide(std::u16string_view wide);
+// The empty text for any malformed input, never a partial result.
+WideText WideFromUtf8(std::string_view bytes);
+std::string PercentEncodeBytes(std::string_view bytes);
+std::string EncodeQueryValue(std::string_view text);
+
+// Border conversions used by the tools and tests: UTF-8 in and out of working text.
+WorkText AnsiFromUtf8(std::string_view utf8);
+std::string Utf8FromAnsi(std::string_view text);
+
+}  // namespace morvane

@@ -1,0 +1,185 @@
+#include "web/text_primitives.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace morvane {
+namespace {
+
+// 盺 is B1 5E in code page 936: its trail byte has the value of "^".
+const std::string kCaretTrail = "\xB1\x5E";
+const std::string kBeijingGbk = "\xB1\xB1\xBE\xA9";
+
+struct SubTextCase {
+  int index;
+  int count;
+  const char* expected;
+};
+
+class SubTextTest : public ::testing::TestWithParam<SubTextCase> {};
+
+TEST_P(SubTextTest, ClampsIndexAndCount) {
+  const SubTextCase& c = GetParam();
+  EXPECT_EQ(SubText("abcde", c.index, c.count), c.expected) << c.index << "," << c.count;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, SubTextTest,
+                         ::testing::Values(SubTextCase{0, 2, "ab"}, SubTextCase{-3, 2, "ab"},
+                                           SubTextCase{6, 1, ""}, SubTextCase{3, 0, ""},
+                                           SubTextCase{3, -1, ""}, SubTextCase{4, 100, "de"},
+                                           SubTextCase{1, 5, "abcde"}, SubTextCase{5, 1, "e"},
+                                           SubTextCase{-2147483647, 2, "ab"},
+                                           SubTextCase{2, 2147483647, "bcde"}));
+
+struct CutRangeCase {
+  int index;
+  int count;
+  const char* expected;
+};
+
+class CutRangeTest : public ::testing::TestWithParam<CutRangeCase> {};
+
+TEST_P(CutRangeTest, RemovesOnlyInsideTheText) {
+  const CutRangeCase& c = GetParam();
+  std::string s = "abcde";
+  CutRange(s, c.index, c.count);
+  EXPECT_EQ(s, c.expected) << c.index << "," << c.count;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, CutRangeTest,
+                         ::testing::Values(CutRangeCase{1, 0, "abcde"}, CutRangeCase{9, 1, "abcde"},
+                                           CutRangeCase{4, 100, "abc"}, CutRangeCase{0, 2, "abcde"},
+                                           CutRangeCase{1, 2, "cde"}, CutRangeCase{5, 1, "abcd"},
+                                           CutRangeCase{6, 1, "abcde"}, CutRangeCase{2, -1, "abcde"}));
+
+TEST(PosOfTest, FindsFirstOccurrenceByteWise) {
+  EXPECT_EQ(PosOf("", "abc"), 0);
+  EXPECT_EQ(PosOf("a", ""), 0);
+  EXPECT_EQ(PosOf("c", "abcabc"), 3);
+  EXPECT_EQ(PosOf("x", "abc"), 0);
+  EXPECT_EQ(PosOf("abcd", "abc"), 0);
+  // Byte-wise: the trail byte of a Chinese character matches "^".
+  EXPECT_EQ(PosOf("^", "a" + kCaretTrail + "^"), 3);
+}
+
+TEST(TrimBlanksTest, RemovesControlBytesAtBothEndsOnly) {
+  EXPECT_EQ(TrimBlanks("\t \n"), "");
+  EXPECT_EQ(TrimBlanks(""), "");
+  const std::string inner = AnsiFromUtf8("发站 代售点");
+  EXPECT_EQ(TrimBlanks("\x01 " + inner + " \x1F\x20"), inner);
+  // 0x21 and high bytes are not blanks.
+  EXPECT_EQ(TrimBlanks("!a!"), "!a!");
+  EXPECT_EQ(TrimBlanks(" \xA1\xA1 "), "\xA1\xA1");
+}
+
+struct ReplaceCase {
+  std::string text;
+  std::string old_text;
+  std::string new_text;
+  std::string expected;
+};
+
+class ReplaceEveryTest : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplaceEveryTest, ReplacesCharacterAware) {
+  const ReplaceCase& c = GetParam();
+  EXPECT_EQ(ReplaceEvery(c.text, c.old_text, c.new_text), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplaceEveryTest,
+    ::testing::Values(ReplaceCase{"aaa", "aa", "b", "ba"}, ReplaceCase{"abcabc", "abc", "abc", "abcabc"},
+                      ReplaceCase{"a,b", ",", "", "ab"}, ReplaceCase{"abc", "", "x", "abc"},
+                      ReplaceCase{"", "a", "b", ""}, ReplaceCase{"xax", "a", "aa", "xaax"},
+                      ReplaceCase{"\"a\"", "\"", ",", ",a,"},
+                      // The "^" inside 盺 stays; the real "^" behind it goes.
+                      ReplaceCase{kCaretTrail + "^", "^", "", kCaretTrail},
+                      // A match may not start on the trail byte of 宎 (8C 61) ...
+                      ReplaceCase{"\x8C\x61\x62", "ab", "X", "\x8C\x61\x62"},
+                      // ... but one right behind a whole character is found.
+                      ReplaceCase{"\x8C\x61\x61\x62", "ab", "X", "\x8C\x61X"}));
+
+TEST(CompareTextsTest, OrdersBytesAsUnsignedWithShorterPrefixFirst) {
+  EXPECT_EQ(CompareTexts("", ""), 0);
+  EXPECT_EQ(CompareTexts("", "a"), -1);
+  EXPECT_EQ(CompareTexts("ab", "abc"), -1);
+  EXPECT_EQ(CompareTexts("b", "abc"), 1);
+  EXPECT_EQ(CompareTexts("\x80", "\x7F"), 1);
+  EXPECT_EQ(CompareTexts("6:30", "17:59"), 1);
+  EXPECT_TRUE(TextsEqual("ab", "ab"));
+  EXPECT_FALSE(TextsEqual("ab", std::string("ab\0", 3)));
+}
+
+struct SplitCase {
+  std::string text;
+  std::vector<std::string> pieces;
+};
+
+class SplitTextTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitTextTest, CutsAtEverySeparatorAndTrimsTheRest) {
+  const SplitCase& c = GetParam();
+  EXPECT_EQ(SplitText(c.text, ';'), c.pieces) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitTextTest,
+    ::testing::Values(SplitCase{"abc;def;", {"abc", "def"}}, SplitCase{"abc;;def", {"abc", "", "def"}},
+                      SplitCase{";abc", {"", "abc"}}, SplitCase{"", {}}, SplitCase{"   ", {"   "}},
+                      SplitCase{" a ; b ;c ", {" a ", "b ", "c"}}, SplitCase{"a; \t;b", {"a", "", "b"}},
+                      SplitCase{"a;  ", {"a"}}, SplitCase{";", {""}}));
+
+TEST(EncodingTest, PercentEncodesEveryByte) {
+  EXPECT_EQ(PercentEncodeBytes("abc"), "%61%62%63");
+  EXPECT_EQ(PercentEncodeBytes("\t"), "%09");
+  EXPECT_EQ(PercentEncodeBytes(""), "");
+  EXPECT_EQ(PercentEncodeBytes("\xFF\x00"), "%FF");  // stops at the literal's NUL
+  EXPECT_EQ(PercentEncodeBytes(std::string("\xFF\x00", 2)), "%FF%00");
+}
+
+TEST(EncodingTest, EncodesQueryValuesAsUtf8) {
+  EXPECT_EQ(EncodeQueryValue(kBeijingGbk), "%E5%8C%97%E4%BA%AC");
+  EXPECT_EQ(EncodeQueryValue("a b"), "%61%20%62");
+  EXPECT_EQ(EncodeQueryValue(""), "");
+}
+
+struct Utf8Case {
+  std::string bytes;
+  std::u16string wide;
+};
+
+class WideFromUtf8Test : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(WideFromUtf8Test, DecodesOrGivesEmptyText) { EXPECT_EQ(WideFromUtf8(GetParam().bytes), GetParam().wide); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WideFromUtf8Test,
+    ::testing::Values(Utf8Case{"abc", u"abc"}, Utf8Case{"\xE5\x8C\x97\xE4\xBA\xAC", u"北京"},
+                      Utf8Case{"\xC3\xA9", u"\u00E9"}, Utf8Case{"ab\xE5", u""},           // lone lead at end
+                      Utf8Case{"\xE5\x8C", u""},                                        // cut off
+                      Utf8Case{"\xB1\xB1\xBE\xA9", u""},                                // GBK read as UTF-8
+                      Utf8Case{"\xC3\x41", u""},                                        // bad continuation
+                      Utf8Case{"\xE5\x8C\x41", u""}, Utf8Case{"", u""},
+                      // Lead bytes are not validated further: C0 80 gives U+0000.
+                      Utf8Case{"\xC0\x80", std::u16string(1, u'\0')}));
+
+TEST(EncodingTest, Utf8FromWideWritesEachUnitOnItsOwn) {
+  EXPECT_EQ(Utf8FromWide(u"a\u00E9\u5317"), "a\xC3\xA9\xE5\x8C\x97");
+  EXPECT_EQ(Utf8FromWide(u""), "");
+  // A lone surrogate unit is written as three bytes, not dropped.
+  EXPECT_EQ(Utf8FromWide(std::u16string(1, char16_t{0xD800})), "\xED\xA0\x80");
+}
+
+TEST(EncodingTest, ConvertsBetweenCodePage936AndWide) {
+  EXPECT_EQ(WideFromAnsi(kBeijingGbk), u"北京");
+  EXPECT_EQ(AnsiFromWide(u"北京"), kBeijingGbk);
+  EXPECT_EQ(AnsiFromWide(u"a\u20AC"), "a\x80");  // the euro sign has a one-byte form
+  // Characters outside code page 936 become "?" each: a Hangul syllable and an emoji (one pair).
+  EXPECT_EQ(AnsiFromWide(u"a\uD55C\U0001F600b"), "a??b");
+  EXPECT_EQ(AnsiFromUtf8("\xE5\x8C\x97\xE4\xBA\xAC"), kBeijingGbk);
+  EXPECT_EQ(Utf8FromAnsi(kBeijingGbk), "\xE5\x8C\x97\xE4\xBA\xAC");
+}
+
+}  // namespace
+}  // namespace morvane
