@@ -62,8 +62,8 @@ RemainingTicketAnswer ParseRemainingTicketAnswer(std::string_view answer) {
 
   // Everything in front of the first call goes, a "//" that comments it out included.
   const int first_call = PosOf(kRowCall, answer);
-  std::string work(first_call == 0 ? answer : answer.substr(static_cast<std::size_t>(first_call) - 1));
-  work = ReplaceEvery(work, kScriptEnd, "");
+  std::string work = ReplaceEvery(
+      first_call == 0 ? answer : answer.substr(static_cast<std::size_t>(first_call) - 1), kScriptEnd, "");
   work = ReplaceEvery(work, kCommentedRowCall, "noused");
   work = ReplaceEvery(work, kRowCall, "myused");
 

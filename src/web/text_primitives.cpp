@@ -27,6 +27,24 @@ std::size_t CharWidthAt(std::string_view s, std::size_t i) {
   return 1;
 }
 
+// Walks character by character from a known boundary to the first boundary at or after target,
+// striding over plain ASCII eight bytes at a time.
+std::size_t CharBoundaryAtOrAfter(std::string_view s, std::size_t boundary, std::size_t target) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  while (boundary < target) {
+    if (target - boundary >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + boundary, sizeof word);
+      if ((word & kHighBits) == 0) {
+        boundary += 8;
+        continue;
+      }
+    }
+    boundary += CharWidthAt(s, boundary);
+  }
+  return boundary;
+}
+
 struct ConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
@@ -86,7 +104,7 @@ std::string ReplaceEvery(std::string_view s, std::string_view old_text, std::str
   while (true) {
     const std::size_t candidate = s.find(old_text, search_from);
     if (candidate == std::string_view::npos) break;
-    while (boundary < candidate) boundary += CharWidthAt(s, boundary);
+    boundary = CharBoundaryAtOrAfter(s, boundary, candidate);
     if (boundary != candidate) {  // the match starts on a trail byte
       search_from = candidate + 1;
       continue;
@@ -112,6 +130,7 @@ int CompareTexts(std::string_view a, std::string_view b) {
 
 TStringArray SplitText(std::string_view text, char separator) {
   TStringArray pieces;
+  pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1);
   std::string_view rest = text;
   while (!rest.empty()) {
     const std::size_t at = rest.find(separator);
@@ -137,15 +156,65 @@ WideText WideFromAnsi(std::string_view text) {
   return wide;
 }
 
+namespace {
+
+// Code page 936 form of every BMP unit outside the surrogates, taken once from the converter:
+// the mapping is stateless, so a unit-by-unit lookup gives the converter's own result.
+struct WideToAnsiTable {
+  std::vector<std::uint16_t> bytes;  // one or two bytes, the first in the high half when two
+  std::vector<std::uint8_t> widths;
+};
+
+const WideToAnsiTable& AnsiTable() {
+  static const WideToAnsiTable table = [] {
+    WideToAnsiTable built;
+    built.bytes.assign(0x10000, '?');
+    built.widths.assign(0x10000, 1);
+    UConverter& converter = Cp936Converter();
+    for (unsigned unit = 0x80; unit < 0x10000; ++unit) {
+      if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+      const char16_t wide = static_cast<char16_t>(unit);
+      char out[8];
+      UErrorCode status = U_ZERO_ERROR;
+      ucnv_reset(&converter);
+      const int32_t length = ucnv_fromUChars(&converter, out, sizeof out, &wide, 1, &status);
+      if (U_FAILURE(status) || length < 1 || length > 2) continue;
+      const auto first = static_cast<unsigned char>(out[0]);
+      built.bytes[unit] = length == 1 ? first : static_cast<std::uint16_t>((first << 8) | static_cast<unsigned char>(out[1]));
+      built.widths[unit] = static_cast<std::uint8_t>(length);
+    }
+    for (unsigned unit = 0; unit < 0x80; ++unit) built.bytes[unit] = static_cast<std::uint16_t>(unit);
+    return built;
+  }();
+  return table;
+}
+
+bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+}  // namespace
+
 WorkText AnsiFromWide(std::u16string_view wide) {
   if (wide.empty()) return {};
-  UConverter& converter = Cp936Converter();
-  WorkText text(wide.size() * 2, '\0');  // at most two bytes per unit, "?" included
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = ucnv_fromUChars(&converter, text.data(), static_cast<int32_t>(text.size()),
-                                         wide.data(), static_cast<int32_t>(wide.size()), &status);
-  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return {};
-  text.resize(static_cast<std::size_t>(length));
+  const WideToAnsiTable& table = AnsiTable();
+  WorkText text(wide.size() * 2, '\0');
+  char* out = text.data();
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const char16_t unit = wide[i];
+    if (unit < 0x80) {
+      *out++ = static_cast<char>(unit);
+    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      // No character beyond the BMP has a form in code page 936; a pair is one character.
+      if (IsHighSurrogate(unit) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) ++i;
+      *out++ = '?';
+    } else if (table.widths[unit] == 2) {
+      *out++ = static_cast<char>(table.bytes[unit] >> 8);
+      *out++ = static_cast<char>(table.bytes[unit] & 0xFF);
+    } else {
+      *out++ = static_cast<char>(table.bytes[unit]);
+    }
+  }
+  text.resize(static_cast<std::size_t>(out - text.data()));
   return text;
 }
 
@@ -169,31 +238,31 @@ std::string Utf8FromWide(std::u16string_view wide) {
 }
 
 WideText WideFromUtf8(std::string_view bytes) {
-  WideText wide;
-  wide.reserve(bytes.size());
-  const auto is_continuation = [](unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; };
+  WideText wide(bytes.size(), u'\0');  // never more units than bytes
+  char16_t* out = wide.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
+  const auto is_continuation = [](unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; };
   for (std::size_t i = 0; i < size;) {
-    const auto a = static_cast<unsigned char>(bytes[i]);
+    const unsigned char a = in[i];
     if (a < 0x80) {
-      wide.push_back(a);
+      *out++ = a;
       ++i;
       continue;
     }
-    if (i + 1 >= size) return {};
-    const auto b = static_cast<unsigned char>(bytes[i + 1]);
-    if (!is_continuation(b)) return {};
+    if (i + 1 >= size || !is_continuation(in[i + 1])) return {};
+    const unsigned char b = in[i + 1];
     if (a & 0x20) {
-      if (i + 2 >= size) return {};
-      const auto c = static_cast<unsigned char>(bytes[i + 2]);
-      if (!is_continuation(c)) return {};
-      wide.push_back(static_cast<char16_t>(((a & 0x0F) << 12) | ((b & 0x3F) << 6) | (c & 0x3F)));
+      if (i + 2 >= size || !is_continuation(in[i + 2])) return {};
+      const unsigned char c = in[i + 2];
+      *out++ = static_cast<char16_t>(((a & 0x0F) << 12) | ((b & 0x3F) << 6) | (c & 0x3F));
       i += 3;
     } else {
-      wide.push_back(static_cast<char16_t>(((a & 0x3F) << 6) | (b & 0x3F)));
+      *out++ = static_cast<char16_t>(((a & 0x3F) << 6) | (b & 0x3F));
       i += 2;
     }
   }
+  wide.resize(static_cast<std::size_t>(out - wide.data()));
   return wide;
 }
 

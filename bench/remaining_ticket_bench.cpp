@@ -1,0 +1,117 @@
+// Decoding and parsing of large remaining-ticket answers, against one memchr pass over the same
+// bytes in the same run. Prints the ratios at the end.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "queries/remaining_ticket_query.h"
+#include "web/text_primitives.h"
+
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// A UTF-8 answer of about target_bytes, shaped like the service's pages.
+std::string MakeAnswer(std::size_t target_bytes) {
+  std::string answer =
+      "<html><body><div id=\"caption\"></div><script>document.getElementById('caption').innerHTML="
+      "'北京 到 上海 余票信息';      parent.mygrid.clearAll();\n";
+  static const char* kClasses[] = {"G", "D", "Z", "T", "K", ""};
+  for (int row = 1; answer.size() < target_bytes; ++row) {
+    const std::string code = std::string(kClasses[row % 6]) + std::to_string(100 + row % 9000);
+    if (row % 17 == 0) answer += "//";
+    answer += "parent.mygrid.addRow(" + std::to_string(row) + ",\"" + std::to_string(row) + "," + code +
+              "(北京-上海)^/train/" + code + ",北京^/station/bj,上海,0" + std::to_string(row % 10) + ":15,1" +
+              std::to_string(row % 10) + ":40,10:25,有,--,12,无,--,有,23,--,无\",0);\n";
+  }
+  answer += "</script></body></html>";
+  return answer;
+}
+
+const std::string& AnswerOf(std::size_t mib) {
+  static std::map<std::size_t, std::string> answers;
+  auto found = answers.find(mib);
+  if (found == answers.end()) found = answers.emplace(mib, MakeAnswer(mib * kMiB)).first;
+  return found->second;
+}
+
+void BM_MemchrPass(benchmark::State& state) {
+  const std::string& answer = AnswerOf(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::memchr(answer.data(), '\x01', answer.size()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer.size()));
+}
+
+void BM_DecodeAndParse(benchmark::State& state) {
+  const std::string& answer = AnswerOf(static_cast<std::size_t>(state.range(0)));
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    const std::string text = morvane::AnsiFromWide(morvane::WideFromUtf8(answer));
+    const morvane::RemainingTicketAnswer parsed =
+        morvane::ParseRemainingTicketAnswer(morvane::TrimBlanksView(text));
+    rows = parsed.Rows.size();
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer.size()));
+}
+
+void BM_ParseOnly(benchmark::State& state) {
+  const std::string text = morvane::AnsiFromUtf8(AnswerOf(static_cast<std::size_t>(state.range(0))));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(morvane::ParseRemainingTicketAnswer(text).Rows.size());
+  }
+}
+
+BENCHMARK(BM_MemchrPass)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAndParse)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseOnly)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's time per iteration so the ratios can be printed after the table.
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
+        seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatios() const {
+    const auto time_of = [&](const std::string& name) {
+      const auto found = seconds_.find(name);
+      return found == seconds_.end() ? 0.0 : found->second;
+    };
+    for (const char* size : {"10", "20"}) {
+      const double baseline = time_of(std::string("BM_MemchrPass/") + size);
+      const double parse = time_of(std::string("BM_DecodeAndParse/") + size);
+      if (baseline > 0 && parse > 0) {
+        std::cout << "decode+parse " << size << " MiB / memchr pass: " << parse / baseline << "\n";
+      }
+    }
+    const double ten = time_of("BM_DecodeAndParse/10");
+    const double twenty = time_of("BM_DecodeAndParse/20");
+    if (ten > 0 && twenty > 0) std::cout << "decode+parse 20 MiB / 10 MiB: " << twenty / ten << "\n";
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,120 @@
+#include "app/service_settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTicketDefault = "http://127.0.0.1:18080";
+constexpr const char* kTimetableDefault = "http://127.0.0.1:18080";
+
+class ServiceSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "morvane_services_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+  }
+
+  void WriteFile(const std::string& content) const {
+    std::ofstream out(directory_ / kServiceSettingsFileName, std::ios::binary);
+    out << content;
+  }
+
+  fs::path directory_;
+};
+
+TEST_F(ServiceSettingsTest, MissingFileGivesDefaults) {
+  const ServiceSettings settings = LoadServiceSettings(directory_);
+  EXPECT_EQ(settings.TicketServiceBase, kTicketDefault);
+  EXPECT_EQ(settings.TimetableServiceBase, kTimetableDefault);
+}
+
+TEST_F(ServiceSettingsTest, MissingDirectoryGivesDefaults) {
+  const ServiceSettings settings = LoadServiceSettings(directory_ / "absent");
+  EXPECT_EQ(settings.TicketServiceBase, kTicketDefault);
+}
+
+TEST_F(ServiceSettingsTest, DirectoryInPlaceOfFileGivesDefaults) {
+  fs::create_directory(directory_ / kServiceSettingsFileName);
+  const ServiceSettings settings = LoadServiceSettings(directory_);
+  EXPECT_EQ(settings.TicketServiceBase, kTicketDefault);
+  EXPECT_EQ(settings.TimetableServiceBase, kTimetableDefault);
+}
+
+struct FileCase {
+  const char* Name;
+  const char* Content;
+  const char* Ticket;
+  const char* Timetable;
+};
+
+class ServiceSettingsFileTest : public ServiceSettingsTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(ServiceSettingsFileTest, ReadsServicesSection) {
+  WriteFile(GetParam().Content);
+  const ServiceSettings settings = LoadServiceSettings(directory_);
+  EXPECT_EQ(settings.TicketServiceBase, GetParam().Ticket);
+  EXPECT_EQ(settings.TimetableServiceBase, GetParam().Timetable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ServiceSettingsFileTest,
+    ::testing::Values(
+        FileCase{"BothKeys",
+                 "[services]\nTicketServiceBase=http://tickets.example:8080\n"
+                 "TimetableServiceBase=http://times.example\n",
+                 "http://tickets.example:8080", "http://times.example"},
+        FileCase{"OneKeyKeepsOtherDefault", "[services]\nTimetableServiceBase=http://times.example\n",
+                 kTicketDefault, "http://times.example"},
+        FileCase{"NamesIgnoreCaseBlanksTrimmed",
+                 "  [ SERVICES ]  \r\n  ticketservicebase  =  http://a.example  \r\n"
+                 "TIMETABLESERVICEBASE=\thttp://b.example\t\r\n",
+                 "http://a.example", "http://b.example"},
+        FileCase{"OtherSectionsIgnored",
+                 "TicketServiceBase=http://before.example\n[init]\nTicketServiceBase=http://init.example\n"
+                 "[services]\nTimetableServiceBase=http://times.example\n[other]\n"
+                 "TicketServiceBase=http://after.example\n",
+                 kTicketDefault, "http://times.example"},
+        FileCase{"CommentsSkipped",
+                 "[services]\n;TicketServiceBase=http://semicolon.example\n"
+                 "#TimetableServiceBase=http://hash.example\n",
+                 kTicketDefault, kTimetableDefault},
+        FileCase{"BrokenLinesIgnored",
+                 "[services\nTicketServiceBase=http://open.example\n[services]\nTicketServiceBase\n"
+                 "=http://nokey.example\ngarbage line\n]\nTimetableServiceBase=http://times.example\n",
+                 kTicketDefault, "http://times.example"},
+        FileCase{"TrailingSlashDropped",
+                 "[services]\nTicketServiceBase=http://a.example/\nTimetableServiceBase=http://b.example//\n",
+                 "http://a.example", "http://b.example"},
+        FileCase{"NonHttpValuesKeepDefaults",
+                 "[services]\nTicketServiceBase=https://secure.example\nTimetableServiceBase=\n",
+                 kTicketDefault, kTimetableDefault},
+        FileCase{"SchemeWithoutHostKeepsDefault",
+                 "[services]\nTicketServiceBase=http://\nTimetableServiceBase=http:///path\n", kTicketDefault,
+                 kTimetableDefault},
+        FileCase{"AddressWithBlankKeepsDefault", "[services]\nTicketServiceBase=http://a b.example\n",
+                 kTicketDefault, kTimetableDefault},
+        FileCase{"LaterValidLineWins",
+                 "[services]\nTicketServiceBase=http://first.example\nTicketServiceBase=ftp://bad\n"
+                 "TicketServiceBase=http://second.example\n",
+                 "http://second.example", kTimetableDefault},
+        FileCase{"ByteOrderMarkAndNoFinalNewline",
+                 "\xEF\xBB\xBF[services]\nTicketServiceBase=http://a.example", "http://a.example",
+                 kTimetableDefault},
+        FileCase{"BinaryContent", "\x01\xFF\xFE[\x80]=\n\n=\n[", kTicketDefault, kTimetableDefault}),
+    [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace morvane
