@@ -1,0 +1,29 @@
+#include "query/service_argument.h"
+
+#include "queries/ticket_service.h"
+
+namespace morvane::cli {
+
+namespace {
+
+std::string WithoutTrailingSlash(std::string address) {
+  while (!address.empty() && address.back() == '/') address.pop_back();
+  return address;
+}
+
+}  // namespace
+
+std::string TicketServiceBase(const CommandOptions& options) {
+  return WithoutTrailingSlash(options.GetOr("service", kDefaultTicketServiceBase));
+}
+
+void WriteFailureDetail(std::string_view detail, std::ostream& err) {
+  std::string line = "morvane-query: ";
+  for (const char c : detail) {
+    const auto byte = static_cast<unsigned char>(c);
+    line += byte >= 0x20 && byte < 0x7F ? c : '?';
+  }
+  err << line << '\n';
+}
+
+}  // namespace morvane::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+// Service addresses and failure details shared by the query commands.
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "query/cli_options.h"
+
+namespace morvane::cli {
+
+// --service, or the built-in default, without a trailing "/".
+std::string TicketServiceBase(const CommandOptions& options);
+
+// One line "morvane-query: DETAIL" with every byte outside printable ASCII shown as "?", so the
+// output stays UTF-8 whatever the failure text holds.
+void WriteFailureDetail(std::string_view detail, std::ostream& err);
+
+}  // namespace morvane::cli

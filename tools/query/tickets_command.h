@@ -1,0 +1,31 @@
+#pragma once
+
+// "morvane-query tickets": the remaining-ticket query, run the way the main window runs it.
+
+#include <ostream>
+#include <string>
+#include <variant>
+
+#include "query/cli_options.h"
+#include "queries/remaining_ticket_query.h"
+#include "web/form_post_client.h"
+
+namespace morvane::cli {
+
+// What a successful remaining-ticket query leaves for follow-up queries (working text).
+struct TicketQueryOutcome {
+  RemainingTicketAnswer Answer;
+  std::string QueryMonth;
+  std::string QueryDay;
+  std::string FromStationEncoded;
+  std::string ToStationEncoded;
+};
+
+// Checks --date, --from and --to, posts the query to --service and parses the answer. On a
+// failure the message is written to err and the exit status returned instead.
+std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions& options,
+                                                            FormPostClient& client, std::ostream& err);
+
+int RunTicketsCommand(const CommandOptions& options, std::ostream& out, std::ostream& err);
+
+}  // namespace morvane::cli
