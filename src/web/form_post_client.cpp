@@ -1,0 +1,349 @@
+#include "web/form_post_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "web/cookie_store.h"
+#include "web/text_primitives.h"
+
+namespace morvane {
+
+namespace {
+
+// libcurl carries the bytes (connect, chunked decoding, reading until close). Redirects, cookies
+// and what counts as a failure are decided here, because they differ from curl's own rules.
+
+constexpr std::size_t kMaxHeadLine = 16384;
+constexpr int kMaxRequests = 15;  // the first request and at most 14 redirects
+constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string ToLower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), Lower);
+  return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// One request target: the parsed URL and the parts the request needs.
+struct Target {
+  UrlHandle url;
+  std::string full;  // what curl is given
+  std::string host;  // as written in the URL
+  std::string port;  // empty when the URL names none
+  std::string path;  // without the query, for cookie matching
+};
+
+std::optional<std::string> UrlPart(CURLU* url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
+  std::string value(text);
+  curl_free(text);
+  return value;
+}
+
+[[noreturn]] void FailUrl(std::string_view url, CURLUcode code) {
+  throw PostFailure("Invalid URL \"" + std::string(url) + "\": " + curl_url_strerror(code));
+}
+
+// Completes a parsed URL into a Target, refusing every scheme but plain http.
+Target MakeTarget(UrlHandle url, std::string_view as_written) {
+  Target target;
+  const std::string scheme = ToLower(UrlPart(url.get(), CURLUPART_SCHEME).value_or(""));
+  if (scheme != "http") {
+    throw PostFailure("Protocol \"" + scheme + "\" not supported (" + std::string(as_written) +
+                      "): the client speaks plain http only");
+  }
+  target.host = UrlPart(url.get(), CURLUPART_HOST).value_or("");
+  if (target.host.empty()) FailUrl(as_written, CURLUE_NO_HOST);
+  target.port = UrlPart(url.get(), CURLUPART_PORT).value_or("");
+  target.path = UrlPart(url.get(), CURLUPART_PATH).value_or("/");
+  if (target.path.empty()) target.path = "/";
+  target.full = UrlPart(url.get(), CURLUPART_URL).value_or("");
+  target.url = std::move(url);
+  return target;
+}
+
+Target ParseTarget(std::string_view text) {
+  UrlHandle url(curl_url());
+  if (!url) throw PostFailure("Out of memory");
+  const std::string owned(text);
+  const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  if (code != CURLUE_OK) FailUrl(text, code);
+  return MakeTarget(std::move(url), text);
+}
+
+// Resolves a Location value against the address that answered with it.
+Target ResolveTarget(const Target& base, std::string_view location) {
+  UrlHandle url(curl_url_dup(base.url.get()));
+  if (!url) throw PostFailure("Out of memory");
+  const std::string owned(location);
+  const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  if (code != CURLUE_OK) FailUrl(location, code);
+  return MakeTarget(std::move(url), location);
+}
+
+enum class Outcome { kSuccess, kRedirect, kFailure };
+
+// State shared with curl's callbacks during one request.
+struct Exchange {
+  const FormPostClientOptions* options = nullptr;
+  CookieStore* cookies = nullptr;
+  const Target* target = nullptr;
+
+  bool expect_status = true;  // the next head line starts an answer (after a 1xx answer too)
+  bool head_done = false;
+  std::string status_line;
+  int status = 0;
+  std::optional<std::string> location;
+  Outcome outcome = Outcome::kSuccess;
+
+  std::optional<std::chrono::steady_clock::time_point> deadline;  // for a dropped body
+  std::string body;
+  std::string error;  // set when this code, not curl, ends the exchange
+
+  bool PastDeadline() const { return deadline && std::chrono::steady_clock::now() >= *deadline; }
+};
+
+int StatusOf(std::string_view status_line) {
+  // "HTTP/x.y NNN reason"
+  const std::size_t space = status_line.find(' ');
+  if (space == std::string_view::npos) return 0;
+  const std::string_view code = Trim(status_line.substr(space + 1)).substr(0, 3);
+  if (code.size() != 3 || !std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return 0;
+  }
+  return (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
+}
+
+void EndOfHead(Exchange& ex) {
+  if (ex.status >= 100 && ex.status <= 199) {  // an interim answer: the real one follows
+    ex.expect_status = true;
+    ex.location.reset();
+    return;
+  }
+  ex.head_done = true;
+  const bool redirect_status = ex.status >= 300 && ex.status <= 399 && ex.status != 304;
+  if (redirect_status || ex.location) {
+    ex.outcome = Outcome::kRedirect;
+    ex.deadline = std::chrono::steady_clock::now() + ex.options->redirect_body_wait;
+  } else if (ex.status >= 200 && ex.status <= 299) {
+    ex.outcome = Outcome::kSuccess;
+  } else {
+    ex.outcome = Outcome::kFailure;
+    ex.deadline = std::chrono::steady_clock::now() + ex.options->failure_body_wait;
+  }
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto& ex = *static_cast<Exchange*>(user);
+  const size_t bytes = size * count;
+  if (ex.head_done) return bytes;  // trailers of a chunked body
+  std::string_view line(data, bytes);
+  if (line.ends_with('\n')) line.remove_suffix(1);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  // The length of a head line counts its bytes without the line end.
+  if (line.size() > kMaxHeadLine) {
+    ex.error = "Maximum line length exceeded: a line of the answer's head is longer than " +
+               std::to_string(kMaxHeadLine) + " bytes";
+    return 0;
+  }
+  if (ex.expect_status) {
+    ex.expect_status = false;
+    ex.status_line = std::string(line);
+    ex.status = StatusOf(line);
+    return bytes;
+  }
+  if (line.empty()) {
+    EndOfHead(ex);
+    return bytes;
+  }
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return bytes;
+  const std::string_view name = Trim(line.substr(0, colon));
+  const std::string_view value = Trim(line.substr(colon + 1));
+  if (EqualsNoCase(name, "Set-Cookie") || EqualsNoCase(name, "Set-Cookie2")) {
+    ex.cookies->Receive(value, ex.target->host, ex.target->path, CookieStore::Clock::now());
+  } else if (EqualsNoCase(name, "Location") && !value.empty()) {
+    ex.location = std::string(value);
+  }
+  return bytes;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto& ex = *static_cast<Exchange*>(user);
+  const size_t bytes = size * count;
+  if (ex.outcome != Outcome::kSuccess) return ex.PastDeadline() ? 0 : bytes;  // dropped
+  if (ex.body.size() + bytes > ex.options->max_body_bytes) {
+    ex.error = "Answer body larger than " + std::to_string(ex.options->max_body_bytes) + " bytes";
+    return 0;
+  }
+  ex.body.append(data, bytes);
+  return bytes;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Exchange*>(user)->PastDeadline() ? 1 : 0;
+}
+
+struct Answer {
+  bool redirect = false;
+  std::string location;
+  std::string body;
+};
+
+}  // namespace
+
+class FormPostClient::Impl {
+ public:
+  explicit Impl(FormPostClientOptions options) : options_(options) { InitCurlOnce(); }
+
+  std::string PostForm(std::string_view body, std::string_view url) {
+    const std::string payload(body);
+    const std::string referer(url);
+    Target target = ParseTarget(url);
+    for (int request = 1;; ++request) {
+      Answer answer = Send(target, payload, referer);
+      if (!answer.redirect) return AnsiFromWide(WideFromUtf8(answer.body));
+      if (request == kMaxRequests) return {};
+      target = ResolveTarget(target, answer.location);
+    }
+  }
+
+ private:
+  Answer Send(const Target& target, const std::string& payload, const std::string& referer) {
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) throw PostFailure("Out of memory");
+
+    // curl puts a custom Host line first; the empty "Host:" entry removes its own, so the real
+    // one below keeps its place in the order.
+    std::string host = target.host;
+    if (!target.port.empty() && target.port != "80") host += ":" + target.port;
+    std::vector<std::string> lines = {
+        "Host:",
+        "Connection: keep-alive",
+        "Content-Type: application/x-www-form-urlencoded",
+        "Content-Length: " + std::to_string(payload.size()),
+        "Host: " + host,
+        "Accept: text/html, */*",
+        "Referer: " + referer,
+        "User-Agent: " + std::string(kUserAgent),
+    };
+    const std::string cookie =
+        cookies_.CookieHeader(target.host, target.path, CookieStore::Clock::now());
+    if (!cookie.empty()) lines.push_back("Cookie: " + cookie);
+    lines.push_back("Expect:");
+    curl_slist* raw_list = nullptr;
+    for (const std::string& line : lines) {
+      curl_slist* next = curl_slist_append(raw_list, line.c_str());
+      if (next == nullptr) {
+        curl_slist_free_all(raw_list);
+        throw PostFailure("Out of memory");
+      }
+      raw_list = next;
+    }
+    std::unique_ptr<curl_slist, ListDeleter> headers(raw_list);
+
+    Exchange ex;
+    ex.options = &options_;
+    ex.cookies = &cookies_;
+    ex.target = &target;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+
+    CURL* h = easy.get();
+    curl_easy_setopt(h, CURLOPT_URL, target.full.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, payload.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+
+    const CURLcode code = curl_easy_perform(h);
+
+    if (!ex.error.empty()) throw PostFailure(ex.error);
+    if (!ex.head_done) {
+      throw PostFailure(error_buffer[0] != '\0' ? std::string(error_buffer)
+                                                : std::string(curl_easy_strerror(code)));
+    }
+    switch (ex.outcome) {
+      case Outcome::kRedirect:
+        // The body of a redirect is dropped, however its reading ended.
+        if (!ex.location) throw PostFailure(ex.status_line);
+        return Answer{true, std::move(*ex.location), {}};
+      case Outcome::kFailure:
+        throw PostFailure(ex.status_line);
+      case Outcome::kSuccess:
+        break;
+    }
+    // An answer cut short of its Content-Length ends with the bytes that came.
+    if (code != CURLE_OK && code != CURLE_PARTIAL_FILE) {
+      throw PostFailure(error_buffer[0] != '\0' ? std::string(error_buffer)
+                                                : std::string(curl_easy_strerror(code)));
+    }
+    return Answer{false, {}, std::move(ex.body)};
+  }
+
+  FormPostClientOptions options_;
+  CookieStore cookies_;
+};
+
+FormPostClient::FormPostClient() : FormPostClient(FormPostClientOptions{}) {}
+
+FormPostClient::FormPostClient(FormPostClientOptions options)
+    : impl_(std::make_unique<Impl>(options)) {}
+
+FormPostClient::~FormPostClient() = default;
+
+std::string FormPostClient::PostForm(std::string_view body, std::string_view url) {
+  return impl_->PostForm(body, url);
+}
+
+}  // namespace morvane

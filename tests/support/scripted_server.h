@@ -1,0 +1,68 @@
+#pragma once
+
+// A loopback HTTP server for tests: it records the raw bytes of every request and answers each
+// one with scripted raw bytes (status line, headers, body, early closes, long lines...).
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace morvane::test {
+
+struct ScriptedReply {
+  std::string bytes;                        // raw bytes written after the request has been read
+  bool close_after = true;                  // close the connection after writing
+  std::chrono::milliseconds hold_open{0};   // keep the connection open this long after writing
+};
+
+// "HTTP/1.0 <status>\r\n", the extra header lines (each ending in CR LF), a Content-Length
+// matching body, an empty line and body.
+std::string MakeReply(std::string_view body, std::string_view status = "200 OK",
+                      std::string_view extra_headers = {});
+
+// A loopback port on which nothing listens (connecting to it is refused).
+int UnusedLoopbackPort();
+
+class ScriptedServer final {
+ public:
+  ScriptedServer();  // starts listening at once on 127.0.0.1 with an ephemeral port
+  ~ScriptedServer();
+  ScriptedServer(const ScriptedServer&) = delete;
+  ScriptedServer& operator=(const ScriptedServer&) = delete;
+
+  int Port() const;
+  std::string BaseUrl() const;  // "http://127.0.0.1:<port>"
+
+  // One reply per request, in order; when the queue is empty the answer is a 200 "ok".
+  void Enqueue(ScriptedReply reply);
+  // Raw bytes of every request received: head and body as far as Content-Length says.
+  std::vector<std::string> Requests() const;
+
+ private:
+  void AcceptLoop();
+  void Serve(int fd);
+  // Waits until fd is readable or the server stops; false when stopping.
+  bool WaitReadable(int fd) const;
+  ScriptedReply NextReply();
+
+  int listen_fd_ = -1;
+  int wake_read_ = -1;   // readable once the server stops
+  int wake_write_ = -1;
+  int port_ = 0;
+
+  mutable std::mutex mutex_;
+  std::condition_variable stopped_cv_;
+  bool stopping_ = false;
+  std::deque<ScriptedReply> replies_;
+  std::vector<std::string> requests_;
+  std::vector<std::thread> connections_;
+  std::thread acceptor_;
+};
+
+}  // namespace morvane::test
