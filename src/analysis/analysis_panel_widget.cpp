@@ -1,0 +1,43 @@
+#include "analysis/analysis_panel_widget.h"
+
+#include <QMouseEvent>
+#include <algorithm>
+
+namespace morvane {
+
+AnalysisPanelWidget::AnalysisPanelWidget(QWidget* parent) : QFrame(parent) {}
+
+void AnalysisPanelWidget::mousePressEvent(QMouseEvent* event) {
+  // Presses that a child passed on (a group box frame, say) do not start a drag.
+  if (childAt(event->position().toPoint()) != nullptr || parentWidget() == nullptr) {
+    event->ignore();
+    return;
+  }
+  dragging_ = true;
+  grab_offset_ = event->position().toPoint();
+  event->accept();
+}
+
+void AnalysisPanelWidget::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_) {
+    event->ignore();
+    return;
+  }
+  const QWidget* area = parentWidget();
+  const QPoint wanted = area->mapFromGlobal(event->globalPosition().toPoint()) - grab_offset_;
+  const int x = std::clamp(wanted.x(), 0, std::max(0, area->width() - width()));
+  const int y = std::clamp(wanted.y(), 0, std::max(0, area->height() - height()));
+  move(x, y);
+  event->accept();
+}
+
+void AnalysisPanelWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (!dragging_) {
+    event->ignore();
+    return;
+  }
+  dragging_ = false;
+  event->accept();
+}
+
+}  // namespace morvane

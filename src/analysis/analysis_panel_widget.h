@@ -1,0 +1,27 @@
+#pragma once
+
+// The floating panel that carries the analysis tree. Holding a mouse button on its free area
+// drags it around inside its parent.
+
+#include <QFrame>
+#include <QPoint>
+
+namespace morvane {
+
+class AnalysisPanelWidget final : public QFrame {
+  Q_OBJECT
+
+ public:
+  explicit AnalysisPanelWidget(QWidget* parent);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  bool dragging_ = false;
+  QPoint grab_offset_;  // where the panel was taken hold of, in its own coordinates
+};
+
+}  // namespace morvane

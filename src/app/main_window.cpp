@@ -1,0 +1,443 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <vector>
+
+#include "analysis/analysis_panel_widget.h"
+#include "app/query_dates.h"
+#include "app/report_list_widget.h"
+#include "app/station_list.h"
+#include "platform/handler_guard.h"
+#include "platform/qt_text.h"
+#include "queries/province_table.h"
+#include "queries/remaining_ticket_query.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr int kOuterWidth = 800;
+constexpr int kOuterHeight = 600;
+// The client area under the menu bar and above the status bar, at the design size.
+constexpr int kDesignClientWidth = 792;
+constexpr int kDesignClientHeight = 527;
+
+constexpr int kStatusPanel0Width = 500;
+constexpr int kStatusPanel1Width = 300;
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+enum Anchor : unsigned { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
+
+// The client area: keeps each anchored child at its design distances from the anchored edges.
+class AnchoredClient final : public QWidget {
+ public:
+  explicit AnchoredClient(QWidget* parent) : QWidget(parent) {}
+
+  void Place(QWidget* child, QRect design, unsigned anchors) {
+    placements_.push_back({child, design, anchors});
+    Apply(placements_.back());
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    for (const Placement& placement : placements_) Apply(placement);
+  }
+
+ private:
+  struct Placement {
+    QWidget* child;
+    QRect design;
+    unsigned anchors;
+  };
+
+  void Apply(const Placement& placement) const {
+    const int dx = width() - kDesignClientWidth;
+    const int dy = height() - kDesignClientHeight;
+    QRect rect = placement.design;
+    if (placement.anchors & kRight) {
+      if (placement.anchors & kLeft) {
+        rect.setWidth(rect.width() + dx);
+      } else {
+        rect.moveLeft(rect.left() + dx);
+      }
+    }
+    if (placement.anchors & kBottom) {
+      if (placement.anchors & kTop) {
+        rect.setHeight(rect.height() + dy);
+      } else {
+        rect.moveTop(rect.top() + dy);
+      }
+    }
+    placement.child->setGeometry(rect);
+  }
+
+  std::vector<Placement> placements_;
+};
+
+// A status bar panel: its design width while the bar has room, narrower when it has not, so that
+// the panels never hold the window wider than it is.
+class StatusPanel final : public QLabel {
+ public:
+  StatusPanel(const QString& text, int width, QWidget* parent) : QLabel(text, parent), width_(width) {
+    setAlignment(Qt::AlignCenter);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+  }
+  QSize sizeHint() const override { return {width_, QLabel::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+ private:
+  int width_;
+};
+
+QLabel* FixedLabel(QWidget* parent, const char* name, const char* caption, QRect geometry) {
+  auto* label = Named(new QLabel(Text(caption), parent), name);
+  label->setAlignment(Qt::AlignCenter);
+  label->setGeometry(geometry);
+  return label;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRect geometry) {
+  auto* button = Named(new QPushButton(Text(caption), parent), name);
+  button->setGeometry(geometry);
+  return button;
+}
+
+QComboBox* Combo(QWidget* parent, const char* name, bool editable, QRect geometry) {
+  auto* combo = Named(new QComboBox(parent), name);
+  combo->setEditable(editable);
+  if (editable) combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setMaxVisibleItems(12);
+  combo->setGeometry(geometry);
+  return combo;
+}
+
+// A group box whose only content is a list filling its client area.
+QGroupBox* ListBox(const char* name, const char* caption, ReportListView* list, QWidget* parent) {
+  auto* box = Named(new QGroupBox(Text(caption), parent), name);
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->addWidget(list);
+  return box;
+}
+
+std::vector<ReportColumn> TicketColumns() {
+  // Design widths; the last column holds the train code and stays out of sight.
+  static constexpr int kWidths[] = {80, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 60, 50, 0};
+  std::vector<ReportColumn> columns;
+  const std::vector<std::string>& captions = RemainingTicketColumnCaptions();
+  for (std::size_t column = 0; column < std::size(kWidths); ++column) {
+    columns.push_back({column < captions.size() ? QtText(captions[column]) : QString(), kWidths[column]});
+  }
+  return columns;
+}
+
+std::vector<ReportColumn> FareColumns() {
+  return {{Text("车次"), 100},   {Text("发站"), 60},   {Text("到站"), 70},         {Text("硬座"), 50},
+          {Text("软座"), 50},    {Text("硬卧上/中/下"), 100}, {Text("软卧上/下"), 70}, {Text("特等座"), 50},
+          {Text("一等座"), 50},  {Text("二等座"), 50}, {Text("高软上/下"), 70},    {Text("无座"), 40},
+          {QString(), 50}};
+}
+
+std::vector<ReportColumn> AgencyColumns() {
+  return {{Text("代售点名称"), 150}, {Text("地址"), 260}, {Text("营业时间"), 80}, {Text("窗口数量"), 80}};
+}
+
+QAction* Item(QMenu* menu, const char* name, const char* caption, bool enabled = true) {
+  QAction* action = Named(menu->addAction(Text(caption)), name);
+  action->setEnabled(enabled);
+  return action;
+}
+
+QAction* Separator(QMenu* menu, const char* name) { return Named(menu->addSeparator(), name); }
+
+}  // namespace
+
+TForm1::TForm1(PlatformSeams seams, QWidget* parent)
+    : QMainWindow(parent), seams_(seams), services_(LoadServiceSettings(seams.current_directory.Path())) {
+  setWindowTitle(Text("Morvane(V 4.0)"));
+  BuildControls();
+  BuildMenus();
+  ConnectHandlers();
+  SetTabOrder();
+  resize(kOuterWidth, kOuterHeight);
+  Run([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::BuildControls() {
+  auto* client = Named(new AnchoredClient(this), "Client");
+  setCentralWidget(client);
+
+  GroupBox1 = Named(new QGroupBox(client), "GroupBox1");
+  client->Place(GroupBox1, {8, 8, 777, 57}, kLeft | kTop | kRight);
+  Panel2 = Named(new QWidget(GroupBox1), "Panel2");
+  Panel2->setGeometry(8, 8, 761, 41);
+  Label3 = FixedLabel(Panel2, "Label3", "日期", {7, 15, 32, 13});
+  ComboBox1 = Combo(Panel2, "ComboBox1", false, {47, 12, 145, 21});
+  Label1 = FixedLabel(Panel2, "Label1", "发站", {207, 15, 32, 13});
+  ComboBox2 = Combo(Panel2, "ComboBox2", true, {247, 12, 129, 21});
+  Label2 = FixedLabel(Panel2, "Label2", "到站", {391, 15, 32, 13});
+  ComboBox3 = Combo(Panel2, "ComboBox3", true, {431, 12, 129, 21});
+  Button1 = Button(Panel2, "Button1", "查询", {583, 8, 75, 25});
+  Button2 = Button(Panel2, "Button2", "关闭", {678, 8, 75, 25});
+  Button1->setDefault(true);
+
+  const QString hint = Text("单击右键弹出菜单，选择操作");
+  ListView1 = Named(new ReportListView(TicketColumns(), true, hint, client), "ListView1");
+  GroupBox2 = ListBox("GroupBox2", "余票信息", ListView1, client);
+  client->Place(GroupBox2, {8, 72, 777, 193}, kLeft | kTop | kRight);
+
+  ListView2 = Named(new ReportListView(FareColumns(), false, hint, client), "ListView2");
+  GroupBox3 = ListBox("GroupBox3", "票价信息", ListView2, client);
+  client->Place(GroupBox3, {8, 272, 777, 81}, kLeft | kTop | kRight);
+
+  ListView3 = Named(new ReportListView(AgencyColumns(), true, hint, client), "ListView3");
+  GroupBox4 = ListBox("GroupBox4", "代售点", ListView3, client);
+  client->Place(GroupBox4, {8, 360, 601, 161}, kLeft | kTop | kRight | kBottom);
+
+  GroupBox5 = Named(new QGroupBox(Text("代售点查询"), client), "GroupBox5");
+  client->Place(GroupBox5, {616, 360, 169, 161}, kTop | kRight | kBottom);
+  ComboBox4 = Combo(GroupBox5, "ComboBox4", false, {8, 20, 153, 21});
+  ComboBox5 = Combo(GroupBox5, "ComboBox5", false, {8, 54, 153, 21});
+  Edit1 = Named(new QLineEdit(GroupBox5), "Edit1");
+  Edit1->setGeometry(8, 88, 153, 21);
+  Button3 = Button(GroupBox5, "Button3", "查询", {46, 120, 75, 25});
+
+  BuildAnalysisPanel(client);
+
+  StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
+  setStatusBar(StatusBar1);
+  StatusPanel0 = Named(new StatusPanel(QString(), kStatusPanel0Width, StatusBar1), "StatusPanel0");
+  StatusPanel1 = Named(
+      new StatusPanel(Text("问题反馈：morvane@example.org"), kStatusPanel1Width, StatusBar1),
+      "StatusPanel1");
+  StatusBar1->addWidget(StatusPanel0);
+  StatusBar1->addWidget(StatusPanel1);
+}
+
+void TForm1::BuildAnalysisPanel(QWidget* client) {
+  Panel1 = Named(new AnalysisPanelWidget(client), "Panel1");
+  Panel1->setGeometry(304, 80, 265, 385);
+  Panel1->setFrameShape(QFrame::Panel);
+  Panel1->setFrameShadow(QFrame::Raised);
+  Panel1->setAutoFillBackground(true);
+  QPalette colours = Panel1->palette();
+  // The light blue of an active caption's gradient.
+  colours.setColor(QPalette::Window, QColor(185, 209, 234));
+  Panel1->setPalette(colours);
+  Panel1->setToolTip(Text("按住左键可以拖动"));
+
+  GroupBox6 = Named(new QGroupBox(Text("车次分析"), Panel1), "GroupBox6");
+  GroupBox6->setGeometry(8, 8, 249, 313);
+  TreeView1 = Named(new QTreeWidget(GroupBox6), "TreeView1");
+  TreeView1->setHeaderHidden(true);
+  TreeView1->setColumnCount(1);
+  TreeView1->setIndentation(19);
+  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* tree_layout = new QVBoxLayout(GroupBox6);
+  tree_layout->setContentsMargins(2, 2, 2, 2);
+  tree_layout->addWidget(TreeView1);
+
+  CheckBox1 = Named(new QCheckBox(Text("全部展开"), Panel1), "CheckBox1");
+  CheckBox1->setGeometry(8, 328, 97, 17);
+  Button4 = Button(Panel1, "Button4", "关闭", {104, 344, 75, 25});
+
+  Panel1->hide();
+  Panel1->raise();
+}
+
+void TForm1::BuildMenus() {
+  MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
+  setMenuBar(MainMenu1);
+
+  QMenu* file = Named(MainMenu1->addMenu(Text("文件")), "N2Menu");
+  N2 = Named(file->menuAction(), "N2");
+  N3 = Item(file, "N3", "网络连接测试");
+  N33 = Item(file, "N33", "使用说明");
+  N4 = Separator(file, "N4");
+  N5 = Item(file, "N5", "关闭");
+
+  QMenu* sites = Named(MainMenu1->addMenu(Text("列车查询网站")), "N16Menu");
+  N16 = Named(sites->menuAction(), "N16");
+  N17 = Item(sites, "N17", "酷讯火车票");
+  N18 = Item(sites, "N18", "中国火车票网");
+  N19 = Item(sites, "N19", "火车网");
+  N20 = Item(sites, "N20", "中国铁路时刻网");
+  N581 = Item(sites, "N581", "58火车票");
+  N21 = Item(sites, "N21", "火车票余票查询");
+  N22 = Item(sites, "N22", "极品时刻表");
+  N23 = Item(sites, "N23", "铁路客户服务中心");
+
+  N31 = Named(MainMenu1->addAction(Text("列车时刻查询")), "N31");
+  N24 = Named(MainMenu1->addAction(Text("下载最新版本")), "N24");
+
+  PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
+  N1 = Item(PopupMenu1, "N1", "查询票价");
+  N6 = Item(PopupMenu1, "N6", "发站 代售点", false);
+  N7 = Item(PopupMenu1, "N7", "到站 代售点", false);
+  N30 = Item(PopupMenu1, "N30", "列车时刻查询");
+  N8 = Separator(PopupMenu1, "N8");
+  N9 = Item(PopupMenu1, "N9", "全选");
+  N10 = Item(PopupMenu1, "N10", "复制");
+  N28 = Separator(PopupMenu1, "N28");
+  N29 = Item(PopupMenu1, "N29", "车次分析", false);
+  ListView1->SetPopupMenu(PopupMenu1);
+
+  PopupMenu2 = Named(new QMenu(this), "PopupMenu2");
+  N11 = Item(PopupMenu2, "N11", "复制");
+  ListView2->SetPopupMenu(PopupMenu2);
+
+  PopupMenu3 = Named(new QMenu(this), "PopupMenu3");
+  N12 = Item(PopupMenu3, "N12", "全选");
+  N13 = Item(PopupMenu3, "N13", "复制");
+  N14 = Separator(PopupMenu3, "N14");
+  Google1 = Item(PopupMenu3, "Google1", "Google 地图搜索");
+  N15 = Item(PopupMenu3, "N15", "百度 地图搜索");
+  ListView3->SetPopupMenu(PopupMenu3);
+
+  PopupMenu4 = Named(new QMenu(this), "PopupMenu4");
+  N25 = Item(PopupMenu4, "N25", "查询票价");
+  N26 = Item(PopupMenu4, "N26", "发站 代售点");
+  N27 = Item(PopupMenu4, "N27", "到站 代售点");
+  N32 = Item(PopupMenu4, "N32", "列车时刻查询");
+}
+
+void TForm1::ConnectHandlers() {
+  connect(Button1, &QPushButton::clicked, this, [this] { Run([this] { Button1Click(); }); });
+  connect(Button2, &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
+  connect(N5, &QAction::triggered, this, [this] { Run([this] { N5Click(); }); });
+  connect(ListView1, &ReportListView::RowSelectionChanged, this,
+          [this](int row) { Run([this, row] { ListView1SelectItem(row); }); });
+  Edit1->installEventFilter(this);
+
+  connect(TreeView1, &QTreeWidget::currentItemChanged, this,
+          [this](QTreeWidgetItem* current) { Run([this, current] { TreeView1Change(current); }); });
+  connect(TreeView1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu4->popup(TreeView1->viewport()->mapToGlobal(at)); });
+  connect(CheckBox1, &QCheckBox::toggled, this, [this] { Run([this] { CheckBox1Click(); }); });
+  connect(Button4, &QPushButton::clicked, this, [this] { Run([this] { Button4Click(); }); });
+  connect(N29, &QAction::triggered, this, [this] { Run([this] { N29Click(); }); });
+
+  // Enter presses the focused button, or the default button when no button has the focus;
+  // Esc presses the cancel button.
+  const auto press_default = [this] {
+    if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget()); focused != nullptr) {
+      focused->click();
+    } else {
+      Button1->click();
+    }
+  };
+  for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+    connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, press_default);
+  }
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Button2,
+          &QPushButton::click);
+}
+
+void TForm1::SetTabOrder() {
+  const QWidget* order[] = {ComboBox1, ComboBox2, ComboBox3, Button1, Button2, ListView1, ListView2, ListView3,
+                            ComboBox4, ComboBox5, Edit1,     Button3, Button4, TreeView1, CheckBox1};
+  for (std::size_t i = 1; i < std::size(order); ++i) {
+    setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+  }
+}
+
+void TForm1::Run(const std::function<void()>& handler) { RunHandler(seams_.dialogs, handler); }
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!placed_on_screen_) {
+    placed_on_screen_ = true;
+    // The frame is known only once the window is on screen.
+    QTimer::singleShot(0, this, [this] { MoveToOuterSizeAndCentre(); });
+  }
+}
+
+void TForm1::MoveToOuterSizeAndCentre() {
+  const QSize frame_extra = frameGeometry().size() - geometry().size();
+  resize(kOuterWidth - frame_extra.width(), kOuterHeight - frame_extra.height());
+  if (const QScreen* place = screen(); place != nullptr) {
+    const QRect available = place->availableGeometry();
+    move(available.x() + (available.width() - kOuterWidth) / 2,
+         available.y() + (available.height() - kOuterHeight) / 2);
+  }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Edit1 &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    Run([this] { Edit1MouseDown(); });
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::FormCreate() {
+  FormReady = false;
+  Edit1->setText(Text("地址中包含"));
+
+  ComboBox1->clear();
+  ComboBox1->addItem(Text("请选择查询日期"));
+  for (const std::string& day : QueryDateItems(seams_.clock.Today())) ComboBox1->addItem(QtText(day));
+  ComboBox1->setCurrentIndex(0);
+
+  Query.SelectedTrainIndex = -1;
+
+  QStringList stations;
+  for (const std::string& name : StationNames()) stations.push_back(QtTextFromUtf8(name));
+  for (QComboBox* box : {ComboBox2, ComboBox3}) {
+    box->clear();
+    box->addItems(stations);
+    box->setCurrentIndex(-1);
+    box->clearEditText();
+  }
+
+  ComboBox4->clear();
+  ComboBox4->addItem(Text("请选择省份"));
+  for (const ProvinceRow& row : ProvinceTable()) ComboBox4->addItem(QtText(row.Province));
+  ComboBox4->setCurrentIndex(0);
+
+  FormReady = true;
+}
+
+void TForm1::ListView1SelectItem(int row) {
+  Query.SelectedTrainIndex = row;
+  const std::string& caption = ListView1->Caption(row);
+  StatusPanel0->setText(QtText(caption));
+  N30->setText(QtText(TrainCodeOfCaption(caption)) + Text(" 列车时刻查询"));
+}
+
+void TForm1::Edit1MouseDown() {
+  if (TrimBlanks(WorkTextOf(Edit1->text())) == WorkTextOf(Text("地址中包含"))) Edit1->clear();
+}
+
+void TForm1::Button2Click() { close(); }
+
+void TForm1::N5Click() { close(); }
+
+}  // namespace morvane

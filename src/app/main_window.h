@@ -1,0 +1,174 @@
+#pragma once
+
+// TForm1, the main window: query bar, the three result lists, the agency query box, the floating
+// analysis panel, the status bar and the menus. Handlers are named after control and event; each
+// runs through RunHandler, so no failure escapes into Qt.
+
+#include <QMainWindow>
+#include <functional>
+#include <string>
+
+#include "app/service_settings.h"
+#include "platform/platform_seams.h"
+#include "web/form_post_client.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QStatusBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace morvane {
+
+class AnalysisPanelWidget;
+class ReportListView;
+
+// What the remaining-ticket query leaves for the commands that act on its rows.
+struct TicketQueryState {
+  int SelectedTrainIndex = -1;  // row of ListView1 last selected or deselected
+  std::string QueryMonth;       // two digits
+  std::string QueryDay;         // two digits
+  std::string FromStationEncoded;
+  std::string ToStationEncoded;
+};
+
+class TForm1 final : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(PlatformSeams seams, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  const TicketQueryState& QueryState() const { return Query; }
+  bool IsFormReady() const { return FormReady; }
+  const ServiceSettings& Services() const { return services_; }
+
+  void FormCreate();
+  void Button1Click();
+  void Button2Click();
+  void N5Click();
+  void ListView1SelectItem(int row);
+  void Edit1MouseDown();
+
+  // The analysis panel.
+  void BuildAnalysisTree();
+  void PlaceAnalysisPanel();
+  void TreeView1Change(QTreeWidgetItem* node);
+  void CheckBox1Click();
+  void Button4Click();
+  void N29Click();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void BuildControls();
+  void BuildMenus();
+  void BuildAnalysisPanel(QWidget* client);
+  void ConnectHandlers();
+  void SetTabOrder();
+  void Run(const std::function<void()>& handler);
+  void ApplyTreeExpansion();
+  void MoveToOuterSizeAndCentre();
+
+  PlatformSeams seams_;
+  ServiceSettings services_;
+  FormPostClient IdHTTP1;
+  TicketQueryState Query;
+  bool FormReady = false;
+  bool placed_on_screen_ = false;
+
+  // Query bar.
+  QGroupBox* GroupBox1 = nullptr;
+  QWidget* Panel2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QComboBox* ComboBox2 = nullptr;
+  QComboBox* ComboBox3 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
+
+  // Result lists.
+  QGroupBox* GroupBox2 = nullptr;
+  QGroupBox* GroupBox3 = nullptr;
+  QGroupBox* GroupBox4 = nullptr;
+  ReportListView* ListView1 = nullptr;
+  ReportListView* ListView2 = nullptr;
+  ReportListView* ListView3 = nullptr;
+
+  // Agency query box.
+  QGroupBox* GroupBox5 = nullptr;
+  QComboBox* ComboBox4 = nullptr;
+  QComboBox* ComboBox5 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QPushButton* Button3 = nullptr;
+
+  // Analysis panel.
+  AnalysisPanelWidget* Panel1 = nullptr;
+  QGroupBox* GroupBox6 = nullptr;
+  QTreeWidget* TreeView1 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QPushButton* Button4 = nullptr;
+
+  QStatusBar* StatusBar1 = nullptr;
+  QLabel* StatusPanel0 = nullptr;
+  QLabel* StatusPanel1 = nullptr;
+
+  // Menus.
+  QMenuBar* MainMenu1 = nullptr;
+  QAction* N2 = nullptr;
+  QAction* N3 = nullptr;
+  QAction* N33 = nullptr;
+  QAction* N4 = nullptr;
+  QAction* N5 = nullptr;
+  QAction* N16 = nullptr;
+  QAction* N17 = nullptr;
+  QAction* N18 = nullptr;
+  QAction* N19 = nullptr;
+  QAction* N20 = nullptr;
+  QAction* N581 = nullptr;
+  QAction* N21 = nullptr;
+  QAction* N22 = nullptr;
+  QAction* N23 = nullptr;
+  QAction* N31 = nullptr;
+  QAction* N24 = nullptr;
+
+  QMenu* PopupMenu1 = nullptr;
+  QAction* N1 = nullptr;
+  QAction* N6 = nullptr;
+  QAction* N7 = nullptr;
+  QAction* N30 = nullptr;
+  QAction* N8 = nullptr;
+  QAction* N9 = nullptr;
+  QAction* N10 = nullptr;
+  QAction* N28 = nullptr;
+  QAction* N29 = nullptr;
+
+  QMenu* PopupMenu2 = nullptr;
+  QAction* N11 = nullptr;
+
+  QMenu* PopupMenu3 = nullptr;
+  QAction* N12 = nullptr;
+  QAction* N13 = nullptr;
+  QAction* N14 = nullptr;
+  QAction* Google1 = nullptr;
+  QAction* N15 = nullptr;
+
+  QMenu* PopupMenu4 = nullptr;
+  QAction* N25 = nullptr;
+  QAction* N26 = nullptr;
+  QAction* N27 = nullptr;
+  QAction* N32 = nullptr;
+};
+
+}  // namespace morvane

@@ -1,0 +1,164 @@
+#include "app/report_list_widget.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <algorithm>
+
+#include "platform/qt_text.h"
+
+namespace morvane {
+
+namespace {
+
+const std::string& EmptyText() {
+  static const std::string empty;
+  return empty;
+}
+
+// Row numbers touched by a selection change, ascending, each once.
+std::vector<int> RowsOf(const QItemSelection& selection) {
+  std::vector<int> rows;
+  for (const QItemSelectionRange& range : selection) {
+    for (int row = range.top(); row <= range.bottom(); ++row) rows.push_back(row);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+}  // namespace
+
+ReportListModel::ReportListModel(QStringList captions, QString hint, QObject* parent)
+    : QAbstractTableModel(parent), captions_(std::move(captions)), hint_(std::move(hint)) {}
+
+int ReportListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ReportListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(captions_.size());
+}
+
+QVariant ReportListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  if (role == Qt::ToolTipRole) return hint_;
+  if (role != Qt::DisplayRole) return {};
+  const ReportRow& row = rows_[static_cast<std::size_t>(index.row())];
+  const auto column = static_cast<std::size_t>(index.column());
+  // Converted on demand: only the visible cells are ever asked for.
+  return column < row.size() ? QtText(row[column]) : QString();
+}
+
+QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= captions_.size()) return {};
+  if (role == Qt::DisplayRole) return captions_[section];
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+  return {};
+}
+
+Qt::ItemFlags ReportListModel::flags(const QModelIndex& index) const {
+  return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void ReportListModel::SetRows(std::vector<ReportRow> rows) {
+  beginResetModel();
+  rows_ = std::move(rows);
+  endResetModel();
+}
+
+ReportListView::ReportListView(const std::vector<ReportColumn>& columns, bool multi_select,
+                               const QString& hint, QWidget* parent)
+    : QTableView(parent) {
+  QStringList captions;
+  for (const ReportColumn& column : columns) captions.push_back(column.caption);
+  model_ = new ReportListModel(captions, hint, this);
+  setModel(model_);
+
+  setShowGrid(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(multi_select ? QAbstractItemView::ExtendedSelection
+                                : QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setWordWrap(false);
+  setMouseTracking(true);
+  setToolTip(hint);
+  setCornerButtonEnabled(false);
+  setTabKeyNavigation(false);  // Tab leaves the list, as in every other control
+
+  verticalHeader()->hide();
+  // Fixed row heights keep scrolling through a long list cheap.
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+  horizontalHeader()->setStretchLastSection(false);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionsMovable(false);
+  horizontalHeader()->setMinimumSectionSize(0);
+  for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+    setColumnWidth(column, columns[static_cast<std::size_t>(column)].width);
+  }
+
+  // The selection stays visible when the list loses the focus.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Active, QPalette::Highlight));
+  colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                   colours.color(QPalette::Active, QPalette::HighlightedText));
+  setPalette(colours);
+
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &ReportListView::ReportSelectionChange);
+}
+
+int ReportListView::RowCount() const { return model_->rowCount(); }
+
+const ReportRow& ReportListView::Row(int row) const {
+  return model_->Rows()[static_cast<std::size_t>(row)];
+}
+
+const std::string& ReportListView::Caption(int row) const { return SubItem(row, -1); }
+
+const std::string& ReportListView::SubItem(int row, int sub_item) const {
+  if (row < 0 || row >= RowCount()) return EmptyText();
+  const ReportRow& cells = Row(row);
+  const auto cell = static_cast<std::size_t>(sub_item + 1);
+  return cell < cells.size() ? cells[cell] : EmptyText();
+}
+
+void ReportListView::SetRows(std::vector<ReportRow> rows) {
+  quiet_ = true;
+  model_->SetRows(std::move(rows));
+  quiet_ = false;
+}
+
+void ReportListView::Clear() { SetRows({}); }
+
+bool ReportListView::IsRowSelected(int row) const {
+  return selectionModel()->isRowSelected(row, QModelIndex());
+}
+
+void ReportListView::SetRowSelected(int row, bool selected) {
+  if (row < 0 || row >= RowCount()) return;
+  const QItemSelectionModel::SelectionFlags command =
+      (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows;
+  selectionModel()->select(model_->index(row, 0), command);
+}
+
+void ReportListView::ScrollToRow(int row) {
+  if (row >= 0 && row < RowCount()) scrollTo(model_->index(row, 0), QAbstractItemView::EnsureVisible);
+}
+
+void ReportListView::contextMenuEvent(QContextMenuEvent* event) {
+  if (popup_ == nullptr) return;
+  popup_->popup(event->globalPos());
+  event->accept();
+}
+
+void ReportListView::ReportSelectionChange(const QItemSelection& selected, const QItemSelection& deselected) {
+  if (quiet_) return;
+  // Rows that lost their selection first, so that the last report is a newly selected row.
+  for (int row : RowsOf(deselected)) emit RowSelectionChanged(row);
+  for (int row : RowsOf(selected)) emit RowSelectionChanged(row);
+}
+
+}  // namespace morvane

@@ -1,0 +1,84 @@
+#pragma once
+
+// A report-style list: captioned columns, rows of a caption and sub-items in working text, grid
+// lines and whole-row selection. A model keeps tens of thousands of rows cheap to fill.
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QTableView>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace morvane {
+
+struct ReportColumn {
+  QString caption;
+  int width;
+};
+
+// Cell 0 of a row is its caption, cell i + 1 its sub-item i.
+using ReportRow = std::vector<std::string>;
+
+class ReportListModel final : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  ReportListModel(QStringList captions, QString hint, QObject* parent);
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  void SetRows(std::vector<ReportRow> rows);
+  const std::vector<ReportRow>& Rows() const { return rows_; }
+
+ private:
+  QStringList captions_;
+  QString hint_;
+  std::vector<ReportRow> rows_;
+};
+
+class ReportListView final : public QTableView {
+  Q_OBJECT
+
+ public:
+  ReportListView(const std::vector<ReportColumn>& columns, bool multi_select, const QString& hint,
+                 QWidget* parent);
+
+  int RowCount() const;
+  // The empty text for a cell the row does not have.
+  const std::string& Caption(int row) const;
+  const std::string& SubItem(int row, int sub_item) const;
+  const ReportRow& Row(int row) const;
+
+  // Replaces every row; neither call reports selection changes.
+  void SetRows(std::vector<ReportRow> rows);
+  void Clear();
+
+  bool IsRowSelected(int row) const;
+  // Reports the change through RowSelectionChanged, as a click would.
+  void SetRowSelected(int row, bool selected);
+  void ScrollToRow(int row);
+
+  void SetPopupMenu(QMenu* menu) { popup_ = menu; }
+
+ signals:
+  // Once for every row whose selected state changed, whichever way and whoever caused it.
+  void RowSelectionChanged(int row);
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void ReportSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
+
+  ReportListModel* model_;
+  QMenu* popup_ = nullptr;
+  bool quiet_ = false;
+};
+
+}  // namespace morvane

@@ -1,0 +1,29 @@
+#include "platform/handler_guard.h"
+
+#include <QGuiApplication>
+#include <exception>
+
+#include "web/text_primitives.h"
+
+namespace morvane {
+
+QString ErrorReportText(const QString& failure) {
+  if (!failure.isEmpty() && failure.back() > QChar(u'.')) return failure + u'.';
+  return failure;
+}
+
+void RunHandler(Dialogs& dialogs, const std::function<void()>& handler) {
+  QString failure;
+  try {
+    handler();
+    return;
+  } catch (const std::exception& error) {
+    // Failure texts are working text like everything else the program handles.
+    failure = QString::fromStdU16String(WideFromAnsi(error.what()));
+  } catch (...) {
+    failure = QStringLiteral("Unknown failure");
+  }
+  dialogs.Error(QGuiApplication::applicationDisplayName(), ErrorReportText(failure));
+}
+
+}  // namespace morvane

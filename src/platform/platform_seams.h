@@ -1,0 +1,19 @@
+#pragma once
+
+// Everything the windows need from the desktop, handed in from the program's entry (or a test).
+
+#include "platform/busy_cursor.h"
+#include "platform/clock.h"
+#include "platform/current_directory.h"
+#include "platform/dialogs.h"
+
+namespace morvane {
+
+struct PlatformSeams {
+  Dialogs& dialogs;
+  BusyCursor& busy_cursor;
+  Clock& clock;
+  CurrentDirectory& current_directory;
+};
+
+}  // namespace morvane

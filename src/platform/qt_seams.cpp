@@ -1,0 +1,37 @@
+#include "platform/qt_seams.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QMessageBox>
+
+namespace morvane {
+
+namespace {
+
+void ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
+  QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+  box.exec();
+}
+
+}  // namespace
+
+void QtDialogs::Warning(const QString& text) { ShowBox(QMessageBox::Warning, QString(), text); }
+
+void QtDialogs::Information(const QString& text) { ShowBox(QMessageBox::Information, QString(), text); }
+
+void QtDialogs::Error(const QString& title, const QString& text) {
+  ShowBox(QMessageBox::Critical, title, text);
+}
+
+void QtBusyCursor::Begin() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void QtBusyCursor::End() { QApplication::restoreOverrideCursor(); }
+
+CivilDate SystemClock::Today() const {
+  const QDate today = QDate::currentDate();
+  return CivilDate{today.year(), today.month(), today.day()};
+}
+
+std::filesystem::path ProcessCurrentDirectory::Path() const { return std::filesystem::current_path(); }
+
+}  // namespace morvane

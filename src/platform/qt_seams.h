@@ -1,0 +1,47 @@
+#pragma once
+
+// The desktop implementations of the platform seams.
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/platform_seams.h"
+
+namespace morvane {
+
+class QtDialogs final : public Dialogs {
+ public:
+  void Warning(const QString& text) override;
+  void Information(const QString& text) override;
+  void Error(const QString& title, const QString& text) override;
+};
+
+class QtBusyCursor final : public BusyCursor {
+ public:
+  void Begin() override;
+  void End() override;
+};
+
+class SystemClock final : public Clock {
+ public:
+  CivilDate Today() const override;
+};
+
+class ProcessCurrentDirectory final : public CurrentDirectory {
+ public:
+  std::filesystem::path Path() const override;
+};
+
+// Owns one of each; outlives the windows that use it.
+class QtSeams final {
+ public:
+  PlatformSeams Seams() { return {dialogs_, busy_cursor_, clock_, current_directory_}; }
+
+ private:
+  QtDialogs dialogs_;
+  QtBusyCursor busy_cursor_;
+  SystemClock clock_;
+  ProcessCurrentDirectory current_directory_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,24 @@
+#pragma once
+
+// The window border of working text: GBK bytes in, QString out, and back.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "web/text_primitives.h"
+
+namespace morvane {
+
+inline QString QtText(std::string_view work_text) {
+  return QString::fromStdU16String(WideFromAnsi(work_text));
+}
+
+inline std::string WorkTextOf(const QString& text) { return AnsiFromWide(text.toStdU16String()); }
+
+// Source literals are UTF-8.
+inline QString QtTextFromUtf8(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace morvane

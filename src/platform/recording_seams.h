@@ -1,0 +1,76 @@
+#pragma once
+
+// Test doubles of the platform seams: they record what the windows asked for and answer with
+// values the test sets.
+
+#include <QString>
+#include <filesystem>
+#include <vector>
+
+#include "platform/platform_seams.h"
+
+namespace morvane {
+
+class RecordingDialogs final : public Dialogs {
+ public:
+  enum class Kind { Warning, Information, Error };
+  struct Box {
+    Kind kind;
+    QString title;
+    QString text;
+  };
+
+  void Warning(const QString& text) override { boxes.push_back({Kind::Warning, QString(), text}); }
+  void Information(const QString& text) override {
+    boxes.push_back({Kind::Information, QString(), text});
+  }
+  void Error(const QString& title, const QString& text) override {
+    boxes.push_back({Kind::Error, title, text});
+  }
+
+  std::vector<Box> boxes;
+};
+
+class RecordingBusyCursor final : public BusyCursor {
+ public:
+  void Begin() override {
+    ++depth;
+    ++begun;
+  }
+  void End() override { --depth; }
+
+  int depth = 0;  // 0 whenever no handler is running
+  int begun = 0;
+};
+
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(CivilDate date) : today(date) {}
+  CivilDate Today() const override { return today; }
+
+  CivilDate today;
+};
+
+class FixedDirectory final : public CurrentDirectory {
+ public:
+  explicit FixedDirectory(std::filesystem::path directory) : path(std::move(directory)) {}
+  std::filesystem::path Path() const override { return path; }
+
+  std::filesystem::path path;
+};
+
+// One of each, for a window under test.
+class RecordingSeams final {
+ public:
+  RecordingSeams(CivilDate today, std::filesystem::path directory)
+      : clock(today), current_directory(std::move(directory)) {}
+
+  PlatformSeams Seams() { return {dialogs, busy_cursor, clock, current_directory}; }
+
+  RecordingDialogs dialogs;
+  RecordingBusyCursor busy_cursor;
+  FixedClock clock;
+  FixedDirectory current_directory;
+};
+
+}  // namespace morvane

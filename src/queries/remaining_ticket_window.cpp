@@ -1,0 +1,125 @@
+// The remaining-ticket query command of the main window.
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "analysis/analysis_panel_widget.h"
+#include "app/main_window.h"
+#include "app/query_dates.h"
+#include "app/report_list_widget.h"
+#include "platform/qt_text.h"
+#include "queries/remaining_ticket_query.h"
+#include "queries/ticket_service.h"
+
+namespace morvane {
+
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Caption and sub-items of a list row: cells 2 to 16 as the service wrote them, then the train code.
+ReportRow ListRowOf(const RemainingTicketRow& cells) {
+  ReportRow row(cells.begin() + kFirstShownCell, cells.begin() + kTrainCodeCell + 1);
+  return row;
+}
+
+}  // namespace
+
+void TForm1::Button1Click() {
+  N6->setText(Text("发站 代售点"));
+  N7->setText(Text("到站 代售点"));
+  N6->setEnabled(false);
+  N7->setEnabled(false);
+  N29->setEnabled(false);
+  N26->setText(Text("发站 代售点"));
+  N27->setText(Text("到站 代售点"));
+  N26->setEnabled(false);
+  N27->setEnabled(false);
+  Query.SelectedTrainIndex = -1;
+  ListView1->Clear();
+  ListView2->Clear();
+  StatusPanel0->clear();
+
+  const int day_item = ComboBox1->currentIndex();
+  if (day_item <= 0) {
+    seams_.dialogs.Warning(Text("请选择查询日期！"));
+    ComboBox1->setFocus();
+    return;
+  }
+  // Today is read now, not when the list was made: a query after midnight goes out a day later.
+  const CivilDate query_day = AddDays(seams_.clock.Today(), day_item - 1);
+  Query.QueryDay = TwoDigits(query_day.Day);
+  Query.QueryMonth = TwoDigits(query_day.Month);
+
+  Query.FromStationEncoded = TrimBlanks(WorkTextOf(ComboBox2->currentText()));
+  Query.ToStationEncoded = TrimBlanks(WorkTextOf(ComboBox3->currentText()));
+  if (Query.FromStationEncoded.empty()) {
+    seams_.dialogs.Warning(Text("请填写发站！！"));
+    ComboBox2->setFocus();
+    return;
+  }
+  if (Query.ToStationEncoded.empty()) {
+    seams_.dialogs.Warning(Text("请填写到站！！"));
+    ComboBox3->setFocus();
+    return;
+  }
+  Query.FromStationEncoded = EncodeQueryValue(Query.FromStationEncoded);
+  Query.ToStationEncoded = EncodeQueryValue(Query.ToStationEncoded);
+
+  const std::string body = BuildRemainingTicketBody(Query.QueryMonth, Query.QueryDay,
+                                                    Query.FromStationEncoded, Query.ToStationEncoded);
+  const std::string url = services_.TicketServiceBase + std::string(kRemainingTicketPath);
+
+  Button1->setEnabled(false);
+  std::string answer;
+  try {
+    const BusyCursorScope busy(seams_.busy_cursor);
+    answer = IdHTTP1.PostForm(body, url);
+  } catch (const PostFailure&) {
+    Button1->setEnabled(true);
+    seams_.dialogs.Warning(Text("获取数据失败！"));
+    return;
+  } catch (...) {
+    Button1->setEnabled(true);
+    throw;
+  }
+  Button1->setEnabled(true);
+  answer = TrimBlanks(answer);
+  if (answer == kRefusedAnswer) {
+    seams_.dialogs.Warning(Text("获取数据失败！"));
+    return;
+  }
+
+  RemainingTicketAnswer result = ParseRemainingTicketAnswer(answer);
+  GroupBox2->setTitle(QtText(result.Caption));
+  if (!result.RowsParsed) return;
+
+  std::vector<ReportRow> rows;
+  rows.reserve(result.Rows.size());
+  for (const RemainingTicketRow& cells : result.Rows) {
+    if (cells.size() >= static_cast<std::size_t>(kRemainingTicketCellCount)) rows.push_back(ListRowOf(cells));
+  }
+  result.Rows.clear();
+  ListView1->SetRows(std::move(rows));
+
+  BuildAnalysisTree();
+  PlaceAnalysisPanel();
+  Panel1->show();
+
+  // The station texts as they stand in the boxes, blanks included.
+  const QString agencies = Text(" 代售点");
+  N6->setText(ComboBox2->currentText() + agencies);
+  N7->setText(ComboBox3->currentText() + agencies);
+  N6->setEnabled(true);
+  N7->setEnabled(true);
+  N29->setEnabled(true);
+  N26->setText(ComboBox2->currentText() + agencies);
+  N27->setText(ComboBox3->currentText() + agencies);
+  N26->setEnabled(true);
+  N27->setEnabled(true);
+}
+
+}  // namespace morvane

@@ -1,0 +1,233 @@
+// The ticket list's selection handler and the analysis panel, driven with the mouse.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include "main_window_fixture.h"
+
+namespace morvane::test {
+namespace {
+
+class TicketListTest : public MainWindowTest {
+ protected:
+  void ClickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    ReportListView* list = List("ListView1");
+    list->ScrollToRow(row);
+    const QRect cell = list->visualRect(list->model()->index(row, 1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
+  }
+
+  QTreeWidget* Tree() const { return Find<QTreeWidget>("TreeView1"); }
+
+  void ClickNode(QTreeWidgetItem* node) {
+    Tree()->scrollToItem(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      Tree()->visualItemRect(node).center());
+  }
+
+  std::vector<int> SelectedRows() const {
+    std::vector<int> rows;
+    for (int row = 0; row < List("ListView1")->RowCount(); ++row) {
+      if (List("ListView1")->IsRowSelected(row)) rows.push_back(row);
+    }
+    return rows;
+  }
+
+  int Selected() const { return form_->QueryState().SelectedTrainIndex; }
+  QString Status() const { return Find<QLabel>("StatusPanel0")->text(); }
+};
+
+TEST_F(TicketListTest, ClickingARowNamesItInTheStatusBarAndTheTimetableItem) {
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  ClickRow(0);
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(Status(), U("K101(北京-上海)"));
+  EXPECT_EQ(Action("N30")->text(), U("K101 列车时刻查询"));
+
+  ClickRow(2);
+  EXPECT_EQ(Selected(), 2);
+  EXPECT_EQ(Action("N30")->text(), U(" 列车时刻查询"));
+}
+
+TEST_F(TicketListTest, DeselectingARowAlsoMakesItTheSelectedTrain) {
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  ClickRow(0);
+  ClickRow(2, Qt::ControlModifier);
+  EXPECT_EQ(Selected(), 2);
+  ClickRow(0, Qt::ControlModifier);
+  EXPECT_EQ(SelectedRows(), std::vector<int>{2});
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(Status(), U("K101(北京-上海)"));
+}
+
+TEST_F(TicketListTest, SelectAllEndsOnTheLastRowThatWasNotSelected) {
+  std::vector<TrainLine> trains = ThreeTrains();
+  trains.push_back({"D301(甲-乙)"});
+  QueryWithAnswer(TicketPage("c", trains));
+  ClickRow(3);
+  List("ListView1")->selectAll();
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(Selected(), 2);
+  EXPECT_EQ(Action("N30")->text(), U(" 列车时刻查询"));
+}
+
+TEST_F(TicketListTest, ANewQueryForgetsTheSelection) {
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  ClickRow(1);
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  EXPECT_EQ(Selected(), -1);
+  EXPECT_EQ(Status(), QString());
+  EXPECT_TRUE(SelectedRows().empty());
+  EXPECT_EQ(Action("N30")->text(), U("G7 列车时刻查询"));  // the timetable item keeps its caption
+}
+
+// Group, category, then the train captions under it.
+using ExpectedTree = std::vector<std::pair<const char*, std::vector<std::pair<const char*, QStringList>>>>;
+
+TEST_F(TicketListTest, TreeGroupsEveryTrainThreeWays) {
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  const QString k101 = U("K101(北京-上海)");
+  const QString g7 = U("G7(北京南-上海虹桥)");
+  const QString local = U("1461");
+  const ExpectedTree expected = {
+      {"按等级分类",
+       {{"高铁", {g7}}, {"动车", {}}, {"直特", {}}, {"特快", {}}, {"快速", {k101}}, {"普快", {local}}}},
+      {"按发车时间分类", {{"上午发车", {g7}}, {"下午发车", {local}}, {"晚上发车", {k101}}}},
+      {"按到站时间分类", {{"上午到站", {k101}}, {"下午到站", {g7, local}}, {"晚上到站", {}}}},
+  };
+  QTreeWidget* tree = Tree();
+  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  int train_nodes = 0;
+  for (int g = 0; g < 3; ++g) {
+    const QTreeWidgetItem* group = tree->topLevelItem(g);
+    EXPECT_EQ(group->text(0), U(expected[g].first));
+    ASSERT_EQ(group->childCount(), static_cast<int>(expected[g].second.size()));
+    for (int c = 0; c < group->childCount(); ++c) {
+      const QTreeWidgetItem* category = group->child(c);
+      EXPECT_EQ(category->text(0), U(expected[g].second[c].first));
+      QStringList trains;
+      for (int t = 0; t < category->childCount(); ++t) trains << category->child(t)->text(0);
+      EXPECT_EQ(trains, expected[g].second[c].second) << category->text(0).toStdString();
+      train_nodes += category->childCount();
+    }
+  }
+  EXPECT_EQ(train_nodes, 9);
+}
+
+bool AllExpanded(const QTreeWidgetItem* item) {
+  if (item->childCount() > 0 && !item->isExpanded()) return false;
+  for (int i = 0; i < item->childCount(); ++i) {
+    if (!AllExpanded(item->child(i))) return false;
+  }
+  return true;
+}
+
+TEST_F(TicketListTest, ExpandSwitchOpensAndClosesEveryNode) {
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  QTreeWidget* tree = Tree();
+  auto* expand = Find<QCheckBox>("CheckBox1");
+  ASSERT_FALSE(expand->isChecked());
+  for (int g = 0; g < 3; ++g) EXPECT_FALSE(tree->topLevelItem(g)->isExpanded());
+
+  QTest::mouseClick(expand, Qt::LeftButton);
+  for (int g = 0; g < 3; ++g) EXPECT_TRUE(AllExpanded(tree->topLevelItem(g)));
+
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));  // a rebuilt tree follows the switch
+  for (int g = 0; g < 3; ++g) EXPECT_TRUE(AllExpanded(tree->topLevelItem(g)));
+
+  QTest::mouseClick(expand, Qt::LeftButton);
+  for (int g = 0; g < 3; ++g) EXPECT_FALSE(tree->topLevelItem(g)->isExpanded());
+}
+
+class TreeChoiceTest : public TicketListTest {
+ protected:
+  void SetUp() override {
+    TicketListTest::SetUp();
+    // K1 twice, around another train.
+    QueryWithAnswer(TicketPage("c", {{"K1(甲-乙)", "07:00"}, {"T109(丙-丁)", "08:00"}, {"K1(甲-乙)", "09:00"}}));
+    QTest::mouseClick(Find<QCheckBox>("CheckBox1"), Qt::LeftButton);
+    ClickRow(1);
+  }
+
+  QTreeWidgetItem* Category(int group, int category) const {
+    return Tree()->topLevelItem(group)->child(category);
+  }
+};
+
+TEST_F(TreeChoiceTest, ChoosingATrainSelectsEveryRowOfItAndTheTopmostLast) {
+  ClickNode(Category(0, 4)->child(1));  // 快速, the second K1 node
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(Status(), U("K1(甲-乙)"));
+  EXPECT_EQ(Action("N32")->text(), U("K1 列车时刻查询"));
+  EXPECT_EQ(Action("N30")->text(), U("K1 列车时刻查询"));
+  EXPECT_EQ(QApplication::focusWidget(), List("ListView1"));
+}
+
+TEST_F(TreeChoiceTest, ChoosingACategoryOnlyResetsTheTimetableItem) {
+  ClickNode(Category(0, 4)->child(0));
+  ClickNode(Category(1, 0));  // 上午发车
+  EXPECT_EQ(Action("N32")->text(), U("列车时刻查询"));
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(Selected(), 0);
+}
+
+TEST_F(TreeChoiceTest, ATrainOfAFormerAnswerSelectsNothing) {
+  QueryWithAnswer(TicketPage("short", {}, 0));  // the list empties, the tree keeps its trains
+  ClickNode(Category(0, 3)->child(0));          // 特快, T109
+  EXPECT_TRUE(SelectedRows().empty());
+  EXPECT_EQ(Selected(), -1);
+  EXPECT_EQ(Action("N32")->text(), U("T109 列车时刻查询"));
+  EXPECT_EQ(QApplication::focusWidget(), Tree());
+}
+
+TEST_F(TreeChoiceTest, EmptyingTheTreeWithANodeChosenDoesNotFail) {
+  ClickNode(Category(0, 4)->child(0));
+  Tree()->clear();
+  form_->TreeView1Change(nullptr);
+  EXPECT_TRUE(seams_.dialogs.boxes.empty());
+}
+
+TEST_F(TicketListTest, CloseButtonHidesThePanelAndTheMenuShowsItInPlace) {
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  QWidget* panel = Find<QWidget>("Panel1");
+  panel->move(40, 100);
+  QTest::mouseClick(Find<QPushButton>("Button4"), Qt::LeftButton);
+  EXPECT_FALSE(panel->isVisible());
+  Action("N29")->trigger();
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->pos(), QPoint(40, 100));
+  EXPECT_EQ(Tree()->topLevelItemCount(), 3);
+}
+
+TEST_F(TicketListTest, PanelIsDraggedOnItsFreeAreaWithinTheWindow) {
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  QWidget* panel = Find<QWidget>("Panel1");
+  const QPoint start = panel->pos();
+  const QPoint grip(230, 350);  // right of the close button
+  ASSERT_EQ(panel->childAt(grip), nullptr);
+
+  QTest::mousePress(panel, Qt::LeftButton, Qt::NoModifier, grip);
+  QTest::mouseMove(panel, grip + QPoint(-50, 20));
+  QTest::mouseRelease(panel, Qt::LeftButton, Qt::NoModifier, grip + QPoint(-50, 20));
+  EXPECT_EQ(panel->pos(), start + QPoint(-50, 20));
+
+  QTest::mousePress(panel, Qt::LeftButton, Qt::NoModifier, grip);
+  QTest::mouseMove(panel, grip + QPoint(-5000, -5000));
+  QTest::mouseRelease(panel, Qt::LeftButton, Qt::NoModifier, grip + QPoint(-5000, -5000));
+  EXPECT_EQ(panel->pos(), QPoint(0, 0));
+
+  // A press on a child control moves nothing.
+  QWidget* group = Find<QWidget>("GroupBox6");
+  QTest::mousePress(group, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+  QTest::mouseMove(group, QPoint(60, 60));
+  QTest::mouseRelease(group, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60));
+  EXPECT_EQ(panel->pos(), QPoint(0, 0));
+
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  EXPECT_EQ(panel->pos(), start);
+}
+
+}  // namespace
+}  // namespace morvane::test
