@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "web/ascii_case.h"
+
 namespace morvane {
 namespace {
 
@@ -21,19 +23,11 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// ASCII only, so that the process locale (which the window library sets) cannot change the result.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
-
 // The program appends absolute paths to these addresses, so only a plain http:// address with a
 // host is taken, without its trailing slashes. Anything else keeps the built-in default.
 void TakeAddress(std::string_view value, std::string& target) {
   while (!value.empty() && value.back() == '/') value.remove_suffix(1);
-  if (value.size() <= kScheme.size() || !EqualsIgnoringCase(value.substr(0, kScheme.size()), kScheme)) {
+  if (value.size() <= kScheme.size() || !EqualsNoCaseAscii(value.substr(0, kScheme.size()), kScheme)) {
     return;
   }
   const std::string_view rest = value.substr(kScheme.size());
@@ -55,7 +49,7 @@ void ApplyLines(std::string_view text, ServiceSettings& settings) {
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
       in_section =
-          close != std::string_view::npos && EqualsIgnoringCase(Trim(line.substr(1, close - 1)), kSection);
+          close != std::string_view::npos && EqualsNoCaseAscii(Trim(line.substr(1, close - 1)), kSection);
       continue;
     }
     if (!in_section) continue;
@@ -64,9 +58,9 @@ void ApplyLines(std::string_view text, ServiceSettings& settings) {
     const std::string_view key = Trim(line.substr(0, equals));
     const std::string_view value = Trim(line.substr(equals + 1));
     // A later valid line overrides an earlier one.
-    if (EqualsIgnoringCase(key, kTicketKey)) {
+    if (EqualsNoCaseAscii(key, kTicketKey)) {
       TakeAddress(value, settings.TicketServiceBase);
-    } else if (EqualsIgnoringCase(key, kTimetableKey)) {
+    } else if (EqualsNoCaseAscii(key, kTimetableKey)) {
       TakeAddress(value, settings.TimetableServiceBase);
     }
   }

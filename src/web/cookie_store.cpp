@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "web/ascii_case.h"
+
 namespace morvane {
 
 namespace {
@@ -18,19 +20,6 @@ constexpr std::int64_t kMaxSeconds = 7'000'000'000;  // about the year 2191
 Clock::time_point FromEpochSeconds(std::int64_t seconds) {
   seconds = std::clamp(seconds, kMinSeconds, kMaxSeconds);
   return Clock::time_point{std::chrono::duration_cast<Clock::duration>(std::chrono::seconds{seconds})};
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ToLower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), Lower);
-  return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -183,7 +172,7 @@ std::optional<CookieStore::Clock::time_point> ParseCookieDate(std::string_view t
       }
     }
     if (!month && token.size() >= 3) {
-      const std::string name = ToLower(token.substr(0, 3));
+      const std::string name = ToLowerAscii(token.substr(0, 3));
       const auto it = std::find(kMonths.begin(), kMonths.end(), name);
       if (it != kMonths.end()) {
         month = static_cast<int>(it - kMonths.begin()) + 1;
@@ -216,7 +205,7 @@ std::optional<CookieStore::Clock::time_point> ParseCookieDate(std::string_view t
 
 void CookieStore::Receive(std::string_view header_value, std::string_view request_host,
                           std::string_view request_path, Clock::time_point now) {
-  const std::string host = ToLower(request_host);
+  const std::string host = ToLowerAscii(request_host);
   for (const std::string_view text : SplitCookieList(header_value)) {
     const std::vector<std::string_view> parts = SplitOutsideQuotes(text, ';');
     const std::string_view pair = Trim(parts.front());
@@ -237,15 +226,15 @@ void CookieStore::Receive(std::string_view header_value, std::string_view reques
       const std::string_view name = Trim(attribute.substr(0, aeq));
       const std::string_view value =
           aeq == std::string_view::npos ? std::string_view{} : Unquote(Trim(attribute.substr(aeq + 1)));
-      if (EqualsNoCase(name, "domain")) {
+      if (EqualsNoCaseAscii(name, "domain")) {
         std::string_view d = value;
         if (d.starts_with('.')) d.remove_prefix(1);
-        if (!d.empty()) domain = ToLower(d);
-      } else if (EqualsNoCase(name, "path")) {
+        if (!d.empty()) domain = ToLowerAscii(d);
+      } else if (EqualsNoCaseAscii(name, "path")) {
         if (value.starts_with('/')) path = std::string(value);
-      } else if (EqualsNoCase(name, "expires")) {
+      } else if (EqualsNoCaseAscii(name, "expires")) {
         if (const auto when = ParseCookieDate(value)) expires = when;
-      } else if (EqualsNoCase(name, "max-age")) {
+      } else if (EqualsNoCaseAscii(name, "max-age")) {
         if (const auto seconds = ParseInteger(value)) {
           const std::int64_t since_epoch =
               std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
@@ -254,7 +243,7 @@ void CookieStore::Receive(std::string_view header_value, std::string_view reques
                                ? FromEpochSeconds(kMinSeconds)
                                : FromEpochSeconds(since_epoch + std::min<std::int64_t>(*seconds, kMaxSeconds));
         }
-      } else if (EqualsNoCase(name, "secure")) {
+      } else if (EqualsNoCaseAscii(name, "secure")) {
         cookie.secure = true;
       }
     }
@@ -288,7 +277,7 @@ void CookieStore::Store(Cookie cookie, Clock::time_point now) {
 
 std::string CookieStore::CookieHeader(std::string_view request_host, std::string_view request_path,
                                       Clock::time_point now) const {
-  const std::string host = ToLower(request_host);
+  const std::string host = ToLowerAscii(request_host);
   std::vector<const Cookie*> chosen;
   for (const Cookie& c : cookies_) {
     if (c.expires && *c.expires <= now) continue;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "web/ascii_case.h"
 #include "web/cookie_store.h"
 #include "web/text_primitives.h"
 
@@ -26,19 +27,6 @@ constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Library)"
 void InitCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ToLower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), Lower);
-  return out;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::string_view Trim(std::string_view s) {
@@ -83,7 +71,7 @@ std::optional<std::string> UrlPart(CURLU* url, CURLUPart part) {
 // Completes a parsed URL into a Target, refusing every scheme but plain http.
 Target MakeTarget(UrlHandle url, std::string_view as_written) {
   Target target;
-  const std::string scheme = ToLower(UrlPart(url.get(), CURLUPART_SCHEME).value_or(""));
+  const std::string scheme = ToLowerAscii(UrlPart(url.get(), CURLUPART_SCHEME).value_or(""));
   if (scheme != "http") {
     throw PostFailure("Protocol \"" + scheme + "\" not supported (" + std::string(as_written) +
                       "): the client speaks plain http only");
@@ -196,9 +184,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   if (colon == std::string_view::npos) return bytes;
   const std::string_view name = Trim(line.substr(0, colon));
   const std::string_view value = Trim(line.substr(colon + 1));
-  if (EqualsNoCase(name, "Set-Cookie") || EqualsNoCase(name, "Set-Cookie2")) {
+  if (EqualsNoCaseAscii(name, "Set-Cookie") || EqualsNoCaseAscii(name, "Set-Cookie2")) {
     ex.cookies->Receive(value, ex.target->host, ex.target->path, CookieStore::Clock::now());
-  } else if (EqualsNoCase(name, "Location") && !value.empty()) {
+  } else if (EqualsNoCaseAscii(name, "Location") && !value.empty()) {
     ex.location = std::string(value);
   }
   return bytes;

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "app/query_dates.h"
 #include "app/station_list.h"
 #include "demo_service/demo_random.h"
 
@@ -55,21 +56,7 @@ struct Train {
   std::array<bool, kSeatColumns> offered{};
 };
 
-std::string Clock(int minutes) {
-  const int hours = minutes / 60;
-  const int rest = minutes % 60;
-  std::string text;
-  if (hours < 10) text.push_back('0');
-  text += std::to_string(hours);
-  text.push_back(':');
-  if (rest < 10) text.push_back('0');
-  text += std::to_string(rest);
-  return text;
-}
-
-std::string TwoDigits(int value) {
-  return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
-}
+std::string Clock(int minutes) { return TwoDigits(minutes / 60) + ":" + TwoDigits(minutes % 60); }
 
 std::optional<int> SmallNumber(std::string_view text, int low, int high) {
   if (text.empty() || text.size() > 2) return std::nullopt;
@@ -112,9 +99,11 @@ Train MakeTrain(const TrainClass& kind, bool overnight, int distance, bool down,
   }
   train.duration = distance * 60 / kind.speed_kmh + 3 * (distance / 150) + random.Below(20);
 
-  // Some trains only pass through: their route names other end stations.
-  const std::string origin(random.Percent(50) ? std::string(from) : OtherStation(random, to));
-  const std::string terminus(random.Percent(50) ? std::string(to) : OtherStation(random, origin));
+  // Some trains start before the departure station or run on beyond the arrival station; the
+  // route always names at least one of the two.
+  const bool starts_here = random.Percent(50);
+  const std::string origin(starts_here ? std::string(from) : OtherStation(random, to));
+  const std::string terminus(!starts_here || random.Percent(50) ? std::string(to) : OtherStation(random, origin));
   train.route = "(" + origin + "-" + terminus + ")";
 
   for (std::size_t seat = 0; seat < kSeatColumns; ++seat) {
@@ -170,10 +159,10 @@ std::string RowCall(const Train& train, int id, std::string_view from, std::stri
   const int arrival = (train.departure + train.duration) % kMinutesPerDay;
   for (const std::string& cell : {std::string(from), std::string(to), Clock(train.departure),
                                   Clock(arrival), Clock(train.duration)}) {
-    call += "," + cell;
+    call.append(",").append(cell);
   }
   for (std::size_t seat = 0; seat < kSeatColumns; ++seat) {
-    call += "," + (train.offered[seat] ? SeatCell(seats) : std::string("--"));
+    call.append(",").append(train.offered[seat] ? SeatCell(seats) : std::string("--"));
   }
   call += "\")";
   return call;

@@ -1,0 +1,25 @@
+#pragma once
+
+// ASCII-only case folding for protocol tokens (header names, schemes, cookie attributes, hosts):
+// independent of the process locale, and never touching GBK bytes.
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace morvane {
+
+constexpr char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string ToLowerAscii(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), LowerAscii);
+  return out;
+}
+
+inline bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+}  // namespace morvane
