@@ -2,6 +2,7 @@
 // bytes in the same run. Prints the ratios at the end.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <iostream>
@@ -32,6 +33,19 @@ std::string MakeAnswer(std::size_t target_bytes) {
   return answer;
 }
 
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Page faults per iteration: on virtual machines with costly faults they, not the parsing, decide
+// how wall time grows once the C library hands freed memory back between iterations.
+void CountFaults(benchmark::State& state, long faults_before) {
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faults_before),
+                                                benchmark::Counter::kAvgIterations);
+}
+
 const std::string& AnswerOf(std::size_t mib) {
   static std::map<std::size_t, std::string> answers;
   auto found = answers.find(mib);
@@ -49,23 +63,28 @@ void BM_MemchrPass(benchmark::State& state) {
 
 void BM_DecodeAndParse(benchmark::State& state) {
   const std::string& answer = AnswerOf(static_cast<std::size_t>(state.range(0)));
+  benchmark::DoNotOptimize(morvane::AnsiFromUtf8("\xE5\x8C\x97"));  // builds the converter's table once
   std::size_t rows = 0;
+  const long faults_before = MinorFaults();
   for (auto _ : state) {
-    const std::string text = morvane::AnsiFromWide(morvane::WideFromUtf8(answer));
+    const std::string text = morvane::AnsiFromUtf8(answer);
     const morvane::RemainingTicketAnswer parsed =
         morvane::ParseRemainingTicketAnswer(morvane::TrimBlanksView(text));
     rows = parsed.Rows.size();
     benchmark::DoNotOptimize(rows);
   }
+  CountFaults(state, faults_before);
   state.counters["rows"] = static_cast<double>(rows);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer.size()));
 }
 
 void BM_ParseOnly(benchmark::State& state) {
   const std::string text = morvane::AnsiFromUtf8(AnswerOf(static_cast<std::size_t>(state.range(0))));
+  const long faults_before = MinorFaults();
   for (auto _ : state) {
     benchmark::DoNotOptimize(morvane::ParseRemainingTicketAnswer(text).Rows.size());
   }
+  CountFaults(state, faults_before);
 }
 
 BENCHMARK(BM_MemchrPass)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
@@ -96,9 +115,11 @@ class RatioReporter final : public benchmark::ConsoleReporter {
         std::cout << "decode+parse " << size << " MiB / memchr pass: " << parse / baseline << "\n";
       }
     }
-    const double ten = time_of("BM_DecodeAndParse/10");
-    const double twenty = time_of("BM_DecodeAndParse/20");
-    if (ten > 0 && twenty > 0) std::cout << "decode+parse 20 MiB / 10 MiB: " << twenty / ten << "\n";
+    for (const char* name : {"BM_DecodeAndParse", "BM_ParseOnly"}) {
+      const double ten = time_of(std::string(name) + "/10");
+      const double twenty = time_of(std::string(name) + "/20");
+      if (ten > 0 && twenty > 0) std::cout << name << " 20 MiB / 10 MiB: " << twenty / ten << "\n";
+    }
   }
 
  private:

@@ -18,14 +18,15 @@ std::string CutCaption(std::string_view answer) {
 }
 
 RemainingTicketRow CutRow(std::string_view piece) {
-  std::string cells = ReplaceEvery(piece, ",\"", ",");
-  cells = ReplaceEvery(cells, "\"", ",");
+  std::string cells(piece);
+  ReplaceEveryInPlace(cells, ",\"", ",");
+  ReplaceEveryInPlace(cells, "\"", ",");
   RemainingTicketRow row = SplitText(cells, ',');
   for (std::size_t j = 0; j < row.size(); ++j) {
     std::string& cell = row[j];
     const std::size_t link = cell.find('^');
     if (link != std::string::npos) cell.resize(link);
-    if (j + 1 == row.size()) cell = ReplaceEvery(cell, ")", "");
+    if (j + 1 == row.size()) ReplaceEveryInPlace(cell, ")", "");
   }
   // Short pieces are completed so every shown column and the train code have a cell.
   if (row.size() < kRemainingTicketCellCount) row.resize(kRemainingTicketCellCount);
@@ -62,13 +63,14 @@ RemainingTicketAnswer ParseRemainingTicketAnswer(std::string_view answer) {
 
   // Everything in front of the first call goes, a "//" that comments it out included.
   const int first_call = PosOf(kRowCall, answer);
-  std::string work = ReplaceEvery(
-      first_call == 0 ? answer : answer.substr(static_cast<std::size_t>(first_call) - 1), kScriptEnd, "");
-  work = ReplaceEvery(work, kCommentedRowCall, "noused");
-  work = ReplaceEvery(work, kRowCall, "myused");
+  std::string work(first_call == 0 ? answer : answer.substr(static_cast<std::size_t>(first_call) - 1));
+  ReplaceEveryInPlace(work, kScriptEnd, "");
+  ReplaceEveryInPlace(work, kCommentedRowCall, "noused");
+  ReplaceEveryInPlace(work, kRowCall, "myused");
 
-  for (const std::string& piece : SplitText(work, ';')) {
-    if (piece.compare(0, 2, "my") != 0) continue;
+  TextSplitter pieces(work, ';');
+  for (std::string_view piece; pieces.Next(piece);) {
+    if (piece.substr(0, 2) != "my") continue;
     result.Rows.push_back(CutRow(piece));
   }
   return result;

@@ -226,7 +226,7 @@ class FormPostClient::Impl {
     Target target = ParseTarget(url);
     for (int request = 1;; ++request) {
       Answer answer = Send(target, payload, referer);
-      if (!answer.redirect) return AnsiFromWide(WideFromUtf8(answer.body));
+      if (!answer.redirect) return AnsiFromUtf8(answer.body);
       if (request == kMaxRequests) return {};
       target = ResolveTarget(target, answer.location);
     }

@@ -94,28 +94,65 @@ std::string_view TrimBlanksView(std::string_view s) {
 
 std::string TrimBlanks(std::string_view s) { return std::string(TrimBlanksView(s)); }
 
-std::string ReplaceEvery(std::string_view s, std::string_view old_text, std::string_view new_text) {
-  if (old_text.empty()) return std::string(s);
-  std::string result;
-  result.reserve(s.size());
-  std::size_t copied = 0;    // s[0, copied) is already in result
+namespace {
+
+// Calls on_match(position) for every occurrence of old_text in s that starts on a character
+// boundary, left to right and without overlap.
+template <typename OnMatch>
+void ForEachCharacterMatch(std::string_view s, std::string_view old_text, OnMatch on_match) {
+  // A byte below 0x40 is never a trail byte, so a match that starts with one is always on a
+  // character boundary and the walk can be skipped.
+  const bool needs_walk = static_cast<unsigned char>(old_text.front()) >= 0x40;
   std::size_t boundary = 0;  // a character boundary at or behind every candidate still to check
   std::size_t search_from = 0;
   while (true) {
     const std::size_t candidate = s.find(old_text, search_from);
-    if (candidate == std::string_view::npos) break;
-    boundary = CharBoundaryAtOrAfter(s, boundary, candidate);
-    if (boundary != candidate) {  // the match starts on a trail byte
+    if (candidate == std::string_view::npos) return;
+    if (needs_walk) boundary = CharBoundaryAtOrAfter(s, boundary, candidate);
+    if (needs_walk && boundary != candidate) {  // the match starts on a trail byte
       search_from = candidate + 1;
       continue;
     }
-    result.append(s.substr(copied, candidate - copied));
-    result.append(new_text);
-    copied = candidate + old_text.size();
-    boundary = search_from = copied;
+    on_match(candidate);
+    boundary = search_from = candidate + old_text.size();
   }
+}
+
+}  // namespace
+
+std::string ReplaceEvery(std::string_view s, std::string_view old_text, std::string_view new_text) {
+  if (old_text.empty()) return std::string(s);
+  std::string result;
+  result.reserve(s.size());
+  std::size_t copied = 0;  // s[0, copied) is already in result
+  ForEachCharacterMatch(s, old_text, [&](std::size_t match) {
+    result.append(s.substr(copied, match - copied)).append(new_text);
+    copied = match + old_text.size();
+  });
   result.append(s.substr(copied));
   return result;
+}
+
+void ReplaceEveryInPlace(std::string& s, std::string_view old_text, std::string_view new_text) {
+  if (old_text.empty()) return;
+  if (new_text.size() > old_text.size()) {
+    s = ReplaceEvery(s, old_text, new_text);
+    return;
+  }
+  // Matches are found in the original bytes; the write position never overtakes the read position.
+  char* const data = s.data();
+  std::size_t read = 0;
+  std::size_t write = 0;
+  ForEachCharacterMatch(s, old_text, [&](std::size_t match) {
+    std::memmove(data + write, data + read, match - read);
+    write += match - read;
+    std::memcpy(data + write, new_text.data(), new_text.size());
+    write += new_text.size();
+    read = match + old_text.size();
+  });
+  if (read == 0) return;  // nothing matched
+  std::memmove(data + write, data + read, s.size() - read);
+  s.resize(write + s.size() - read);
 }
 
 bool TextsEqual(std::string_view a, std::string_view b) { return a == b; }
@@ -128,19 +165,24 @@ int CompareTexts(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+bool TextSplitter::Next(std::string_view& piece) {
+  if (rest_.empty()) return false;
+  const std::size_t at = rest_.find(separator_);
+  if (at == std::string_view::npos) {
+    piece = rest_;
+    rest_ = {};
+    return true;
+  }
+  piece = rest_.substr(0, at);
+  rest_ = TrimBlanksView(rest_.substr(at + 1));
+  return true;
+}
+
 TStringArray SplitText(std::string_view text, char separator) {
   TStringArray pieces;
   pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1);
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const std::size_t at = rest.find(separator);
-    if (at == std::string_view::npos) {
-      pieces.emplace_back(rest);
-      break;
-    }
-    pieces.emplace_back(rest.substr(0, at));
-    rest = TrimBlanksView(rest.substr(at + 1));
-  }
+  TextSplitter splitter(text, separator);
+  for (std::string_view piece; splitter.Next(piece);) pieces.emplace_back(piece);
   return pieces;
 }
 
@@ -237,29 +279,42 @@ std::string Utf8FromWide(std::u16string_view wide) {
   return bytes;
 }
 
+namespace {
+
+// Decodes the UTF-16 unit that starts at in[i] and advances i; false when the bytes break the
+// rules (a lead byte at the end, a cut-off sequence, a following byte outside 0x80-0xBF).
+bool NextUtf8Unit(const unsigned char* in, std::size_t size, std::size_t& i, char16_t& unit) {
+  const auto is_continuation = [](unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; };
+  const unsigned char a = in[i];
+  if (a < 0x80) {
+    unit = a;
+    i += 1;
+    return true;
+  }
+  if (i + 1 >= size || !is_continuation(in[i + 1])) return false;
+  const unsigned char b = in[i + 1];
+  if ((a & 0x20) == 0) {
+    unit = static_cast<char16_t>(((a & 0x3F) << 6) | (b & 0x3F));
+    i += 2;
+    return true;
+  }
+  if (i + 2 >= size || !is_continuation(in[i + 2])) return false;
+  unit = static_cast<char16_t>(((a & 0x0F) << 12) | ((b & 0x3F) << 6) | (in[i + 2] & 0x3F));
+  i += 3;
+  return true;
+}
+
+}  // namespace
+
 WideText WideFromUtf8(std::string_view bytes) {
   WideText wide(bytes.size(), u'\0');  // never more units than bytes
   char16_t* out = wide.data();
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t size = bytes.size();
-  const auto is_continuation = [](unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; };
-  for (std::size_t i = 0; i < size;) {
-    const unsigned char a = in[i];
-    if (a < 0x80) {
-      *out++ = a;
-      ++i;
-      continue;
-    }
-    if (i + 1 >= size || !is_continuation(in[i + 1])) return {};
-    const unsigned char b = in[i + 1];
-    if (a & 0x20) {
-      if (i + 2 >= size || !is_continuation(in[i + 2])) return {};
-      const unsigned char c = in[i + 2];
-      *out++ = static_cast<char16_t>(((a & 0x0F) << 12) | ((b & 0x3F) << 6) | (c & 0x3F));
-      i += 3;
-    } else {
-      *out++ = static_cast<char16_t>(((a & 0x3F) << 6) | (b & 0x3F));
-      i += 2;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (in[i] < 0x80) {
+      *out++ = in[i++];
+    } else if (!NextUtf8Unit(in, bytes.size(), i, *out++)) {
+      return {};
     }
   }
   wide.resize(static_cast<std::size_t>(out - wide.data()));
@@ -283,7 +338,40 @@ std::string EncodeQueryValue(std::string_view text) {
   return PercentEncodeBytes(Utf8FromWide(WideFromAnsi(text)));
 }
 
-WorkText AnsiFromUtf8(std::string_view utf8) { return AnsiFromWide(WideFromUtf8(utf8)); }
+// AnsiFromWide(WideFromUtf8(utf8)) in one pass and without the wide text in between: answers can
+// be tens of megabytes. The result is never longer than the input.
+WorkText AnsiFromUtf8(std::string_view utf8) {
+  const WideToAnsiTable& table = AnsiTable();
+  WorkText text(utf8.size(), '\0');
+  char* out = text.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t size = utf8.size();
+  for (std::size_t i = 0; i < size;) {
+    if (in[i] < 0x80) {
+      *out++ = static_cast<char>(in[i++]);
+      continue;
+    }
+    char16_t unit = 0;
+    if (!NextUtf8Unit(in, size, i, unit)) return {};
+    if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      // A high and a low surrogate in a row are one character, and one "?".
+      std::size_t after = i;
+      char16_t next = 0;
+      if (IsHighSurrogate(unit) && after < size && in[after] >= 0x80 && NextUtf8Unit(in, size, after, next) &&
+          IsLowSurrogate(next)) {
+        i = after;
+      }
+      *out++ = '?';
+    } else if (table.widths[unit] == 2) {
+      *out++ = static_cast<char>(table.bytes[unit] >> 8);
+      *out++ = static_cast<char>(table.bytes[unit] & 0xFF);
+    } else {
+      *out++ = static_cast<char>(table.bytes[unit]);
+    }
+  }
+  text.resize(static_cast<std::size_t>(out - text.data()));
+  return text;
+}
 
 std::string Utf8FromAnsi(std::string_view text) { return Utf8FromWide(WideFromAnsi(text)); }
 

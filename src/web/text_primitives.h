@@ -30,12 +30,26 @@ std::string_view TrimBlanksView(std::string_view s);
 // Character-aware, left to right, without overlap; never matches from a GBK trail byte.
 std::string ReplaceEvery(std::string_view s, std::string_view old_text, std::string_view new_text);
 
+// The same replacement done in s itself; cheaper when new_text is not longer than old_text.
+void ReplaceEveryInPlace(std::string& s, std::string_view old_text, std::string_view new_text);
+
 bool TextsEqual(std::string_view a, std::string_view b);
 // Byte order as unsigned values, a prefix before the longer text: -1, 0 or 1.
 int CompareTexts(std::string_view a, std::string_view b);
 
 // Splits at a one-byte separator; every piece after the first starts behind the trimmed rest.
 TStringArray SplitText(std::string_view text, char separator);
+
+// The pieces of SplitText one at a time, as views into text, for callers that keep only some.
+class TextSplitter final {
+ public:
+  TextSplitter(std::string_view text, char separator) : rest_(text), separator_(separator) {}
+  bool Next(std::string_view& piece);
+
+ private:
+  std::string_view rest_;
+  char separator_;
+};
 
 WideText WideFromAnsi(std::string_view text);
 // A character that code page 936 cannot hold becomes "?".
@@ -46,7 +60,8 @@ WideText WideFromUtf8(std::string_view bytes);
 std::string PercentEncodeBytes(std::string_view bytes);
 std::string EncodeQueryValue(std::string_view text);
 
-// Border conversions used by the tools and tests: UTF-8 in and out of working text.
+// Border conversions: UTF-8 in and out of working text. AnsiFromUtf8 gives exactly
+// AnsiFromWide(WideFromUtf8(utf8)), the empty text for malformed input included.
 WorkText AnsiFromUtf8(std::string_view utf8);
 std::string Utf8FromAnsi(std::string_view text);
 

@@ -85,6 +85,9 @@ class ReplaceEveryTest : public ::testing::TestWithParam<ReplaceCase> {};
 TEST_P(ReplaceEveryTest, ReplacesCharacterAware) {
   const ReplaceCase& c = GetParam();
   EXPECT_EQ(ReplaceEvery(c.text, c.old_text, c.new_text), c.expected);
+  std::string in_place = c.text;
+  ReplaceEveryInPlace(in_place, c.old_text, c.new_text);
+  EXPECT_EQ(in_place, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,7 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // A match may not start on the trail byte of 宎 (8C 61) ...
                       ReplaceCase{"\x8C\x61\x62", "ab", "X", "\x8C\x61\x62"},
                       // ... but one right behind a whole character is found.
-                      ReplaceCase{"\x8C\x61\x61\x62", "ab", "X", "\x8C\x61X"}));
+                      ReplaceCase{"\x8C\x61\x61\x62", "ab", "X", "\x8C\x61X"},
+                      // Shrinking in place: matches at both ends and back to back.
+                      ReplaceCase{"abXabXab", "ab", "", "XX"}, ReplaceCase{"ababab", "ab", "c", "ccc"},
+                      ReplaceCase{"//call;call", "//call", "no", "no;call"}));
 
 TEST(CompareTextsTest, OrdersBytesAsUnsignedWithShorterPrefixFirst) {
   EXPECT_EQ(CompareTexts("", ""), 0);
@@ -163,6 +169,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"\xE5\x8C\x41", u""}, Utf8Case{"", u""},
                       // Lead bytes are not validated further: C0 80 gives U+0000.
                       Utf8Case{"\xC0\x80", std::u16string(1, u'\0')}));
+
+TEST(EncodingTest, DirectUtf8ToAnsiMatchesTheTwoStepConversion) {
+  const std::string cases[] = {
+      "",
+      "plain ascii",
+      "\xE5\x8C\x97\xE4\xBA\xAC,\xC3\xA9",   // 北京, é (no GBK form: "?")
+      "\xED\xA0\xBD\xED\xB8\x80x",            // a surrogate pair written unit by unit: one "?"
+      "\xED\xA0\xBDx\xED\xB8\x80",            // two lone surrogates: two "?"
+      "\xED\xA0\xBD\xE5\x8C\x97",             // a high surrogate before a normal character
+      "\xED\xA0\xBD\xE5\x8C",                  // ... before a cut-off sequence: empty
+      "\xF0\x9F\x98\x80",                       // a four-byte sequence, read as three plus one: empty
+      "\xE2\x82\xAC",                            // the euro sign, one byte in code page 936
+      std::string("a\0b", 3),
+  };
+  for (const std::string& utf8 : cases) {
+    EXPECT_EQ(AnsiFromUtf8(utf8), AnsiFromWide(WideFromUtf8(utf8))) << PercentEncodeBytes(utf8);
+  }
+  EXPECT_EQ(AnsiFromUtf8("\xED\xA0\xBD\xED\xB8\x80x"), "?x");
+}
 
 TEST(EncodingTest, Utf8FromWideWritesEachUnitOnItsOwn) {
   EXPECT_EQ(Utf8FromWide(u"a\u00E9\u5317"), "a\xC3\xA9\xE5\x8C\x97");
