@@ -2,6 +2,7 @@
 // bytes in the same run. Prints the ratios at the end.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstring>
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-// A UTF-8 answer of about target_bytes, shaped like the service's pages.
+// A UTF-8 answer of about target_bytes, shaped like the service's pages: about 5,000 trains a MiB.
 std::string MakeAnswer(std::size_t target_bytes) {
   std::string answer =
       "<html><body><div id=\"caption\"></div><script>document.getElementById('caption').innerHTML="
@@ -26,7 +27,8 @@ std::string MakeAnswer(std::size_t target_bytes) {
     const std::string code = std::string(kClasses[row % 6]) + std::to_string(100 + row % 9000);
     if (row % 17 == 0) answer += "//";
     answer += "parent.mygrid.addRow(" + std::to_string(row) + ",\"" + std::to_string(row) + "," + code +
-              "(北京-上海)^/train/" + code + ",北京^/station/bj,上海,0" + std::to_string(row % 10) + ":15,1" +
+              "(北京-上海)^/TrainQuery/trainInfo.jsp?trainCode=" + code +
+              "&date=2026-12-20,北京^/TrainQuery/station.jsp?name=bj,上海,0" + std::to_string(row % 10) + ":15,1" +
               std::to_string(row % 10) + ":40,10:25,有,--,12,无,--,有,23,--,无\",0);\n";
   }
   answer += "</script></body></html>";
@@ -129,6 +131,12 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Fixed allocator thresholds: by default the C library adapts them to the sizes it has seen and
+  // may hand freed memory back between iterations at one answer size but not at another, which
+  // on a virtual machine turns the comparison of sizes into a comparison of page-fault counts.
+  // The "faults" counter shows what remains.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
