@@ -12,15 +12,15 @@ namespace morvane::cli {
 
 namespace {
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   std::string_view synopsis;
   std::vector<std::string_view> options;  // accepted option names, without "--"
   int (*run)(const CommandOptions& options, std::ostream& out, std::ostream& err);
 };
 
-const std::vector<CommandSpec>& Commands() {
-  static const std::vector<CommandSpec> commands{
+const std::vector<CommandEntry>& Commands() {
+  static const std::vector<CommandEntry> commands{
       {"tickets", "--date YYYY-MM-DD --from STATION --to STATION",
        {"date", "from", "to", "service", "format"}, &RunTicketsCommand},
   };
@@ -29,7 +29,7 @@ const std::vector<CommandSpec>& Commands() {
 
 void WriteUsage(std::ostream& stream) {
   stream << "usage: morvane-query COMMAND [OPTIONS]\n\ncommands:\n";
-  for (const CommandSpec& command : Commands()) {
+  for (const CommandEntry& command : Commands()) {
     stream << "  " << command.name << ' ' << command.synopsis << '\n';
   }
   stream << "\ncommon options:\n"
@@ -55,7 +55,7 @@ int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::os
 
   const auto& commands = Commands();
   const auto command = std::find_if(commands.begin(), commands.end(),
-                                    [&](const CommandSpec& spec) { return spec.name == args[0]; });
+                                    [&](const CommandEntry& entry) { return entry.name == args[0]; });
   if (command == commands.end()) return BadUsage("unknown command \"" + args[0] + "\"", err);
 
   CommandOptions options;
