@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <iterator>
 
 #include "analysis/analysis_panel_widget.h"
 #include "app/main_window.h"
@@ -21,9 +22,10 @@ namespace {
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Caption and sub-items of a list row: cells 2 to 16 as the service wrote them, then the train code.
-ReportRow ListRowOf(const RemainingTicketRow& cells) {
-  ReportRow row(cells.begin() + kFirstShownCell, cells.begin() + kTrainCodeCell + 1);
-  return row;
+// The parser gives every row at least 18 cells.
+ReportRow ListRowOf(RemainingTicketRow& cells) {
+  return ReportRow(std::make_move_iterator(cells.begin() + kFirstShownCell),
+                   std::make_move_iterator(cells.begin() + kTrainCodeCell + 1));
 }
 
 }  // namespace
@@ -99,9 +101,7 @@ void TForm1::Button1Click() {
 
   std::vector<ReportRow> rows;
   rows.reserve(result.Rows.size());
-  for (const RemainingTicketRow& cells : result.Rows) {
-    if (cells.size() >= static_cast<std::size_t>(kRemainingTicketCellCount)) rows.push_back(ListRowOf(cells));
-  }
+  for (RemainingTicketRow& cells : result.Rows) rows.push_back(ListRowOf(cells));
   result.Rows.clear();
   ListView1->SetRows(std::move(rows));
 

@@ -80,7 +80,7 @@ Target MakeTarget(UrlHandle url, std::string_view as_written) {
   if (target.host.empty()) FailUrl(as_written, CURLUE_NO_HOST);
   target.port = UrlPart(url.get(), CURLUPART_PORT).value_or("");
   target.path = UrlPart(url.get(), CURLUPART_PATH).value_or("/");
-  if (target.path.empty()) target.path = "/";
+  if (target.path.empty()) target.path.push_back('/');
   target.full = UrlPart(url.get(), CURLUPART_URL).value_or("");
   target.url = std::move(url);
   return target;
@@ -297,10 +297,11 @@ class FormPostClient::Impl {
     const CURLcode code = curl_easy_perform(h);
 
     if (!ex.error.empty()) throw PostFailure(ex.error);
-    if (!ex.head_done) {
-      throw PostFailure(error_buffer[0] != '\0' ? std::string(error_buffer)
-                                                : std::string(curl_easy_strerror(code)));
-    }
+    const auto transport_failure = [&] {
+      return PostFailure(error_buffer[0] != '\0' ? std::string(error_buffer)
+                                                  : std::string(curl_easy_strerror(code)));
+    };
+    if (!ex.head_done) throw transport_failure();
     switch (ex.outcome) {
       case Outcome::kRedirect:
         // The body of a redirect is dropped, however its reading ended.
@@ -312,10 +313,7 @@ class FormPostClient::Impl {
         break;
     }
     // An answer cut short of its Content-Length ends with the bytes that came.
-    if (code != CURLE_OK && code != CURLE_PARTIAL_FILE) {
-      throw PostFailure(error_buffer[0] != '\0' ? std::string(error_buffer)
-                                                : std::string(curl_easy_strerror(code)));
-    }
+    if (code != CURLE_OK && code != CURLE_PARTIAL_FILE) throw transport_failure();
     return Answer{false, {}, std::move(ex.body)};
   }
 
