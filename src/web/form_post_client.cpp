@@ -1,6 +1,8 @@
 #include "web/form_post_client.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
@@ -110,6 +112,7 @@ enum class Outcome { kSuccess, kRedirect, kFailure };
 // State shared with curl's callbacks during one request.
 struct Exchange {
   const FormPostClientOptions* options = nullptr;
+  PostCancel* cancel = nullptr;
   CookieStore* cookies = nullptr;
   const Target* target = nullptr;
 
@@ -205,7 +208,25 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 }
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Exchange*>(user)->PastDeadline() ? 1 : 0;
+  const auto& ex = *static_cast<Exchange*>(user);
+  return ex.PastDeadline() || (ex.cancel != nullptr && ex.cancel->IsCancelled()) ? 1 : 0;
+}
+
+// Sockets are opened and closed here so that a PostCancel can shut them down from its thread.
+curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+  const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (fd < 0) return CURL_SOCKET_BAD;
+  auto* cancel = static_cast<PostCancel*>(user);
+  if (!cancel->Attach(fd)) {
+    ::close(fd);
+    return CURL_SOCKET_BAD;
+  }
+  return fd;
+}
+
+int OnCloseSocket(void* user, curl_socket_t fd) {
+  static_cast<PostCancel*>(user)->Detach(fd);
+  return ::close(fd);
 }
 
 struct Answer {
@@ -220,12 +241,13 @@ class FormPostClient::Impl {
  public:
   explicit Impl(FormPostClientOptions options) : options_(options) { InitCurlOnce(); }
 
-  std::string PostForm(std::string_view body, std::string_view url) {
+  std::string PostForm(std::string_view body, std::string_view url, PostCancel* cancel) {
     const std::string payload(body);
     const std::string referer(url);
     Target target = ParseTarget(url);
     for (int request = 1;; ++request) {
-      Answer answer = Send(target, payload, referer);
+      if (cancel != nullptr && cancel->IsCancelled()) throw PostCancelled();
+      Answer answer = Send(target, payload, referer, cancel);
       if (!answer.redirect) return AnsiFromUtf8(answer.body);
       if (request == kMaxRequests) return {};
       target = ResolveTarget(target, answer.location);
@@ -233,7 +255,8 @@ class FormPostClient::Impl {
   }
 
  private:
-  Answer Send(const Target& target, const std::string& payload, const std::string& referer) {
+  Answer Send(const Target& target, const std::string& payload, const std::string& referer,
+              PostCancel* cancel) {
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) throw PostFailure("Out of memory");
 
@@ -268,6 +291,7 @@ class FormPostClient::Impl {
 
     Exchange ex;
     ex.options = &options_;
+    ex.cancel = cancel;
     ex.cookies = &cookies_;
     ex.target = &target;
     char error_buffer[CURL_ERROR_SIZE] = {};
@@ -293,8 +317,16 @@ class FormPostClient::Impl {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+    if (cancel != nullptr) {
+      curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
+      curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, cancel);
+      curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &OnCloseSocket);
+      curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, cancel);
+    }
 
     const CURLcode code = curl_easy_perform(h);
+    // A shut-down socket reads as the end of the answer or as a failure: the flag tells.
+    if (cancel != nullptr && cancel->IsCancelled()) throw PostCancelled();
 
     if (!ex.error.empty()) throw PostFailure(ex.error);
     const auto transport_failure = [&] {
@@ -321,6 +353,25 @@ class FormPostClient::Impl {
   CookieStore cookies_;
 };
 
+void PostCancel::Cancel() {
+  const std::lock_guard lock(mutex_);
+  cancelled_.store(true, std::memory_order_release);
+  // The sockets stay open (curl closes them), so their numbers cannot be reused meanwhile.
+  for (const int fd : sockets_) ::shutdown(fd, SHUT_RDWR);
+}
+
+bool PostCancel::Attach(int socket) {
+  const std::lock_guard lock(mutex_);
+  if (IsCancelled()) return false;
+  sockets_.push_back(socket);
+  return true;
+}
+
+void PostCancel::Detach(int socket) {
+  const std::lock_guard lock(mutex_);
+  std::erase(sockets_, socket);
+}
+
 FormPostClient::FormPostClient() : FormPostClient(FormPostClientOptions{}) {}
 
 FormPostClient::FormPostClient(FormPostClientOptions options)
@@ -328,8 +379,8 @@ FormPostClient::FormPostClient(FormPostClientOptions options)
 
 FormPostClient::~FormPostClient() = default;
 
-std::string FormPostClient::PostForm(std::string_view body, std::string_view url) {
-  return impl_->PostForm(body, url);
+std::string FormPostClient::PostForm(std::string_view body, std::string_view url, PostCancel* cancel) {
+  return impl_->PostForm(body, url, cancel);
 }
 
 }  // namespace morvane

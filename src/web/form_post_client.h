@@ -2,12 +2,15 @@
 
 // The form POST client: one per window, each with its own cookie store.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morvane {
 
@@ -16,6 +19,31 @@ namespace morvane {
 class PostFailure final : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// An exchange that the caller ended through its PostCancel. Not a failure of the service: the
+// caller asked for it, so nothing is reported.
+class PostCancelled final : public std::runtime_error {
+ public:
+  PostCancelled() : std::runtime_error("Request cancelled") {}
+};
+
+// Lets another thread end a running PostForm at once: Cancel shuts the connection's socket down,
+// so the transfer does not wait for the next poll to notice, and PostForm throws PostCancelled.
+class PostCancel final {
+ public:
+  void Cancel();
+  bool IsCancelled() const { return cancelled_.load(std::memory_order_acquire); }
+
+  // For the client: a socket it opened, or false when cancelled already (the socket is not
+  // kept then); and a socket it is about to close.
+  bool Attach(int socket);
+  void Detach(int socket);
+
+ private:
+  std::mutex mutex_;
+  std::atomic<bool> cancelled_{false};
+  std::vector<int> sockets_;  // connection attempts in flight
 };
 
 // Limits of one client. The defaults are the program's; tests inject smaller ones.
@@ -36,8 +64,9 @@ class FormPostClient final {
   FormPostClient& operator=(const FormPostClient&) = delete;
 
   // Posts body to url (http only) and returns the answer body decoded from UTF-8 into working
-  // text. Throws PostFailure; the client stays usable afterwards.
-  std::string PostForm(std::string_view body, std::string_view url);
+  // text. Throws PostFailure, or PostCancelled once cancel (when given) is cancelled; the client
+  // stays usable afterwards.
+  std::string PostForm(std::string_view body, std::string_view url, PostCancel* cancel = nullptr);
 
  private:
   class Impl;

@@ -119,6 +119,19 @@ std::vector<std::string> ScriptedServer::Requests() const {
   return requests_;
 }
 
+void ScriptedServer::Release() {
+  {
+    std::lock_guard lock(mutex_);
+    ++releases_;
+  }
+  stopped_cv_.notify_all();
+}
+
+int ScriptedServer::Waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
+}
+
 ScriptedReply ScriptedServer::NextReply() {
   std::lock_guard lock(mutex_);
   if (replies_.empty()) return ScriptedReply{MakeReply("ok")};
@@ -182,6 +195,14 @@ void ScriptedServer::Serve(int fd) {
     buffer.erase(0, total);
 
     const ScriptedReply reply = NextReply();
+    if (reply.held) {
+      std::unique_lock lock(mutex_);
+      ++waiting_;
+      stopped_cv_.wait(lock, [this] { return stopping_ || releases_ > 0; });
+      --waiting_;
+      if (stopping_) break;
+      --releases_;
+    }
     std::size_t sent = 0;
     while (sent < reply.bytes.size()) {
       const ssize_t n =

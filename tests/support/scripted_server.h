@@ -19,6 +19,7 @@ struct ScriptedReply {
   std::string bytes;                        // raw bytes written after the request has been read
   bool close_after = true;                  // close the connection after writing
   std::chrono::milliseconds hold_open{0};   // keep the connection open this long after writing
+  bool held = false;                        // write nothing until Release() lets it go
 };
 
 // "HTTP/1.0 <status>\r\n", the extra header lines (each ending in CR LF), a Content-Length
@@ -43,6 +44,10 @@ class ScriptedServer final {
   void Enqueue(ScriptedReply reply);
   // Raw bytes of every request received: head and body as far as Content-Length says.
   std::vector<std::string> Requests() const;
+  // Lets one held reply (the next to come, or one waiting now) be written.
+  void Release();
+  // Held replies that have a request and wait for Release().
+  int Waiting() const;
 
  private:
   void AcceptLoop();
@@ -59,6 +64,8 @@ class ScriptedServer final {
   mutable std::mutex mutex_;
   std::condition_variable stopped_cv_;
   bool stopping_ = false;
+  int releases_ = 0;
+  int waiting_ = 0;
   std::deque<ScriptedReply> replies_;
   std::vector<std::string> requests_;
   std::vector<std::thread> connections_;

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/scripted_server.h"
@@ -277,6 +279,47 @@ TEST(FormPostClientWaitTest, DroppedBodiesAreReadForABoundedTime) {
     EXPECT_STREQ(failure.what(), "HTTP/1.0 500 Busy");
   }
   EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+// Cancelling from another thread.
+
+struct CancelCase {
+  const char* name;
+  ScriptedReply reply;
+};
+
+class PostCancelTest : public FormPostClientTest, public ::testing::WithParamInterface<CancelCase> {};
+
+// The cancel comes once the request has arrived: while the server holds its answer back, or in
+// the middle of a body that runs until the connection closes (a shut-down socket also reads as
+// that end, which must not pass for the whole answer).
+TEST_P(PostCancelTest, EndsTheRunningPostWithoutAnAnswer) {
+  server_.Enqueue(GetParam().reply);
+  PostCancel cancel;
+  std::thread canceller([&] {
+    while (server_.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cancel.Cancel();
+  });
+  EXPECT_THROW(client_.PostForm("a=1", Url("/slow"), &cancel), PostCancelled);
+  canceller.join();
+  server_.Release();
+
+  PostCancel fresh;
+  EXPECT_EQ(client_.PostForm("", Url("/a"), &fresh), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cancel, PostCancelTest,
+    ::testing::Values(CancelCase{"WhileTheAnswerIsHeld", {MakeReply("late"), true, {}, true}},
+                      CancelCase{"InABodyReadUntilClose",
+                                 {"HTTP/1.0 200 OK\r\n\r\npart", true, std::chrono::minutes(10)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormPostClientTest, CancelledBeforeTheStartSendsNothing) {
+  PostCancel cancel;
+  cancel.Cancel();
+  EXPECT_THROW(client_.PostForm("a=1", Url("/a"), &cancel), PostCancelled);
+  EXPECT_TRUE(server_.Requests().empty());
 }
 
 // Cookies.
