@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,9 +15,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QShortcut>
 #include <QStatusBar>
-#include <QTimer>
+#include <QWindow>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <vector>
@@ -178,7 +179,10 @@ QAction* Separator(QMenu* menu, const char* name) { return Named(menu->addSepara
 }  // namespace
 
 TForm1::TForm1(PlatformSeams seams, QWidget* parent)
-    : QMainWindow(parent), seams_(seams), services_(LoadServiceSettings(seams.current_directory.Path())) {
+    : QMainWindow(parent),
+      seams_(seams),
+      services_(LoadServiceSettings(seams.current_directory.Path())),
+      waiter_(seams.busy_cursor) {
   setWindowTitle(Text("Morvane(V 4.0)"));
   BuildControls();
   BuildMenus();
@@ -343,21 +347,38 @@ void TForm1::ConnectHandlers() {
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { Run([this] { CheckBox1Click(); }); });
   connect(Button4, &QPushButton::clicked, this, [this] { Run([this] { Button4Click(); }); });
   connect(N29, &QAction::triggered, this, [this] { Run([this] { N29Click(); }); });
+}
 
-  // Enter presses the focused button, or the default button when no button has the focus;
-  // Esc presses the cancel button.
-  const auto press_default = [this] {
-    if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget()); focused != nullptr) {
-      focused->click();
-    } else {
-      Button1->click();
-    }
-  };
-  for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-    connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this, press_default);
+// Enter and Esc are handled as keys that no control took, not as window shortcuts: a shortcut
+// would also fire while a drop-down list is open, whose keys must only pick or close the list.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // The focused button, or the default button when no button has the focus.
+      if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget()); focused != nullptr) {
+        focused->click();
+      } else {
+        Button1->click();
+      }
+      event->accept();
+      return;
+    case Qt::Key_Escape:
+      Button2->click();
+      event->accept();
+      return;
+    default:
+      QMainWindow::keyPressEvent(event);
   }
-  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, Button2,
-          &QPushButton::click);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A close during a request cancels it; the window closes once the handler has ended.
+  if (waiter_.TakeOverClose(this)) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void TForm1::SetTabOrder() {
@@ -372,17 +393,19 @@ void TForm1::Run(const std::function<void()>& handler) { RunHandler(seams_.dialo
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!placed_on_screen_) {
-    placed_on_screen_ = true;
-    // The frame is known only once the window is on screen.
-    QTimer::singleShot(0, this, [this] { MoveToOuterSizeAndCentre(); });
-  }
+  if (!frame_fitted_ && windowHandle() != nullptr) windowHandle()->installEventFilter(this);
 }
 
-void TForm1::MoveToOuterSizeAndCentre() {
-  const QSize frame_extra = frameGeometry().size() - geometry().size();
-  resize(kOuterWidth - frame_extra.width(), kOuterHeight - frame_extra.height());
+void TForm1::FitOuterFrame() {
+  const QMargins frame = windowHandle()->frameMargins();
+  const bool has_frame = !frame.isNull();
+  if (frame_fitted_ && (fitted_with_frame_ || !has_frame)) return;
+  frame_fitted_ = true;
+  fitted_with_frame_ = has_frame;
+  if (has_frame) windowHandle()->removeEventFilter(this);
+  resize(kOuterWidth - frame.left() - frame.right(), kOuterHeight - frame.top() - frame.bottom());
   if (const QScreen* place = screen(); place != nullptr) {
+    // move() places the frame's top-left corner.
     const QRect available = place->availableGeometry();
     move(available.x() + (available.width() - kOuterWidth) / 2,
          available.y() + (available.height() - kOuterHeight) / 2);
@@ -390,6 +413,10 @@ void TForm1::MoveToOuterSizeAndCentre() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == windowHandle() && (event->type() == QEvent::Expose || event->type() == QEvent::Move) &&
+      windowHandle()->isExposed()) {
+    FitOuterFrame();
+  }
   if (watched == Edit1 &&
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
     Run([this] { Edit1MouseDown(); });

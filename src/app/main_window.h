@@ -10,6 +10,7 @@
 
 #include "app/service_settings.h"
 #include "platform/platform_seams.h"
+#include "platform/request_waiter.h"
 #include "web/form_post_client.h"
 
 class QAction;
@@ -49,6 +50,8 @@ class TForm1 final : public QMainWindow {
   const TicketQueryState& QueryState() const { return Query; }
   bool IsFormReady() const { return FormReady; }
   const ServiceSettings& Services() const { return services_; }
+  // Every post of the program's windows waits through this one.
+  RequestWaiter& Waiter() { return waiter_; }
 
   void FormCreate();
   void Button1Click();
@@ -68,6 +71,8 @@ class TForm1 final : public QMainWindow {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildControls();
@@ -77,14 +82,18 @@ class TForm1 final : public QMainWindow {
   void SetTabOrder();
   void Run(const std::function<void()>& handler);
   void ApplyTreeExpansion();
-  void MoveToOuterSizeAndCentre();
+  void FitOuterFrame();
 
   PlatformSeams seams_;
   ServiceSettings services_;
+  RequestWaiter waiter_;
   FormPostClient IdHTTP1;
   TicketQueryState Query;
   bool FormReady = false;
-  bool placed_on_screen_ = false;
+  // The outer size and the centring are for the frame the window manager draws, known only once
+  // the window is on screen; a frame that shows up late gets a second fit.
+  bool frame_fitted_ = false;
+  bool fitted_with_frame_ = false;
 
   // Query bar.
   QGroupBox* GroupBox1 = nullptr;

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <exception>
 
+#include "web/form_post_client.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
@@ -17,6 +18,8 @@ void RunHandler(Dialogs& dialogs, const std::function<void()>& handler) {
   try {
     handler();
     return;
+  } catch (const PostCancelled&) {
+    return;  // the user closed the window during the request: nothing to report
   } catch (const std::exception& error) {
     // Failure texts are working text like everything else the program handles.
     failure = QString::fromStdU16String(WideFromAnsi(error.what()));

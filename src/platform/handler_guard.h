@@ -13,7 +13,8 @@ namespace morvane {
 QString ErrorReportText(const QString& failure);
 
 // Runs handler; a failure it did not catch itself is shown as the general error report, titled
-// with the application's display name, and the window goes on.
+// with the application's display name, and the window goes on. A request cancelled because its
+// window was closed ends the handler silently.
 void RunHandler(Dialogs& dialogs, const std::function<void()>& handler);
 
 }  // namespace morvane

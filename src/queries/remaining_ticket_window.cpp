@@ -5,12 +5,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <iterator>
 
 #include "analysis/analysis_panel_widget.h"
 #include "app/main_window.h"
 #include "app/query_dates.h"
 #include "app/report_list_widget.h"
+#include "platform/disabled_control.h"
 #include "platform/qt_text.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/ticket_service.h"
@@ -44,6 +46,10 @@ void TForm1::Button1Click() {
   ListView1->Clear();
   ListView2->Clear();
   StatusPanel0->clear();
+  // Nothing on screen may describe rows that are gone, whatever this query's outcome.
+  GroupBox2->setTitle(Text("余票信息"));
+  TreeView1->clear();
+  Panel1->hide();
 
   const int day_item = ComboBox1->currentIndex();
   if (day_item <= 0) {
@@ -75,20 +81,16 @@ void TForm1::Button1Click() {
                                                     Query.FromStationEncoded, Query.ToStationEncoded);
   const std::string url = services_.TicketServiceBase + std::string(kRemainingTicketPath);
 
-  Button1->setEnabled(false);
+  DisabledControl disabled(Button1);
   std::string answer;
   try {
-    const BusyCursorScope busy(seams_.busy_cursor);
-    answer = IdHTTP1.PostForm(body, url);
+    answer = waiter_.PostForm(IdHTTP1, body, url);
   } catch (const PostFailure&) {
-    Button1->setEnabled(true);
+    disabled.Enable();
     seams_.dialogs.Warning(Text("获取数据失败！"));
     return;
-  } catch (...) {
-    Button1->setEnabled(true);
-    throw;
   }
-  Button1->setEnabled(true);
+  disabled.Enable();
   answer = TrimBlanks(answer);
   if (answer == kRefusedAnswer) {
     seams_.dialogs.Warning(Text("获取数据失败！"));

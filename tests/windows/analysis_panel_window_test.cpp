@@ -173,15 +173,6 @@ TEST_F(TreeChoiceTest, ChoosingACategoryOnlyResetsTheTimetableItem) {
   EXPECT_EQ(Selected(), 0);
 }
 
-TEST_F(TreeChoiceTest, ATrainOfAFormerAnswerSelectsNothing) {
-  QueryWithAnswer(TicketPage("short", {}, 0));  // the list empties, the tree keeps its trains
-  ClickNode(Category(0, 3)->child(0));          // 特快, T109
-  EXPECT_TRUE(SelectedRows().empty());
-  EXPECT_EQ(Selected(), -1);
-  EXPECT_EQ(Action("N32")->text(), U("T109 列车时刻查询"));
-  EXPECT_EQ(QApplication::focusWidget(), Tree());
-}
-
 TEST_F(TreeChoiceTest, EmptyingTheTreeWithANodeChosenDoesNotFail) {
   ClickNode(Category(0, 4)->child(0));
   Tree()->clear();

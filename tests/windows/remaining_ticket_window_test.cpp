@@ -144,7 +144,10 @@ TEST_P(FailedQueryTest, ReportsTheFailureAndLeavesTheListsEmpty) {
   EXPECT_EQ(List("ListView1")->RowCount(), 0);
   EXPECT_EQ(form_->QueryState().SelectedTrainIndex, -1);
   EXPECT_EQ(Find<QLabel>("StatusPanel0")->text(), QString());
-  EXPECT_EQ(Find<QGroupBox>("GroupBox2")->title(), U("第一次"));
+  // Nothing on screen describes the rows that are gone.
+  EXPECT_EQ(Find<QGroupBox>("GroupBox2")->title(), U("余票信息"));
+  EXPECT_FALSE(Find<QWidget>("Panel1")->isVisible());
+  EXPECT_EQ(Find<QTreeWidget>("TreeView1")->topLevelItemCount(), 0);
   for (const char* name : {"N6", "N7", "N26", "N27", "N29"}) EXPECT_FALSE(Action(name)->isEnabled()) << name;
   EXPECT_EQ(Action("N6")->text(), U("发站 代售点"));
   EXPECT_EQ(Action("N27")->text(), U("到站 代售点"));
@@ -165,10 +168,9 @@ TEST_F(MainWindowTest, RefusedConnectionIsAFailedExchange) {
   EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
 }
 
-TEST_F(MainWindowTest, ShortAnswerOnlyRenamesTheResultBox) {
+TEST_F(MainWindowTest, ShortAnswerNamesTheResultBoxAndShowsNoTrains) {
   QueryWithAnswer(TicketPage("第一次", ThreeTrains()));
-  auto* tree = Find<QTreeWidget>("TreeView1");
-  const QString first_train = tree->topLevelItem(0)->child(4)->child(0)->text(0);
+  ASSERT_TRUE(Find<QWidget>("Panel1")->isVisible());
 
   const std::string short_page = TicketPage("北京至上海", ThreeTrains(), 0);
   ASSERT_LT(short_page.size(), 700u);
@@ -177,8 +179,8 @@ TEST_F(MainWindowTest, ShortAnswerOnlyRenamesTheResultBox) {
   EXPECT_TRUE(seams_.dialogs.boxes.empty());
   EXPECT_EQ(Find<QGroupBox>("GroupBox2")->title(), U("北京至上海,列车余票信息暂无"));
   EXPECT_EQ(List("ListView1")->RowCount(), 0);
-  EXPECT_TRUE(Find<QWidget>("Panel1")->isVisible());
-  EXPECT_EQ(tree->topLevelItem(0)->child(4)->child(0)->text(0), first_train);
+  EXPECT_FALSE(Find<QWidget>("Panel1")->isVisible());
+  EXPECT_EQ(Find<QTreeWidget>("TreeView1")->topLevelItemCount(), 0);
   EXPECT_FALSE(Action("N29")->isEnabled());
   EXPECT_FALSE(Action("N6")->isEnabled());
 }

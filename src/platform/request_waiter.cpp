@@ -1,0 +1,120 @@
+#include "platform/request_waiter.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QWidget>
+#include <atomic>
+#include <exception>
+#include <stdexcept>
+#include <thread>
+
+namespace morvane {
+
+namespace {
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::InputMethod:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+RequestWaiter::RequestWaiter(BusyCursor& busy_cursor) : busy_cursor_(busy_cursor) {}
+
+RequestWaiter::~RequestWaiter() = default;
+
+std::string RequestWaiter::PostForm(FormPostClient& client, std::string_view body, std::string_view url) {
+  if (IsWaiting()) throw std::logic_error("A request is already running");
+
+  PostCancel cancel;
+  QEventLoop loop;
+  std::string answer;
+  std::exception_ptr failure;
+  std::atomic<bool> done{false};
+
+  // Every way out of the wait undoes what it set up.
+  struct Waiting {
+    RequestWaiter& waiter;
+    Waiting(RequestWaiter& owner, PostCancel& running) : waiter(owner) {
+      waiter.cancel_ = &running;
+      QCoreApplication::instance()->installEventFilter(&waiter);
+      waiter.busy_cursor_.Begin();
+    }
+    ~Waiting() {
+      waiter.busy_cursor_.End();
+      QCoreApplication::instance()->removeEventFilter(&waiter);
+      waiter.cancel_ = nullptr;
+    }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+  };
+  {
+    const Waiting waiting(*this, cancel);
+    std::thread worker([&] {
+      try {
+        answer = client.PostForm(body, url, &cancel);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      done.store(true, std::memory_order_release);
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    // The loop also ends when the application quits: the request goes with it.
+    if (!done.load(std::memory_order_acquire)) cancel.Cancel();
+    worker.join();
+  }
+
+  if (QWidget* window = close_after_.data(); window != nullptr) {
+    close_after_.clear();
+    QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+    throw PostCancelled();
+  }
+  if (failure) std::rethrow_exception(failure);
+  return answer;
+}
+
+bool RequestWaiter::TakeOverClose(QWidget* window) {
+  if (!IsWaiting()) return false;
+  close_after_ = window;
+  cancel_->Cancel();
+  return true;
+}
+
+bool RequestWaiter::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Accepted, the key goes to the focus widget as a plain key press, dropped below, instead of
+    // triggering a shortcut.
+    event->accept();
+    return true;
+  }
+  if (IsUserInput(event->type())) return true;
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace morvane

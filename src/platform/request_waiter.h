@@ -1,0 +1,48 @@
+#pragma once
+
+// How every window waits for a request. The post runs on a worker thread while the window thread
+// waits in a local event loop: windows keep painting, timers fire and the desktop sees a live
+// program, while user input to every window is dropped, so no second command can start, and the
+// busy cursor shows. Handlers keep their synchronous order of steps.
+//
+// A window asked to close meanwhile (window manager, Alt+F4) hands the close over: the request is
+// cancelled, PostForm throws PostCancelled, which the handler guard passes over silently, and the
+// window closes once the handler has unwound.
+
+#include <QObject>
+#include <QPointer>
+#include <string>
+#include <string_view>
+
+#include "platform/busy_cursor.h"
+#include "web/form_post_client.h"
+
+class QWidget;
+
+namespace morvane {
+
+class RequestWaiter final : public QObject {
+ public:
+  explicit RequestWaiter(BusyCursor& busy_cursor);
+  ~RequestWaiter() override;
+
+  // client.PostForm(body, url), waited for as described above. Throws what PostForm throws, or
+  // PostCancelled when a close came in meanwhile (whatever the post's own outcome).
+  std::string PostForm(FormPostClient& client, std::string_view body, std::string_view url);
+
+  bool IsWaiting() const { return cancel_ != nullptr; }
+
+  // For a window's close event: true while a request runs, and then the close is taken over
+  // (the caller ignores the event); false when the window may close now.
+  bool TakeOverClose(QWidget* window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  BusyCursor& busy_cursor_;
+  PostCancel* cancel_ = nullptr;  // the running request's, while one runs
+  QPointer<QWidget> close_after_;
+};
+
+}  // namespace morvane
