@@ -1,11 +1,25 @@
 #include "analysis/analysis_panel_widget.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QToolTip>
 #include <algorithm>
 
 namespace morvane {
 
 AnalysisPanelWidget::AnalysisPanelWidget(QWidget* parent) : QFrame(parent) {}
+
+bool AnalysisPanelWidget::event(QEvent* event) {
+  // A child without a hint of its own passes the hint request up to here; the drag hint is not
+  // meant for the tree or the buttons.
+  if (event->type() == QEvent::ToolTip &&
+      childAt(static_cast<QHelpEvent*>(event)->pos()) != nullptr) {
+    QToolTip::hideText();
+    event->accept();
+    return true;
+  }
+  return QFrame::event(event);
+}
 
 void AnalysisPanelWidget::mousePressEvent(QMouseEvent* event) {
   // Presses that a child passed on (a group box frame, say) do not start a drag.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The floating panel that carries the analysis tree. Holding a mouse button on its free area
-// drags it around inside its parent.
+// drags it around inside its parent; its hint shows over that free area only.
 
 #include <QFrame>
 #include <QPoint>
@@ -15,6 +15,7 @@ class AnalysisPanelWidget final : public QFrame {
   explicit AnalysisPanelWidget(QWidget* parent);
 
  protected:
+  bool event(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;

@@ -49,6 +49,7 @@ void TForm1::BuildAnalysisTree() {
   for (const AnalysisNode& group : BuildAnalysisTreeModel(rows)) groups.push_back(ItemOf(group));
   TreeView1->addTopLevelItems(groups);
   ApplyTreeExpansion();
+  TreeView1->scrollToTop();  // a new tree opens at its top, not where the old one was scrolled
 }
 
 void TForm1::ApplyTreeExpansion() {
@@ -82,6 +83,7 @@ void TForm1::TreeView1Change(QTreeWidgetItem* node) {
     if (ListView1->Caption(row) != train) continue;
     ListView1->setFocus();
     ListView1->SetRowSelected(row, true);
+    ListView1->SetCurrentRow(row);  // the keyboard goes on from the chosen train
     ListView1->ScrollToRow(row);
   }
 }

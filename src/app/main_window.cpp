@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -339,6 +340,8 @@ void TForm1::ConnectHandlers() {
   connect(ListView1, &ReportListView::RowSelectionChanged, this,
           [this](int row) { Run([this, row] { ListView1SelectItem(row); }); });
   Edit1->installEventFilter(this);
+  // A right click opens the tree's menu for the train chosen before; it chooses no node.
+  TreeView1->viewport()->installEventFilter(this);
 
   connect(TreeView1, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* current) { Run([this, current] { TreeView1Change(current); }); });
@@ -413,6 +416,12 @@ void TForm1::FitOuterFrame() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TreeView1->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+       event->type() == QEvent::MouseButtonDblClick) &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    return true;
+  }
   if (watched == windowHandle() && (event->type() == QEvent::Expose || event->type() == QEvent::Move) &&
       windowHandle()->isExposed()) {
     FitOuterFrame();

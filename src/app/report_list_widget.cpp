@@ -144,8 +144,21 @@ void ReportListView::SetRowSelected(int row, bool selected) {
   selectionModel()->select(model_->index(row, 0), command);
 }
 
+void ReportListView::SetCurrentRow(int row) {
+  if (row < 0 || row >= RowCount()) return;
+  // A new current row would scroll itself into view; scrolling is ScrollToRow's to decide.
+  const bool auto_scroll = hasAutoScroll();
+  setAutoScroll(false);
+  selectionModel()->setCurrentIndex(model_->index(row, 0), QItemSelectionModel::NoUpdate);
+  setAutoScroll(auto_scroll);
+}
+
 void ReportListView::ScrollToRow(int row) {
-  if (row >= 0 && row < RowCount()) scrollTo(model_->index(row, 0), QAbstractItemView::EnsureVisible);
+  if (row < 0 || row >= RowCount()) return;
+  const QModelIndex index = model_->index(row, 0);
+  const QRect rect = visualRect(index);
+  const bool partly_visible = rect.bottom() >= 0 && rect.top() < viewport()->height();
+  if (!partly_visible) scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 void ReportListView::contextMenuEvent(QContextMenuEvent* event) {

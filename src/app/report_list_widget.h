@@ -62,6 +62,9 @@ class ReportListView final : public QTableView {
   bool IsRowSelected(int row) const;
   // Reports the change through RowSelectionChanged, as a click would.
   void SetRowSelected(int row, bool selected);
+  // Moves the keyboard cursor to row without changing the selection.
+  void SetCurrentRow(int row);
+  // Scrolls row into view unless some of it shows already.
   void ScrollToRow(int row);
 
   void SetPopupMenu(QMenu* menu) { popup_ = menu; }

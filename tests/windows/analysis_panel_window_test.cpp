@@ -1,7 +1,13 @@
 // The ticket list's selection handler and the analysis panel, driven with the mouse.
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include "main_window_fixture.h"
@@ -171,6 +177,100 @@ TEST_F(TreeChoiceTest, ChoosingACategoryOnlyResetsTheTimetableItem) {
   EXPECT_EQ(Action("N32")->text(), U("列车时刻查询"));
   EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
   EXPECT_EQ(Selected(), 0);
+}
+
+TEST_F(TreeChoiceTest, RightClickOpensTheMenuForTheTrainChosenBefore) {
+  ClickNode(Category(0, 4)->child(0));  // K1
+  QTreeWidgetItem* other = Category(0, 3)->child(0);  // T109
+  Tree()->scrollToItem(other);
+  const QPoint at = Tree()->visualItemRect(other).center();
+  QTest::mouseClick(Tree()->viewport(), Qt::RightButton, Qt::NoModifier, at);
+  // What the window system sends after a right press.
+  QContextMenuEvent context(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(Tree()->viewport(), &context);
+
+  auto* menu = Find<QMenu>("PopupMenu4");
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
+  EXPECT_EQ(Tree()->currentItem(), Category(0, 4)->child(0));
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(Action("N32")->text(), U("K1 列车时刻查询"));
+}
+
+TEST_F(TreeChoiceTest, KeyboardGoesOnFromTheChosenTrain) {
+  ClickNode(Category(0, 4)->child(0));  // K1: rows 0 and 2, after row 1 was clicked
+  QTest::keyClick(List("ListView1"), Qt::Key_Down);
+  EXPECT_EQ(SelectedRows(), std::vector<int>{1});
+  EXPECT_EQ(Selected(), 1);
+}
+
+TEST_F(TreeChoiceTest, DragHintShowsOnlyOverThePanelsFreeArea) {
+  QWidget* panel = Find<QWidget>("Panel1");
+  const QPoint free_area(230, 350);
+  ASSERT_EQ(panel->childAt(free_area), nullptr);
+  struct Place {
+    QWidget* widget;
+    QPoint at;
+    QString hint;
+  };
+  const Place places[] = {
+      {Tree()->viewport(), QPoint(5, 5), QString()},
+      {Find<QWidget>("Button4"), QPoint(5, 5), QString()},
+      {Find<QWidget>("CheckBox1"), QPoint(5, 5), QString()},
+      {panel, free_area, U("按住左键可以拖动")},
+  };
+  for (const Place& place : places) {
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, place.at, place.widget->mapToGlobal(place.at));
+    QApplication::sendEvent(place.widget, &help);
+    EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), place.hint) << place.widget->objectName().toStdString();
+  }
+  QToolTip::hideText();
+}
+
+TEST_F(TicketListTest, RebuiltTreeOpensAtItsTop) {
+  std::vector<TrainLine> trains(80);
+  for (std::size_t i = 0; i < trains.size(); ++i) trains[i].caption = "K" + std::to_string(i);
+  QTest::mouseClick(Find<QCheckBox>("CheckBox1"), Qt::LeftButton);  // expanded: taller than the panel
+  QueryWithAnswer(TicketPage("c", trains));
+  QScrollBar* bar = Tree()->verticalScrollBar();
+  QCoreApplication::processEvents();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(bar->maximum());
+
+  QueryWithAnswer(TicketPage("c", trains));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), 0);
+}
+
+// A row that shows in part counts as visible: choosing its train does not scroll the list.
+TEST_F(TicketListTest, ChoosingATrainScrollsOnlyForARowOutOfSight) {
+  std::vector<TrainLine> trains(60);
+  for (std::size_t i = 0; i < trains.size(); ++i) trains[i].caption = "K" + std::to_string(i);
+  QueryWithAnswer(TicketPage("c", trains));
+  ReportListView* list = List("ListView1");
+  QTest::mouseClick(Find<QCheckBox>("CheckBox1"), Qt::LeftButton);
+  if (list->viewport()->height() % list->rowHeight(0) == 0) {
+    list->verticalHeader()->setDefaultSectionSize(list->rowHeight(0) + 1);
+  }
+  QCoreApplication::processEvents();
+  const int partly_visible = list->viewport()->height() / list->rowHeight(0);
+  ASSERT_LT(list->rowViewportPosition(partly_visible), list->viewport()->height());
+  ASSERT_GT(list->rowViewportPosition(partly_visible) + list->rowHeight(0), list->viewport()->height());
+
+  const auto choose = [this](int row) {
+    QTreeWidgetItem* fast = Tree()->topLevelItem(0)->child(4);  // 快速: every K train in list order
+    Tree()->setCurrentItem(fast->child(row));
+  };
+  choose(partly_visible);
+  EXPECT_EQ(Selected(), partly_visible);
+  EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+
+  choose(45);
+  EXPECT_EQ(Selected(), 45);
+  const int top = list->rowViewportPosition(45);
+  EXPECT_TRUE(top >= 0 && top + list->rowHeight(45) <= list->viewport()->height());
 }
 
 TEST_F(TreeChoiceTest, EmptyingTheTreeWithANodeChosenDoesNotFail) {
