@@ -101,19 +101,45 @@ class AnchoredClient final : public QWidget {
   std::vector<Placement> placements_;
 };
 
-// A status bar panel: its design width while the bar has room, narrower when it has not, so that
-// the panels never hold the window wider than it is.
-class StatusPanel final : public QLabel {
+// The status bar's panels side by side at their own widths, each in a sunken frame that draws the
+// divider. The strip asks for no width of its own: a bar narrower than the panels cuts the last
+// one off instead of holding the window wider than it is.
+class StatusPanels final : public QWidget {
  public:
-  StatusPanel(const QString& text, int width, QWidget* parent) : QLabel(text, parent), width_(width) {
-    setAlignment(Qt::AlignCenter);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+  explicit StatusPanels(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   }
-  QSize sizeHint() const override { return {width_, QLabel::sizeHint().height()}; }
-  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+  QLabel* Add(const char* name, const QString& text, int width) {
+    auto* panel = Named(new QLabel(text, this), name);
+    panel->setTextFormat(Qt::PlainText);  // captions come from the service
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->resize(width, height());
+    panels_.push_back(panel);
+    Arrange();
+    return panel;
+  }
+
+  QSize sizeHint() const override { return {0, fontMetrics().height() + 6}; }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    Arrange();
+  }
 
  private:
-  int width_;
+  void Arrange() {
+    int left = 0;
+    for (QLabel* panel : panels_) {
+      panel->setGeometry(left, 0, panel->width(), height());
+      left += panel->width();
+    }
+  }
+
+  std::vector<QLabel*> panels_;
 };
 
 QLabel* FixedLabel(QWidget* parent, const char* name, const char* caption, QRect geometry) {
@@ -215,6 +241,7 @@ void TForm1::BuildControls() {
 
   const QString hint = Text("单击右键弹出菜单，选择操作");
   ListView1 = Named(new ReportListView(TicketColumns(), true, hint, client), "ListView1");
+  ListView1->SetHotTracking(true);
   GroupBox2 = ListBox("GroupBox2", "余票信息", ListView1, client);
   client->Place(GroupBox2, {8, 72, 777, 193}, kLeft | kTop | kRight);
 
@@ -238,12 +265,10 @@ void TForm1::BuildControls() {
 
   StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
   setStatusBar(StatusBar1);
-  StatusPanel0 = Named(new StatusPanel(QString(), kStatusPanel0Width, StatusBar1), "StatusPanel0");
-  StatusPanel1 = Named(
-      new StatusPanel(Text("问题反馈：morvane@example.org"), kStatusPanel1Width, StatusBar1),
-      "StatusPanel1");
-  StatusBar1->addWidget(StatusPanel0);
-  StatusBar1->addWidget(StatusPanel1);
+  auto* panels = Named(new StatusPanels(StatusBar1), "StatusPanels");
+  StatusPanel0 = panels->Add("StatusPanel0", QString(), kStatusPanel0Width);
+  StatusPanel1 = panels->Add("StatusPanel1", Text("问题反馈：morvane@example.org"), kStatusPanel1Width);
+  StatusBar1->addWidget(panels, 1);
 }
 
 void TForm1::BuildAnalysisPanel(QWidget* client) {

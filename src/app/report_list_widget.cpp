@@ -4,6 +4,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "platform/qt_text.h"
@@ -27,6 +30,24 @@ std::vector<int> RowsOf(const QItemSelection& selection) {
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   return rows;
 }
+
+// Paints the hot row's background under its cells; selected rows keep their own highlight.
+class HotRowDelegate final : public QStyledItemDelegate {
+ public:
+  explicit HotRowDelegate(const ReportListView* view) : QStyledItemDelegate(const_cast<ReportListView*>(view)), view_(view) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (index.row() == view_->HotRow() && !(option.state & QStyle::State_Selected)) {
+      QColor hot = option.palette.color(QPalette::Active, QPalette::Highlight);
+      hot.setAlpha(48);
+      painter->fillRect(option.rect, hot);
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+  }
+
+ private:
+  const ReportListView* view_;
+};
 
 }  // namespace
 
@@ -126,6 +147,7 @@ const std::string& ReportListView::SubItem(int row, int sub_item) const {
 }
 
 void ReportListView::SetRows(std::vector<ReportRow> rows) {
+  hot_row_ = -1;
   quiet_ = true;
   model_->SetRows(std::move(rows));
   quiet_ = false;
@@ -159,6 +181,43 @@ void ReportListView::ScrollToRow(int row) {
   const QRect rect = visualRect(index);
   const bool partly_visible = rect.bottom() >= 0 && rect.top() < viewport()->height();
   if (!partly_visible) scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void ReportListView::SetHotTracking(bool on) {
+  hot_tracking_ = on;
+  if (on) {
+    viewport()->setMouseTracking(true);
+    setItemDelegate(new HotRowDelegate(this));
+  }
+  SetHotRow(-1);
+}
+
+bool ReportListView::viewportEvent(QEvent* event) {
+  if (hot_tracking_) {
+    switch (event->type()) {
+      case QEvent::MouseMove:
+        SetHotRow(rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y()));
+        break;
+      case QEvent::Leave:
+        SetHotRow(-1);
+        break;
+      default:
+        break;
+    }
+  }
+  return QTableView::viewportEvent(event);
+}
+
+void ReportListView::SetHotRow(int row) {
+  if (row == hot_row_) return;
+  UpdateRow(hot_row_);
+  hot_row_ = row;
+  UpdateRow(hot_row_);
+}
+
+void ReportListView::UpdateRow(int row) {
+  if (row < 0 || row >= RowCount()) return;
+  viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
 }
 
 void ReportListView::contextMenuEvent(QContextMenuEvent* event) {

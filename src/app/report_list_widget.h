@@ -69,19 +69,28 @@ class ReportListView final : public QTableView {
 
   void SetPopupMenu(QMenu* menu) { popup_ = menu; }
 
+  // Hot tracking: the row under the mouse is highlighted.
+  void SetHotTracking(bool on);
+  int HotRow() const { return hot_row_; }
+
  signals:
   // Once for every row whose selected state changed, whichever way and whoever caused it.
   void RowSelectionChanged(int row);
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   void ReportSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
+  void SetHotRow(int row);
+  void UpdateRow(int row);
 
   ReportListModel* model_;
   QMenu* popup_ = nullptr;
   bool quiet_ = false;
+  bool hot_tracking_ = false;
+  int hot_row_ = -1;
 };
 
 }  // namespace morvane

@@ -10,6 +10,7 @@ namespace {
 
 void ShowBox(QMessageBox::Icon icon, const QString& title, const QString& text) {
   QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);  // failure texts may quote what a server sent
   box.exec();
 }
 

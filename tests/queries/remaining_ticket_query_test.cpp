@@ -14,7 +14,10 @@ std::string Gbk(const char* utf8) { return AnsiFromUtf8(utf8); }
 // One call: the row id, then one quoted text of a sequence number, the caption and 14 columns.
 std::string RowCall(const std::string& caption, const std::string& first_column = "A") {
   std::string call = "parent.mygrid.addRow(7,\"1," + caption + "," + first_column;
-  for (int column = 2; column <= 14; ++column) call += "," + std::to_string(column);
+  for (int column = 2; column <= 14; ++column) {
+    call += ',';
+    call += std::to_string(column);
+  }
   return call + "\")";
 }
 

@@ -231,7 +231,7 @@ TEST_F(TreeChoiceTest, DragHintShowsOnlyOverThePanelsFreeArea) {
 
 TEST_F(TicketListTest, RebuiltTreeOpensAtItsTop) {
   std::vector<TrainLine> trains(80);
-  for (std::size_t i = 0; i < trains.size(); ++i) trains[i].caption = "K" + std::to_string(i);
+  for (std::size_t i = 0; i < trains.size(); ++i) trains[i].caption = NumberedTrain(i);
   QTest::mouseClick(Find<QCheckBox>("CheckBox1"), Qt::LeftButton);  // expanded: taller than the panel
   QueryWithAnswer(TicketPage("c", trains));
   QScrollBar* bar = Tree()->verticalScrollBar();
@@ -247,7 +247,7 @@ TEST_F(TicketListTest, RebuiltTreeOpensAtItsTop) {
 // A row that shows in part counts as visible: choosing its train does not scroll the list.
 TEST_F(TicketListTest, ChoosingATrainScrollsOnlyForARowOutOfSight) {
   std::vector<TrainLine> trains(60);
-  for (std::size_t i = 0; i < trains.size(); ++i) trains[i].caption = "K" + std::to_string(i);
+  for (std::size_t i = 0; i < trains.size(); ++i) trains[i].caption = NumberedTrain(i);
   QueryWithAnswer(TicketPage("c", trains));
   ReportListView* list = List("ListView1");
   QTest::mouseClick(Find<QCheckBox>("CheckBox1"), Qt::LeftButton);

@@ -38,6 +38,15 @@ struct TrainLine {
   std::string arrival = "10:00";
 };
 
+// "K" and the number: a train caption for long lists. (Built by appending: gcc 12 warns wrongly
+// on a literal + std::string.)
+inline std::string NumberedTrain(std::size_t number, std::string_view route = {}) {
+  std::string caption = "K";
+  caption += std::to_string(number);
+  caption += route;
+  return caption;
+}
+
 // A remaining-ticket page (UTF-8) with the given caption and one grid call per train, padded
 // in front so that it is at least min_length bytes long once the program holds it as working text.
 inline std::string TicketPage(const std::string& caption, const std::vector<TrainLine>& trains,

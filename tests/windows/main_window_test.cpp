@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -215,6 +216,51 @@ TEST_F(MainWindowTest, EscClosesTheWindow) {
   Find<QWidget>("ComboBox2")->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(form_->isVisible());
+}
+
+TEST_F(MainWindowTest, StatusBarPanelsHaveTheirWidthsADividerAndPlainText) {
+  auto* first = Find<QLabel>("StatusPanel0");
+  auto* second = Find<QLabel>("StatusPanel1");
+  EXPECT_EQ(first->width(), 500);
+  EXPECT_EQ(second->width(), 300);
+  EXPECT_EQ(second->x(), first->x() + 500);
+  for (const QLabel* panel : {first, second}) {
+    EXPECT_EQ(panel->frameShape(), QFrame::Panel);
+    EXPECT_EQ(panel->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(panel->alignment(), Qt::AlignCenter);
+    // A caption from the service such as <b>K1</b> shows as it is written.
+    EXPECT_EQ(panel->textFormat(), Qt::PlainText);
+  }
+  EXPECT_LE(form_->minimumSizeHint().width(), 800);  // the panels never hold the window wider
+}
+
+TEST_F(MainWindowTest, TicketRowsHighlightUnderTheMouse) {
+  QueryWithAnswer(TicketPage("c", {{"K1"}, {"K2"}, {"K3"}}));
+  ReportListView* list = List("ListView1");
+  QWidget* viewport = list->viewport();
+  const auto point_in_row = [list](int row) {
+    // Inside the train column, right of its short caption.
+    return QPoint(list->columnViewportPosition(1) - 6, list->rowViewportPosition(row) + list->rowHeight(row) / 2);
+  };
+  const auto colour_at = [viewport](QPoint at) { return viewport->grab().toImage().pixelColor(at); };
+  const QColor plain = colour_at(point_in_row(1));
+
+  const auto move_to = [](QWidget* widget, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+  };
+  move_to(viewport, point_in_row(1));
+  EXPECT_EQ(list->HotRow(), 1);
+  EXPECT_NE(colour_at(point_in_row(1)), plain);
+  EXPECT_EQ(colour_at(point_in_row(2)), plain);
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(viewport, &leave);
+  EXPECT_EQ(list->HotRow(), -1);
+  EXPECT_EQ(colour_at(point_in_row(1)), plain);
+
+  move_to(List("ListView3")->viewport(), QPoint(10, 10));
+  EXPECT_EQ(List("ListView3")->HotRow(), -1);  // only the ticket list tracks
 }
 
 TEST_F(MainWindowTest, CloseMenuItemClosesTheWindow) {

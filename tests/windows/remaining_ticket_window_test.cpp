@@ -202,7 +202,7 @@ TEST_F(MainWindowTest, AnswerWithoutTrainsStillShowsTheEmptyTree) {
 
 TEST_F(MainWindowTest, FiftyThousandRowsFillAndSelectAll) {
   std::vector<TrainLine> trains(50000);
-  for (std::size_t i = 0; i < trains.size(); ++i) trains[i].caption = "K" + std::to_string(i) + "(甲-乙)";
+  for (std::size_t i = 0; i < trains.size(); ++i) trains[i].caption = NumberedTrain(i, "(甲-乙)");
   QueryWithAnswer(TicketPage("many", trains));
   ReportListView* list = List("ListView1");
   ASSERT_EQ(list->RowCount(), 50000);
