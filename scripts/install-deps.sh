@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev libicu-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-wqy-microhei
+  xvfb xauth x11-utils openbox fonts-wqy-microhei
 )
 missing=()
 for p in "${packages[@]}"; do

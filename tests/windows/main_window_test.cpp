@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTreeWidget>
 
@@ -26,6 +27,15 @@ TEST_F(MainWindowTest, OpensWithCaptionSizeAndInitialState) {
   EXPECT_FALSE(Find<QLabel>("StatusPanel1")->text().isEmpty());
   EXPECT_EQ(Find<QLineEdit>("Edit1")->text(), U("地址中包含"));
   for (const char* list : {"ListView1", "ListView2", "ListView3"}) EXPECT_EQ(List(list)->RowCount(), 0);
+}
+
+// Under a window manager the frame is known only once the window is on screen; the outer size
+// and the centring are for that frame.
+TEST_F(MainWindowTest, OuterFrameHasTheDesignSizeAndIsCentredOnTheScreen) {
+  QTRY_COMPARE(form_->frameGeometry().size(), QSize(800, 600));
+  const QRect screen = form_->screen()->availableGeometry();
+  QTRY_COMPARE(form_->frameGeometry().topLeft(),
+               QPoint(screen.x() + (screen.width() - 800) / 2, screen.y() + (screen.height() - 600) / 2));
 }
 
 struct CaptionRow {
