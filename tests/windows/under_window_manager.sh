@@ -33,4 +33,6 @@ for _ in $(seq 200); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || { cat "$work/openbox.log"; echo "openbox did not start"; exit 1; }
 
+# LeakSanitizer (in the sanitizer build) would otherwise report what libdbus keeps.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/xcb-leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 QT_QPA_PLATFORM=xcb "$tests" "$@"
