@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the run command need.
+# Installs every Debian package the build, the tests and the run command need, and any further
+# packages named as arguments (the developer scripts' own tools).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
@@ -7,6 +8,7 @@ packages=(
   libcurl4-openssl-dev libicu-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils openbox fonts-wqy-microhei
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

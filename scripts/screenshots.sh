@@ -3,42 +3,20 @@
 # service, driven with xdotool as a user would (keys where a user would type, clicks elsewhere).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
-need=()
-for tool in xdotool:xdotool import:imagemagick; do
-  command -v "${tool%%:*}" >/dev/null || need+=("${tool##*:}")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${need[@]}"
+if [ "${1:-}" != "--drive" ]; then
+  ./scripts/install-deps.sh xdotool imagemagick
+  cmake --preset release
+  cmake --build --preset release --target morvane morvane-demo-service
+  exec ./scripts/with-window-manager.sh "$0" --drive
 fi
-cmake --preset release
-cmake --build --preset release --target morvane morvane-demo-service
 
 out="$PWD/docs/screenshots"
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
-HOME="$work" openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do sleep 0.05; done
-
+work=$(mktemp -d)  # the program's current directory
 build/release/tools/morvane-demo-service --port 18080 &
-pids+=($!)
+service=$!
 (cd "$work" && exec "$OLDPWD/build/release/src/morvane") &
-pids+=($!)
+program=$!
+trap 'kill $program $service 2>/dev/null; wait; rm -rf "$work"' EXIT
 window=""
 until [ -n "$window" ]; do sleep 0.1; window=$(xdotool search --name 'Morvane\(V' 2>/dev/null | head -1 || true); done
 xdotool windowactivate --sync "$window"
