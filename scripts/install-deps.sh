@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libcurl4-openssl-dev libicu-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libicu-dev libpsl-dev publicsuffix libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils openbox fonts-wqy-microhei
   "$@"

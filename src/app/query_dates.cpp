@@ -1,6 +1,7 @@
 #include "app/query_dates.h"
 
 #include <chrono>
+#include <ctime>
 
 #include "web/text_primitives.h"
 
@@ -25,6 +26,13 @@ std::string FourDigits(int value) {
 }
 
 }  // namespace
+
+CivilDate LocalToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
 
 CivilDate AddDays(CivilDate date, int days) {
   const std::chrono::sys_days start{ToYmd(date)};

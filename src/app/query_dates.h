@@ -2,6 +2,7 @@
 
 // The query days offered by the date box and the day a query goes out for.
 
+#include <compare>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,11 @@ struct CivilDate {
   int Year = 1970;
   int Month = 1;
   int Day = 1;
-  friend bool operator==(const CivilDate&, const CivilDate&) = default;
+  friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
 };
+
+// Today on the local calendar.
+CivilDate LocalToday();
 
 inline constexpr int kQueryDayCount = 15;
 

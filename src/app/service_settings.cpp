@@ -23,18 +23,46 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// The program appends absolute paths to these addresses, so only a plain http:// address with a
-// host is taken, without its trailing slashes. Anything else keeps the built-in default.
-void TakeAddress(std::string_view value, std::string& target) {
-  while (!value.empty() && value.back() == '/') value.remove_suffix(1);
-  if (value.size() <= kScheme.size() || !EqualsNoCaseAscii(value.substr(0, kScheme.size()), kScheme)) {
-    return;
+bool IsHostCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+bool IsIpv6Character(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
+}
+
+// "host" or "host:port"; the problem with it, or empty.
+std::string CheckAuthority(std::string_view authority) {
+  std::string_view host = authority;
+  std::string_view port;
+  if (host.starts_with('[')) {
+    const std::size_t close = host.find(']');
+    if (close == std::string_view::npos || close == 1 ||
+        !std::all_of(host.begin() + 1, host.begin() + static_cast<std::ptrdiff_t>(close), IsIpv6Character)) {
+      return "the host is not a host name or IP address";
+    }
+    port = host.substr(close + 1);
+    host = host.substr(0, close + 1);
+    if (!port.empty() && !port.starts_with(':')) return "the host is not a host name or IP address";
+  } else if (const std::size_t colon = host.find(':'); colon != std::string_view::npos) {
+    port = host.substr(colon);
+    host = host.substr(0, colon);
   }
-  const std::string_view rest = value.substr(kScheme.size());
-  const bool has_blank = std::any_of(
-      rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
-  if (has_blank || rest.front() == '/') return;
-  target.assign(value);
+  if (host.empty()) return "it names no host";
+  if (!host.starts_with('[') && !std::all_of(host.begin(), host.end(), IsHostCharacter)) {
+    return "the host is not a host name or IP address";
+  }
+  if (!port.empty()) {
+    port.remove_prefix(1);
+    int number = 0;
+    const bool digits = !port.empty() && port.size() <= 5 &&
+                        std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+      for (const char c : port) number = number * 10 + (c - '0');
+    }
+    if (!digits || number < 1 || number > 65535) return "the port is not a number from 1 to 65535";
+  }
+  return {};
 }
 
 void ApplyLines(std::string_view text, ServiceSettings& settings) {
@@ -58,15 +86,49 @@ void ApplyLines(std::string_view text, ServiceSettings& settings) {
     const std::string_view key = Trim(line.substr(0, equals));
     const std::string_view value = Trim(line.substr(equals + 1));
     // A later valid line overrides an earlier one.
+    std::string* target = nullptr;
     if (EqualsNoCaseAscii(key, kTicketKey)) {
-      TakeAddress(value, settings.TicketServiceBase);
+      target = &settings.TicketServiceBase;
     } else if (EqualsNoCaseAscii(key, kTimetableKey)) {
-      TakeAddress(value, settings.TimetableServiceBase);
+      target = &settings.TimetableServiceBase;
+    } else {
+      continue;
+    }
+    std::string problem;
+    std::string address = CheckServiceAddress(value, problem);
+    if (address.empty()) {
+      settings.Ignored.push_back({std::string(key), std::move(problem)});
+    } else {
+      *target = std::move(address);
     }
   }
 }
 
 }  // namespace
+
+std::string CheckServiceAddress(std::string_view value, std::string& problem) {
+  problem.clear();
+  value = Trim(value);
+  if (value.size() < kScheme.size() || !EqualsNoCaseAscii(value.substr(0, kScheme.size()), kScheme)) {
+    problem = "it is not an http:// address";
+    return {};
+  }
+  std::string_view rest = value.substr(kScheme.size());
+  while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  if (std::any_of(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
+    problem = "it holds a blank or a control character";
+  } else if (rest.find('@') != std::string_view::npos) {
+    problem = "it holds a user part (credentials are never sent)";
+  } else if (rest.find_first_of("/?#") != std::string_view::npos) {
+    problem = "it has a path, query or fragment (only http://host[:port] is taken)";
+  } else {
+    problem = CheckAuthority(rest);
+  }
+  if (!problem.empty()) return {};
+  std::string address(kScheme);
+  address += rest;
+  return address;
+}
 
 ServiceSettings LoadServiceSettings(const std::filesystem::path& directory) {
   ServiceSettings settings;

@@ -1,5 +1,7 @@
 #include "web/cookie_store.h"
 
+#include <libpsl.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -94,6 +96,25 @@ bool DomainMatches(std::string_view host, std::string_view domain) {
   if (host == domain) return true;
   return host.size() > domain.size() && host.ends_with(domain) &&
          host[host.size() - domain.size() - 1] == '.';
+}
+
+// The public suffix list that browsers and curl use: the newer of libpsl's built-in copy and the
+// system's file.
+const psl_ctx_t* PublicSuffixes() {
+  static const psl_ctx_t* const context = [] {
+    const psl_ctx_t* latest = psl_latest(nullptr);
+    return latest != nullptr ? latest : psl_builtin();
+  }();
+  return context;
+}
+
+// A cookie domain that would reach many unrelated sites: a public suffix (com, com.cn, gov.cn,
+// github.io...) or a name without an embedded dot.
+bool IsTooBroadDomain(const std::string& domain) {
+  if (domain.find('.') == std::string::npos) return true;
+  const psl_ctx_t* suffixes = PublicSuffixes();
+  return suffixes != nullptr &&
+         psl_is_public_suffix2(suffixes, domain.c_str(), PSL_TYPE_ANY | PSL_TYPE_NO_STAR_RULE) != 0;
 }
 
 std::string DefaultPath(std::string_view request_path) {
@@ -250,6 +271,7 @@ void CookieStore::Receive(std::string_view header_value, std::string_view reques
 
     if (domain) {
       if (!DomainMatches(host, *domain) || (IsIpLiteral(host) && host != *domain)) continue;
+      if (!IsIpLiteral(host) && IsTooBroadDomain(*domain)) continue;
       cookie.domain = *domain;
     } else {
       cookie.domain = host;

@@ -37,6 +37,19 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// url without a "user:password@" in front of its host, as browsers strip it from a Referer.
+std::string WithoutUserPart(std::string_view url) {
+  const std::size_t scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return std::string(url);
+  const std::size_t host_start = scheme_end + 3;
+  const std::size_t authority_end = std::min(url.find_first_of("/?#", host_start), url.size());
+  const std::size_t at = url.substr(0, authority_end).rfind('@');
+  if (at == std::string_view::npos || at < host_start) return std::string(url);
+  std::string plain(url.substr(0, host_start));
+  plain += url.substr(at + 1);
+  return plain;
+}
+
 struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
@@ -52,7 +65,6 @@ struct ListDeleter {
 // One request target: the parsed URL and the parts the request needs.
 struct Target {
   UrlHandle url;
-  std::string full;  // what curl is given
   std::string host;  // as written in the URL
   std::string port;  // empty when the URL names none
   std::string path;  // without the query, for cookie matching
@@ -70,9 +82,14 @@ std::optional<std::string> UrlPart(CURLU* url, CURLUPart part) {
   throw PostFailure("Invalid URL \"" + std::string(url) + "\": " + curl_url_strerror(code));
 }
 
-// Completes a parsed URL into a Target, refusing every scheme but plain http.
+// Completes a parsed URL into a Target, refusing every scheme but plain http. A user part is
+// dropped: the exchange never carries credentials (curl would turn them into an Authorization
+// header).
 Target MakeTarget(UrlHandle url, std::string_view as_written) {
   Target target;
+  for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS}) {
+    curl_url_set(url.get(), part, nullptr, 0);
+  }
   const std::string scheme = ToLowerAscii(UrlPart(url.get(), CURLUPART_SCHEME).value_or(""));
   if (scheme != "http") {
     throw PostFailure("Protocol \"" + scheme + "\" not supported (" + std::string(as_written) +
@@ -83,16 +100,18 @@ Target MakeTarget(UrlHandle url, std::string_view as_written) {
   target.port = UrlPart(url.get(), CURLUPART_PORT).value_or("");
   target.path = UrlPart(url.get(), CURLUPART_PATH).value_or("/");
   if (target.path.empty()) target.path.push_back('/');
-  target.full = UrlPart(url.get(), CURLUPART_URL).value_or("");
   target.url = std::move(url);
   return target;
 }
 
+// The caller's URL is taken as built: its path keeps any dot segments and a blank stays a blank
+// (encoding outside text is the job of the code that builds the URL).
 Target ParseTarget(std::string_view text) {
   UrlHandle url(curl_url());
   if (!url) throw PostFailure("Out of memory");
   const std::string owned(text);
-  const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, owned.c_str(),
+                                      CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE);
   if (code != CURLUE_OK) FailUrl(text, code);
   return MakeTarget(std::move(url), text);
 }
@@ -243,7 +262,7 @@ class FormPostClient::Impl {
 
   std::string PostForm(std::string_view body, std::string_view url, PostCancel* cancel) {
     const std::string payload(body);
-    const std::string referer(url);
+    const std::string referer = WithoutUserPart(url);
     Target target = ParseTarget(url);
     for (int request = 1;; ++request) {
       if (cancel != nullptr && cancel->IsCancelled()) throw PostCancelled();
@@ -297,7 +316,11 @@ class FormPostClient::Impl {
     char error_buffer[CURL_ERROR_SIZE] = {};
 
     CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_URL, target.full.c_str());
+    // The parsed URL itself, so that curl sends its path as it stands instead of parsing the
+    // text again.
+    curl_easy_setopt(h, CURLOPT_CURLU, target.url.get());
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(h, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
     curl_easy_setopt(h, CURLOPT_PROXY, "");

@@ -236,6 +236,21 @@ bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 }  // namespace
 
+char32_t FirstCharacterWithoutAnsiForm(std::u16string_view wide) {
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const char16_t unit = wide[i];
+    if (IsHighSurrogate(unit) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) {
+      return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (wide[i + 1] - 0xDC00);
+    }
+    if (unit < 0x80) continue;
+    // A form is one that converts back to the same character ("?" stands for the others).
+    if (IsLowSurrogate(unit) || IsHighSurrogate(unit) || WideFromAnsi(AnsiFromWide(wide.substr(i, 1))) != wide.substr(i, 1)) {
+      return unit;
+    }
+  }
+  return 0;
+}
+
 WorkText AnsiFromWide(std::u16string_view wide) {
   if (wide.empty()) return {};
   const WideToAnsiTable& table = AnsiTable();
@@ -318,6 +333,41 @@ WideText WideFromUtf8(std::string_view bytes) {
     }
   }
   wide.resize(static_cast<std::size_t>(out - wide.data()));
+  return wide;
+}
+
+std::optional<WideText> WideFromStandardUtf8(std::string_view bytes) {
+  WideText wide;
+  wide.reserve(bytes.size());
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t i = 0; i < bytes.size();) {
+    const unsigned char lead = in[i];
+    std::size_t length = 1;
+    char32_t c = lead;
+    char32_t smallest = 0;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, c = lead & 0x07, smallest = 0x10000;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, c = lead & 0x0F, smallest = 0x800;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, c = lead & 0x1F, smallest = 0x80;
+    } else if (lead >= 0x80) {
+      return std::nullopt;
+    }
+    if (bytes.size() - i < length) return std::nullopt;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((in[i + k] & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (in[i + k] & 0x3F);
+    }
+    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    if (c >= 0x10000) {
+      wide.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      wide.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      wide.push_back(static_cast<char16_t>(c));
+    }
+    i += length;
+  }
   return wide;
 }
 

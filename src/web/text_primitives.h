@@ -4,6 +4,7 @@
 // Every operation here is pure and linear in the length of its input.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,9 +55,14 @@ class TextSplitter final {
 WideText WideFromAnsi(std::string_view text);
 // A character that code page 936 cannot hold becomes "?".
 WorkText AnsiFromWide(std::u16string_view wide);
+// The first character (code point) of wide that code page 936 cannot hold; 0 when it holds all.
+char32_t FirstCharacterWithoutAnsiForm(std::u16string_view wide);
 std::string Utf8FromWide(std::u16string_view wide);
 // The empty text for any malformed input, never a partial result.
 WideText WideFromUtf8(std::string_view bytes);
+// Standard UTF-8 (RFC 3629: four-byte sequences become surrogate pairs; overlong forms, surrogates
+// and values above U+10FFFF are malformed), for text that people type; nothing when malformed.
+std::optional<WideText> WideFromStandardUtf8(std::string_view bytes);
 std::string PercentEncodeBytes(std::string_view bytes);
 std::string EncodeQueryValue(std::string_view text);
 

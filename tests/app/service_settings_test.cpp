@@ -106,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                  kTimetableDefault},
         FileCase{"AddressWithBlankKeepsDefault", "[services]\nTicketServiceBase=http://a b.example\n",
                  kTicketDefault, kTimetableDefault},
+        FileCase{"UserPartOrPathKeepsDefault",
+                 "[services]\nTicketServiceBase=http://u:p@a.example\nTimetableServiceBase=http://b.example/x\n",
+                 kTicketDefault, kTimetableDefault},
         FileCase{"LaterValidLineWins",
                  "[services]\nTicketServiceBase=http://first.example\nTicketServiceBase=ftp://bad\n"
                  "TicketServiceBase=http://second.example\n",
@@ -115,6 +118,57 @@ INSTANTIATE_TEST_SUITE_P(
                  kTimetableDefault},
         FileCase{"BinaryContent", "\x01\xFF\xFE[\x80]=\n\n=\n[", kTicketDefault, kTimetableDefault}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.Name); });
+
+struct AddressCase {
+  const char* value;
+  const char* address;  // empty when refused
+  const char* problem;  // a part of the reason
+};
+
+class ServiceAddressTest : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(ServiceAddressTest, TakesOnlyHttpHostAndPort) {
+  std::string problem;
+  EXPECT_EQ(CheckServiceAddress(GetParam().value, problem), GetParam().address) << GetParam().value;
+  EXPECT_NE(problem.find(GetParam().problem), std::string::npos) << GetParam().value << ": " << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, ServiceAddressTest,
+    ::testing::Values(AddressCase{"http://127.0.0.1:18080", "http://127.0.0.1:18080", ""},
+                      AddressCase{"HTTP://Tickets.Example/", "http://Tickets.Example", ""},
+                      AddressCase{"http://[::1]:8080", "http://[::1]:8080", ""},
+                      AddressCase{"http://a-b.example:65535//", "http://a-b.example:65535", ""},
+                      AddressCase{"https://secure.example", "", "http://"},
+                      AddressCase{"ftp://files.example", "", "http://"},
+                      AddressCase{"tickets.example", "", "http://"},
+                      AddressCase{"http://user:secret@tickets.example", "", "user part"},
+                      AddressCase{"http://user@tickets.example", "", "user part"},
+                      AddressCase{"http://tickets.example/TrainQuery", "", "path"},
+                      AddressCase{"http://tickets.example?x=1", "", "query"},
+                      AddressCase{"http://tickets.example#top", "", "fragment"},
+                      AddressCase{"http://tickets.example:0", "", "port"},
+                      AddressCase{"http://tickets.example:65536", "", "port"},
+                      AddressCase{"http://tickets.example:80a", "", "port"},
+                      AddressCase{"http://tickets.example:", "", "port"},
+                      AddressCase{"http://", "", "no host"},
+                      AddressCase{"http://:8080", "", "no host"},
+                      AddressCase{"http://tick_ets.example", "", "host"},
+                      AddressCase{"http://[::1", "", "host"},
+                      AddressCase{"http://a b.example", "", "blank"}));
+
+TEST_F(ServiceSettingsTest, IgnoredKeysAreListedWithTheirReason) {
+  WriteFile("[services]\nTicketServiceBase=http://user:pw@tickets.example\nOther=1\n"
+            "TimetableServiceBase=http://times.example/lieche\n");
+  const ServiceSettings settings = LoadServiceSettings(directory_);
+  EXPECT_EQ(settings.TicketServiceBase, kTicketDefault);
+  EXPECT_EQ(settings.TimetableServiceBase, kTimetableDefault);
+  ASSERT_EQ(settings.Ignored.size(), 2u);
+  EXPECT_EQ(settings.Ignored[0].Key, "TicketServiceBase");
+  EXPECT_NE(settings.Ignored[0].Reason.find("user part"), std::string::npos);
+  EXPECT_EQ(settings.Ignored[1].Key, "TimetableServiceBase");
+  EXPECT_NE(settings.Ignored[1].Reason.find("path"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace morvane

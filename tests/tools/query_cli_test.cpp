@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -17,6 +22,9 @@
 
 namespace morvane::cli {
 namespace {
+
+constexpr CivilDate kToday{2031, 5, 1};
+constexpr std::string_view kHelpHint = "Try \"morvane-query --help\" for the commands and options.\n";
 
 const std::string kCaptionLine =
     "车次\t发站\t到站\t发时\t到时\t历时\t硬座\t软座\t硬卧\t软卧\t特等座\t一等座\t二等座\t高级软卧\t无座";
@@ -131,7 +139,7 @@ class JsonReader final {
   std::size_t at_ = 0;
 };
 
-bool IsUtf8(std::string_view text) { return text.empty() || !WideFromUtf8(text).empty(); }
+bool IsUtf8(std::string_view text) { return WideFromStandardUtf8(text).has_value(); }
 
 class QueryCliTest : public ::testing::Test {
  protected:
@@ -141,7 +149,10 @@ class QueryCliTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { service_.reset(); }
 
-  static CliRun Run(std::vector<std::string> args, bool with_service = true) {
+  // Runs with today 2031-05-01 (the service sells 2031-05-01 to 2031-05-15) in directory,
+  // where a services.ini may stand.
+  static CliRun Run(std::vector<std::string> args, bool with_service = true,
+                    const std::filesystem::path& directory = std::filesystem::path("/nonexistent")) {
     if (with_service && !args.empty()) {
       // Right behind the command, so that a case may still override it or end on a bare option.
       args.insert(args.begin() + 1, {"--service", service_->BaseUrl()});
@@ -149,7 +160,7 @@ class QueryCliTest : public ::testing::Test {
     std::ostringstream out;
     std::ostringstream err;
     CliRun run;
-    run.status = RunQueryCli(args, out, err);
+    run.status = RunQueryCli(args, out, err, CliContext{kToday, directory});
     run.out = out.str();
     run.err = err.str();
     return run;
@@ -193,11 +204,11 @@ TEST_F(QueryCliTest, TicketsPrintsCaptionLineAndTheServiceRowsAsTsv) {
 }
 
 TEST_F(QueryCliTest, TicketsTrimsStationsAndTakesMonthAndDayFromTheDate) {
-  const CliRun run = Run({"tickets", "--date=2030-12-01", "--from", "  上海\t", "--to= 北京 "});
+  const CliRun run = Run({"tickets", "--date=2031-05-12", "--from", "  上海\t", "--to= 北京 "});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err.rfind("上海至北京 12月01日", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("上海至北京 05月12日", 0), 0u) << run.err;
   const auto lines = Lines(run.out);
-  const auto expected = ExpectedRows("上海", "北京", 12, 1);
+  const auto expected = ExpectedRows("上海", "北京", 5, 12);
   ASSERT_EQ(lines.size(), expected.size() + 1);
   EXPECT_EQ(Fields(lines[1]), expected[0]);
 }
@@ -246,27 +257,53 @@ TEST_P(QueryCliFailureTest, ReportsOnStderrWithStatus) {
   EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(IsUtf8(run.err));
+  // Every usage error has the same form: the program's name, the message, the hint to --help.
+  if (c.status == 2) {
+    EXPECT_TRUE(run.err.ends_with(kHelpHint)) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QueryCliFailureTest,
     ::testing::Values(
-        FailureCase{"MissingFrom", {"tickets", "--date", "2031-05-05", "--to", "上海"}, 2, "请填写发站！！\n"},
-        FailureCase{"BlankFrom", {"tickets", "--date", "2031-05-05", "--from", " \t ", "--to", "上海"}, 2, "请填写发站！！\n"},
-        FailureCase{"BothEmpty", {"tickets", "--date", "2031-05-05", "--from", "", "--to", ""}, 2, "请填写发站！！\n"},
-        FailureCase{"BlankTo", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "  "}, 2, "请填写到站！！\n"},
-        FailureCase{"MissingDateComesFirst", {"tickets", "--from", "", "--to", ""}, 2, "请选择查询日期！"},
+        FailureCase{"MissingFrom", {"tickets", "--date", "2031-05-05", "--to", "上海"}, 2, "morvane-query: 请填写发站！！"},
+        FailureCase{"BlankFrom", {"tickets", "--date", "2031-05-05", "--from", " \t ", "--to", "上海"}, 2, "morvane-query: 请填写发站！！"},
+        FailureCase{"BothEmpty", {"tickets", "--date", "2031-05-05", "--from", "", "--to", ""}, 2, "morvane-query: 请填写发站！！"},
+        FailureCase{"BlankTo", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "  "}, 2, "morvane-query: 请填写到站！！"},
+        FailureCase{"MissingDateComesFirst", {"tickets", "--from", "", "--to", ""}, 2, "morvane-query: 请选择查询日期！"},
         FailureCase{"MonthThirteen", {"tickets", "--date", "2031-13-01", "--from", "北京", "--to", "上海"}, 2, "morvane-query: invalid date"},
         FailureCase{"NoLeapDay", {"tickets", "--date", "2031-02-29", "--from", "北京", "--to", "上海"}, 2, "morvane-query: invalid date"},
         FailureCase{"OtherDateOrder", {"tickets", "--date", "05/05/2031", "--from", "北京", "--to", "上海"}, 2, "morvane-query: invalid date"},
+        // The service sells today and the 14 days after it, the days the window offers.
+        FailureCase{"DayBeforeToday", {"tickets", "--date", "2031-04-30", "--from", "北京", "--to", "上海"}, 2,
+                    "morvane-query: --date 2031-04-30 is not a day the service sells: choose one from 2031-05-01 to 2031-05-15\n"},
+        FailureCase{"DayTooFarAhead", {"tickets", "--date", "2031-05-16", "--from", "北京", "--to", "上海"}, 2,
+                    "morvane-query: --date 2031-05-16 is not a day the service sells"},
+        FailureCase{"DayOfAnotherYear", {"tickets", "--date", "2032-05-05", "--from", "北京", "--to", "上海"}, 2,
+                    "morvane-query: --date 2032-05-05 is not a day the service sells"},
         FailureCase{"BadFormat", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--format", "xml"}, 2, "morvane-query: --format"},
-        FailureCase{"NotUtf8", {"tickets", "--date", "2031-05-05", "--from", "\xB1\xB1", "--to", "上海"}, 2, "morvane-query: station"},
+        FailureCase{"NotUtf8", {"tickets", "--date", "2031-05-05", "--from", "\xB1\xB1", "--to", "上海"}, 2, "morvane-query: --from: station names must be UTF-8"},
+        FailureCase{"NoGbkFormBeyondTheBmp", {"tickets", "--date", "2031-05-05", "--from", "北京😀", "--to", "上海"}, 2,
+                    "morvane-query: --from: the character \"😀\" (U+1F600) has no GBK form"},
+        FailureCase{"NoGbkFormHangul", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "서울"}, 2,
+                    "morvane-query: --to: the character \"서\" (U+C11C) has no GBK form"},
         FailureCase{"UnknownOption", {"tickets", "--date", "2031-05-05", "--train", "K101"}, 2, "morvane-query: unknown option \"--train\""},
         FailureCase{"OptionWithoutValue", {"tickets", "--from", "北京", "--to", "上海", "--date"}, 2, "morvane-query: option \"--date\" needs a value"},
         FailureCase{"StrayArgument", {"tickets", "北京"}, 2, "morvane-query: unexpected argument"},
         FailureCase{"UnknownCommand", {"trains"}, 2, "morvane-query: unknown command"},
-        FailureCase{"UnknownStation", {"tickets", "--date", "2031-05-05", "--from", "火星", "--to", "上海"}, 1, "获取数据失败！\n"},
-        FailureCase{"NotHttp", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--service", "ftp://127.0.0.1:1"}, 1, "获取数据失败！\n"}),
+        // A name outside the station list is asked for all the same, with a note first.
+        FailureCase{"UnknownStation", {"tickets", "--date", "2031-05-05", "--from", "火星", "--to", "上海"}, 1,
+                    "morvane-query: note: \"火星\" is not in the station list; asking the service anyway\n获取数据失败！\n"},
+        // Service addresses take the form http://HOST[:PORT] only.
+        FailureCase{"NotHttp", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--service", "ftp://127.0.0.1:1"}, 2,
+                    "morvane-query: --service \"ftp://127.0.0.1:1\" is not a service address: it is not an http:// address\n"},
+        FailureCase{"ServiceWithPath", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--service", "http://127.0.0.1:1/x"}, 2,
+                    "morvane-query: --service \"http://127.0.0.1:1/x\" is not a service address: it has a path"},
+        FailureCase{"ServiceWithUser", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--service", "http://u:p@127.0.0.1:1"}, 2,
+                    "morvane-query: --service \"http://u:p@127.0.0.1:1\" is not a service address: it holds a user part"},
+        FailureCase{"TimetableServiceWithPort0", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--timetable-service", "http://127.0.0.1:0"}, 2,
+                    "morvane-query: --timetable-service \"http://127.0.0.1:0\" is not a service address: the port"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QueryCliTest, StoppedServiceIsAFailedExchange) {
@@ -282,15 +319,63 @@ TEST_F(QueryCliTest, StoppedServiceIsAFailedExchange) {
   EXPECT_EQ(run.out, "");
 }
 
-TEST_F(QueryCliTest, UsageGoesToStdoutForHelpAndToStderrWithoutCommand) {
+TEST_F(QueryCliTest, TheFirstAndTheLastDayOnSaleAreTaken) {
+  for (const char* day : {"2031-05-01", "2031-05-15"}) {
+    const CliRun run = Run({"tickets", "--date", day, "--from", "北京", "--to", "上海"});
+    EXPECT_EQ(run.status, 0) << day << ": " << run.err;
+  }
+}
+
+TEST_F(QueryCliTest, HelpListsEveryCommandAndOptionWithAnExample) {
   const CliRun help = Run({"tickets", "--help"}, false);
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("tickets --date YYYY-MM-DD --from STATION --to STATION"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  for (const char* text : {"tickets --date YYYY-MM-DD --from STATION --to STATION", "--date YYYY-MM-DD", "--from STATION",
+                           "--to STATION", "--service URL", "--timetable-service URL", "--format tsv|json", "--help",
+                           "examples:", "morvane-query tickets --date ", "exit status"}) {
+    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  }
 
   const CliRun none = Run({}, false);
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.out, "");
-  EXPECT_NE(none.err.find("usage: morvane-query"), std::string::npos);
+  EXPECT_EQ(none.err, "morvane-query: no command given\n" + std::string(kHelpHint));
+}
+
+class QueryCliSettingsTest : public QueryCliTest {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "morvane_cli_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+  void WriteSettings(const std::string& content) const {
+    std::ofstream(directory_ / "services.ini", std::ios::binary) << content;
+  }
+
+  std::filesystem::path directory_;
+};
+
+// services.ini points the client at a service; a value that is not an address is ignored, and
+// the client says which key and why.
+TEST_F(QueryCliSettingsTest, ServicesIniIsReadAndItsIgnoredKeysNamed) {
+  WriteSettings("[services]\nTicketServiceBase=" + service_->BaseUrl() +
+                "/\nTimetableServiceBase=http://user:pw@times.example\n");
+  const CliRun run = Run({"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, false, directory_);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("morvane-query: services.ini: ignored TimetableServiceBase, since it holds a user part", 0), 0u)
+      << run.err;
+  EXPECT_EQ(Lines(run.out).size(), ExpectedRows("北京", "上海", 5, 5).size() + 1);
+}
+
+TEST_F(QueryCliSettingsTest, ServiceOptionOverridesTheFile) {
+  WriteSettings("[services]\nTicketServiceBase=http://127.0.0.1:" + std::to_string(1) + "\n");
+  const CliRun run = Run({"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, true, directory_);
+  EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {

@@ -47,7 +47,17 @@ INSTANTIATE_TEST_SUITE_P(
         DomainCase{"k=v; Domain=www.example.com", "example.com", "www.example.com", false},
         DomainCase{"k=v; Domain=ample.com", "example.com", "ample.com", false},
         DomainCase{"k=v; Domain=0.0.1", "127.0.0.1", "127.0.0.1", false},
-        DomainCase{"k=v", "127.0.0.1", "127.0.0.1", true}));
+        DomainCase{"k=v", "127.0.0.1", "127.0.0.1", true},
+        DomainCase{"k=v; Domain=127.0.0.1", "127.0.0.1", "127.0.0.1", true},
+        // A public suffix, or a name without an embedded dot, would reach unrelated sites.
+        DomainCase{"k=v; Domain=com", "www.example.com", "other.com", false},
+        DomainCase{"k=v; Domain=.com", "www.example.com", "www.example.com", false},
+        DomainCase{"k=v; Domain=com.cn", "www.12306.com.cn", "www.example.com.cn", false},
+        DomainCase{"k=v; Domain=gov.cn", "www.nra.gov.cn", "www.nra.gov.cn", false},
+        DomainCase{"k=v; Domain=github.io", "a.github.io", "b.github.io", false},
+        DomainCase{"k=v; Domain=localhost", "localhost", "localhost", false},
+        DomainCase{"k=v; Domain=12306.cn", "www.12306.cn", "kyfw.12306.cn", true},
+        DomainCase{"k=v", "localhost", "localhost", true}));
 
 struct PathCase {
   const char* set_cookie;

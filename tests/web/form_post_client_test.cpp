@@ -198,6 +198,38 @@ TEST_F(FormPostClientTest, StaysUsableAfterAFailure) {
   EXPECT_EQ(HeaderOf(requests[2], "Cookie"), "sid=7");
 }
 
+// The request target is the path and query as the caller built them: dot segments stay, and a
+// blank goes out as a blank (encoding outside text is the builder's job).
+TEST_F(FormPostClientTest, RequestLineCarriesThePathAsBuilt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/TrainQuery/../x/./y.jsp", "POST /TrainQuery/../x/./y.jsp HTTP/1.0"},
+      {"/a//b?x=1&y=%E5%8C%97", "POST /a//b?x=1&y=%E5%8C%97 HTTP/1.0"},
+      {"/lieche/checi.php?checi=K 1", "POST /lieche/checi.php?checi=K 1 HTTP/1.0"},
+  };
+  for (const auto& [path, line] : cases) {
+    server_.Enqueue({MakeReply("ok")});
+    EXPECT_EQ(client_.PostForm("", Url(path)), "ok") << path;
+    EXPECT_EQ(RequestLine(server_.Requests().back()), line);
+  }
+}
+
+// Credentials in an address never become an Authorization header, whether the caller's address
+// or a redirect's Location carries them.
+TEST_F(FormPostClientTest, NoCredentialsAreEverSent) {
+  const std::string with_user = "http://user:secret@127.0.0.1:" + std::to_string(server_.Port());
+  server_.Enqueue({Redirect(with_user + "/b")});
+  server_.Enqueue({MakeReply("done")});
+  EXPECT_EQ(client_.PostForm("q=1", with_user + "/a"), "done");
+
+  const std::vector<std::string> requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const std::string& request : requests) {
+    EXPECT_EQ(HeaderOf(request, "Authorization"), "<none>");
+    EXPECT_EQ(HeaderOf(request, "Host"), Host());
+    EXPECT_EQ(request.find("secret"), std::string::npos) << request;
+  }
+}
+
 // Redirects.
 
 TEST_F(FormPostClientTest, RedirectPostsTheSameBodyToARelativeLocation) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace morvane {
@@ -204,6 +205,27 @@ TEST(EncodingTest, ConvertsBetweenCodePage936AndWide) {
   EXPECT_EQ(AnsiFromWide(u"a\uD55C\U0001F600b"), "a??b");
   EXPECT_EQ(AnsiFromUtf8("\xE5\x8C\x97\xE4\xBA\xAC"), kBeijingGbk);
   EXPECT_EQ(Utf8FromAnsi(kBeijingGbk), "\xE5\x8C\x97\xE4\xBA\xAC");
+}
+
+TEST(EncodingTest, StandardUtf8DecodesFourByteFormsAndRejectsTheMalformed) {
+  const std::pair<std::string, std::optional<std::u16string>> cases[] = {
+      {"", u""},
+      {"\xE5\x8C\x97", u"北"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\xC0\x80", std::nullopt},          // overlong
+      {"\xED\xA0\x80", std::nullopt},      // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt},  // above U+10FFFF
+      {"\xE5\x8C", std::nullopt},          // cut off
+      {"\xB1\xB1", std::nullopt},          // GBK bytes
+  };
+  for (const auto& [bytes, wide] : cases) EXPECT_EQ(WideFromStandardUtf8(bytes), wide) << bytes;
+}
+
+TEST(EncodingTest, FindsTheFirstCharacterWithoutACodePage936Form) {
+  EXPECT_EQ(FirstCharacterWithoutAnsiForm(u"北京 K101 \u20AC"), U'\0');
+  EXPECT_EQ(FirstCharacterWithoutAnsiForm(u"北\uD55C京"), U'\uD55C');
+  EXPECT_EQ(FirstCharacterWithoutAnsiForm(u"a\U0001F600\uD55C"), U'\U0001F600');
+  EXPECT_EQ(FirstCharacterWithoutAnsiForm(u"?"), U'\0');  // a real question mark has its form
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 
 // Parsed options of one morvane-query command and the exit statuses of the tool.
 
+#include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
+
+#include "app/query_dates.h"
 
 namespace morvane::cli {
 
@@ -14,6 +18,19 @@ inline constexpr int kExitServiceFailed = 1;
 inline constexpr int kExitBadUsage = 2;
 
 enum class OutputFormat { kTsv, kJson };
+
+// What a run takes from its surroundings; tests set both.
+struct CliContext {
+  CivilDate today;                  // the first day the service sells
+  std::filesystem::path directory;  // where services.ini is read
+};
+
+// Every usage error looks the same: the program's name, the message, a hint to --help.
+// Returns kExitBadUsage.
+inline int UsageError(std::ostream& err, std::string_view message) {
+  err << "morvane-query: " << message << "\nTry \"morvane-query --help\" for the commands and options.\n";
+  return kExitBadUsage;
+}
 
 class CommandOptions final {
  public:

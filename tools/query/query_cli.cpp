@@ -4,6 +4,7 @@
 #include <exception>
 #include <string_view>
 
+#include "app/service_settings.h"
 #include "query/cli_options.h"
 #include "query/service_argument.h"
 #include "query/tickets_command.h"
@@ -15,14 +16,22 @@ namespace {
 struct CommandEntry {
   std::string_view name;
   std::string_view synopsis;
+  std::string_view example;
   std::vector<std::string_view> options;  // accepted option names, without "--"
-  int (*run)(const CommandOptions& options, std::ostream& out, std::ostream& err);
+  int (*run)(const CommandOptions& options, const CliContext& context, std::ostream& out, std::ostream& err);
 };
+
+// Accepted by every command.
+const std::vector<std::string_view>& CommonOptions() {
+  static const std::vector<std::string_view> common{"service", "timetable-service", "format"};
+  return common;
+}
 
 const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> commands{
       {"tickets", "--date YYYY-MM-DD --from STATION --to STATION",
-       {"date", "from", "to", "service", "format"}, &RunTicketsCommand},
+       "morvane-query tickets --date 2026-12-20 --from 北京 --to 上海",
+       {"date", "from", "to"}, &RunTicketsCommand},
   };
   return commands;
 }
@@ -32,52 +41,87 @@ void WriteUsage(std::ostream& stream) {
   for (const CommandEntry& command : Commands()) {
     stream << "  " << command.name << ' ' << command.synopsis << '\n';
   }
-  stream << "\ncommon options:\n"
-            "  --service URL        ticket query service (default http://127.0.0.1:18080)\n"
-            "  --format tsv|json    output format (default tsv)\n"
-            "  --help               show this text\n";
+  stream << "\noptions:\n"
+            "  --date YYYY-MM-DD          travel day: today or one of the 14 days after it\n"
+            "  --from STATION             departure station (a name of the station list; others\n"
+            "                             are asked for too)\n"
+            "  --to STATION               arrival station\n"
+            "  --service URL              ticket query service, http://HOST[:PORT]\n"
+            "                             (default: services.ini, else http://127.0.0.1:18080)\n"
+            "  --timetable-service URL    timetable site, http://HOST[:PORT] (the same defaults)\n"
+            "  --format tsv|json          output format (default tsv)\n"
+            "  --help                     show this text\n"
+            "\nexamples:\n";
+  for (const CommandEntry& command : Commands()) stream << "  " << command.example << '\n';
+  stream << "\nexit status: 0 success, 1 the service failed or refused, 2 bad usage or input\n";
 }
 
-int BadUsage(std::string_view problem, std::ostream& err) {
-  err << "morvane-query: " << problem << '\n';
-  WriteUsage(err);
-  return kExitBadUsage;
+// services.ini, with --service and --timetable-service over it. False after a usage error.
+bool ResolveServices(CommandOptions& options, const CliContext& context, std::ostream& err, int& status) {
+  const ServiceSettings settings = LoadServiceSettings(context.directory);
+  for (const IgnoredSetting& ignored : settings.Ignored) {
+    err << "morvane-query: " << kServiceSettingsFileName << ": ignored " << ignored.Key << ", since "
+        << ignored.Reason << "; the default is used\n";
+  }
+  const std::pair<std::string_view, const std::string*> services[] = {
+      {"service", &settings.TicketServiceBase}, {"timetable-service", &settings.TimetableServiceBase}};
+  for (const auto& [name, configured] : services) {
+    const auto given = options.Get(name);
+    if (!given) {
+      options.Set(std::string(name), *configured);
+      continue;
+    }
+    std::string problem;
+    std::string address = CheckServiceAddress(*given, problem);
+    if (address.empty()) {
+      status = UsageError(err, "--" + std::string(name) + " \"" + *given + "\" is not a service address: " + problem);
+      return false;
+    }
+    options.Set(std::string(name), std::move(address));
+  }
+  return true;
 }
 
 }  // namespace
 
-int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                const CliContext& context) {
   if (std::find(args.begin(), args.end(), "--help") != args.end()) {
     WriteUsage(out);
     return kExitSuccess;
   }
-  if (args.empty()) return BadUsage("no command given", err);
+  if (args.empty()) return UsageError(err, "no command given");
 
   const auto& commands = Commands();
   const auto command = std::find_if(commands.begin(), commands.end(),
                                     [&](const CommandEntry& entry) { return entry.name == args[0]; });
-  if (command == commands.end()) return BadUsage("unknown command \"" + args[0] + "\"", err);
+  if (command == commands.end()) return UsageError(err, "unknown command \"" + args[0] + "\"");
 
   CommandOptions options;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg.substr(0, 2) != "--") return BadUsage("unexpected argument \"" + args[i] + "\"", err);
+    if (arg.substr(0, 2) != "--") return UsageError(err, "unexpected argument \"" + args[i] + "\"");
     const std::size_t equals = arg.find('=');
     const std::string name(arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2));
-    if (std::find(command->options.begin(), command->options.end(), name) == command->options.end()) {
-      return BadUsage("unknown option \"--" + name + "\" for " + std::string(command->name), err);
+    const auto accepts = [&name](const std::vector<std::string_view>& names) {
+      return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    if (!accepts(command->options) && !accepts(CommonOptions())) {
+      return UsageError(err, "unknown option \"--" + name + "\" for " + std::string(command->name));
     }
     if (equals != std::string_view::npos) {
       options.Set(name, std::string(arg.substr(equals + 1)));
     } else if (i + 1 < args.size()) {
       options.Set(name, args[++i]);
     } else {
-      return BadUsage("option \"--" + name + "\" needs a value", err);
+      return UsageError(err, "option \"--" + name + "\" needs a value");
     }
   }
 
+  int status = kExitBadUsage;
+  if (!ResolveServices(options, context, err, status)) return status;
   try {
-    return command->run(options, out, err);
+    return command->run(options, context, out, err);
   } catch (const std::exception& failure) {
     WriteFailureDetail(failure.what(), err);
     return kExitServiceFailed;

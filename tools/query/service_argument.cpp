@@ -4,17 +4,8 @@
 
 namespace morvane::cli {
 
-namespace {
-
-std::string WithoutTrailingSlash(std::string address) {
-  while (!address.empty() && address.back() == '/') address.pop_back();
-  return address;
-}
-
-}  // namespace
-
 std::string TicketServiceBase(const CommandOptions& options) {
-  return WithoutTrailingSlash(options.GetOr("service", kDefaultTicketServiceBase));
+  return options.GetOr("service", kDefaultTicketServiceBase);
 }
 
 void WriteFailureDetail(std::string_view detail, std::ostream& err) {

@@ -10,7 +10,7 @@
 
 namespace morvane::cli {
 
-// --service, or the built-in default, without a trailing "/".
+// The address of the ticket query service for this run; RunQueryCli has checked it.
 std::string TicketServiceBase(const CommandOptions& options);
 
 // One line "morvane-query: DETAIL" with every byte outside printable ASCII shown as "?", so the

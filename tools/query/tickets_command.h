@@ -23,9 +23,10 @@ struct TicketQueryOutcome {
 
 // Checks --date, --from and --to, posts the query to --service and parses the answer. On a
 // failure the message is written to err and the exit status returned instead.
-std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions& options,
+std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions& options, const CliContext& context,
                                                             FormPostClient& client, std::ostream& err);
 
-int RunTicketsCommand(const CommandOptions& options, std::ostream& out, std::ostream& err);
+int RunTicketsCommand(const CommandOptions& options, const CliContext& context, std::ostream& out,
+                      std::ostream& err);
 
 }  // namespace morvane::cli
