@@ -3,9 +3,16 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
+#include <QTreeWidgetItem>
 #include <algorithm>
 
 namespace morvane {
+
+int NodeLevel(const QTreeWidgetItem* node) {
+  int level = 0;
+  for (const QTreeWidgetItem* up = node->parent(); up != nullptr; up = up->parent()) ++level;
+  return level;
+}
 
 AnalysisPanelWidget::AnalysisPanelWidget(QWidget* parent) : QFrame(parent) {}
 

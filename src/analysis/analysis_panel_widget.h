@@ -6,7 +6,12 @@
 #include <QFrame>
 #include <QPoint>
 
+class QTreeWidgetItem;
+
 namespace morvane {
+
+// The number of a tree node's ancestors: 0 for a group, 1 for a category, 2 for a train.
+int NodeLevel(const QTreeWidgetItem* node);
 
 class AnalysisPanelWidget final : public QFrame {
   Q_OBJECT

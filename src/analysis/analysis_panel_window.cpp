@@ -30,12 +30,6 @@ QTreeWidgetItem* ItemOf(const AnalysisNode& node) {
   return item;
 }
 
-int LevelOf(const QTreeWidgetItem* node) {
-  int level = 0;
-  for (const QTreeWidgetItem* up = node->parent(); up != nullptr; up = up->parent()) ++level;
-  return level;
-}
-
 }  // namespace
 
 void TForm1::BuildAnalysisTree() {
@@ -69,7 +63,7 @@ void TForm1::TreeView1Change(QTreeWidgetItem* node) {
   // The tree may move to no node at all while it is being emptied.
   if (node == nullptr) return;
   const QString timetable = QString::fromUtf8("列车时刻查询");
-  if (LevelOf(node) != 2) {
+  if (NodeLevel(node) != 2) {
     N32->setText(timetable);
     return;
   }

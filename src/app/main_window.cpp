@@ -375,6 +375,16 @@ void TForm1::ConnectHandlers() {
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { Run([this] { CheckBox1Click(); }); });
   connect(Button4, &QPushButton::clicked, this, [this] { Run([this] { Button4Click(); }); });
   connect(N29, &QAction::triggered, this, [this] { Run([this] { N29Click(); }); });
+
+  for (QAction* fares : {N1, N25}) {
+    connect(fares, &QAction::triggered, this, [this, fares] { Run([this, fares] { N1Click(fares); }); });
+  }
+  // Chosen by the user, by mouse or keyboard, also when the same province is chosen again.
+  connect(ComboBox4, &QComboBox::activated, this, [this] { Run([this] { ComboBox4Change(); }); });
+  connect(Button3, &QPushButton::clicked, this, [this] { Run([this] { N6Click(Button3); }); });
+  for (QAction* station : {N6, N7, N26, N27}) {
+    connect(station, &QAction::triggered, this, [this, station] { Run([this, station] { N6Click(station); }); });
+  }
 }
 
 // Enter and Esc are handled as keys that no control took, not as window shortcuts: a shortcut

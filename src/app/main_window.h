@@ -60,6 +60,11 @@ class TForm1 final : public QMainWindow {
   void ListView1SelectItem(int row);
   void Edit1MouseDown();
 
+  // Fares (N1, N25) and sales agencies (Button3, N6, N7, N26, N27): the sender decides.
+  void N1Click(QObject* sender);
+  void ComboBox4Change();
+  void N6Click(QObject* sender);
+
   // The analysis panel.
   void BuildAnalysisTree();
   void PlaceAnalysisPanel();

@@ -1,0 +1,73 @@
+// The sales-agency query of the main window: the province and city boxes, and the query by city
+// or by the station of a menu item.
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/main_window.h"
+#include "app/report_list_widget.h"
+#include "platform/qt_text.h"
+#include "queries/agency_query.h"
+#include "queries/ticket_service.h"
+
+namespace morvane {
+
+void TForm1::ComboBox4Change() {
+  if (!FormReady) return;
+  const int province = ComboBox4->currentIndex();
+  if (province <= 0) return;
+  Edit1->setText(QString::fromUtf8("地址中包含"));
+  ComboBox5->clear();
+  ComboBox5->addItem(QString::fromUtf8("请选择城市名称"));
+  for (const std::string& city : CitiesOfProvince(static_cast<std::size_t>(province - 1))) {
+    ComboBox5->addItem(QtText(city));
+  }
+  ComboBox5->setCurrentIndex(0);
+}
+
+void TForm1::N6Click(QObject* sender) {
+  std::string city;
+  std::string filter;
+  if (const auto* item = qobject_cast<QAction*>(sender); item != nullptr) {
+    if (Query.SelectedTrainIndex == -1) return;
+    city = CityOfStationItem(WorkTextOf(item->text()));
+  } else {
+    if (ComboBox5->currentIndex() == 0) {
+      seams_.dialogs.Warning(QString::fromUtf8("请选择城市！！"));
+      ComboBox5->setFocus();
+      return;
+    }
+    city = WorkTextOf(ComboBox5->currentText());  // empty before any province was chosen
+    filter = AgencyFilterOf(WorkTextOf(Edit1->text()));
+  }
+  const auto province = ProvinceOfCity(city);
+  if (!province) {
+    seams_.dialogs.Warning(QString::fromUtf8("没有该市代售点信息！"));
+    return;
+  }
+
+  const std::string body = BuildAgencyBody(*province, city);
+  const std::string url = services_.TicketServiceBase + std::string(kSellTicketStationPath);
+  // A failed exchange goes on to the general error report; list and caption stay as they were.
+  const std::string answer = TrimBlanks(waiter_.PostForm(IdHTTP1, body, url));
+  if (answer == kRefusedAnswer) {
+    seams_.dialogs.Warning(QString::fromUtf8("获取代售点信息失败！"));
+    return;
+  }
+
+  const BusyCursorScope busy(seams_.busy_cursor);
+  // Once, so that the cursor shows before the cut; input waits for the handler to end.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  ListView3->Clear();
+  GroupBox4->setTitle(QString::fromUtf8("代售点"));
+  std::vector<AgencyRow> rows = ParseAgencyAnswer(answer, filter);
+  const std::size_t count = rows.size();
+  ListView3->SetRows(std::move(rows));
+  GroupBox4->setTitle(QtText(AgencyCaption(count)));
+}
+
+}  // namespace morvane

@@ -1,0 +1,68 @@
+// The fare query of the main window: one row of fares for the selected train.
+
+#include <QAction>
+#include <QTreeWidget>
+
+#include "analysis/analysis_panel_widget.h"
+#include "app/main_window.h"
+#include "app/report_list_widget.h"
+#include "platform/qt_text.h"
+#include "queries/fare_query.h"
+#include "queries/remaining_ticket_query.h"
+#include "queries/ticket_service.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr int kTrainCodeSubItem = 14;
+
+// Enables the item again on every way out, a failed request included.
+class ActionDisabled final {
+ public:
+  explicit ActionDisabled(QAction* action) : action_(action) { action_->setEnabled(false); }
+  ~ActionDisabled() { action_->setEnabled(true); }
+  ActionDisabled(const ActionDisabled&) = delete;
+  ActionDisabled& operator=(const ActionDisabled&) = delete;
+
+ private:
+  QAction* action_;
+};
+
+}  // namespace
+
+void TForm1::N1Click(QObject* sender) {
+  if (sender == N25) {
+    // From the tree, only for a chosen train node.
+    const QList<QTreeWidgetItem*> chosen = TreeView1->selectedItems();
+    if (chosen.isEmpty() || NodeLevel(chosen.front()) != 2) return;
+  }
+  ListView2->Clear();
+  const int row = Query.SelectedTrainIndex;
+  if (row == -1) return;
+  const std::string train_code = ListView1->SubItem(row, kTrainCodeSubItem);
+  const std::string train_title = ListView1->Caption(row);
+
+  const std::string body = BuildFareBody(Query.QueryMonth, Query.QueryDay, Query.FromStationEncoded,
+                                         Query.ToStationEncoded, train_code);
+  const std::string url = services_.TicketServiceBase + std::string(kTicketPricePath);
+  std::string answer;
+  {
+    const ActionDisabled disabled(N1);
+    // A failed exchange goes on to the general error report, after N1 is enabled again.
+    answer = TrimBlanks(waiter_.PostForm(IdHTTP1, body, url));
+  }
+  if (answer == kRefusedAnswer) {
+    seams_.dialogs.Warning(QString::fromUtf8("获取数据失败！"));
+    return;
+  }
+  const auto cells = ParseFareAnswer(answer);
+  if (!cells) {
+    // Fewer cells than the row needs: as useless as a refusal.
+    seams_.dialogs.Warning(QString::fromUtf8("获取数据失败！"));
+    return;
+  }
+  ListView2->SetRows({FareRowOf(train_title, *cells)});
+}
+
+}  // namespace morvane
