@@ -302,6 +302,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "morvane-query: --service \"http://127.0.0.1:1/x\" is not a service address: it has a path"},
         FailureCase{"ServiceWithUser", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--service", "http://u:p@127.0.0.1:1"}, 2,
                     "morvane-query: --service \"http://u:p@127.0.0.1:1\" is not a service address: it holds a user part"},
+        // fares and agencies
+        FailureCase{"FaresWithoutTrain", {"fares", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, 2,
+                    "morvane-query: --train CODE is needed"},
+        FailureCase{"TrainNotInTheList", {"fares", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--train", "X1"}, 1,
+                    "morvane-query: the train X1 is not in the list of 北京 to 上海 on 2031-05-05\n"},
+        FailureCase{"FaresForAnUnknownStation", {"fares", "--date", "2031-05-05", "--from", "火星", "--to", "上海", "--train", "K1"}, 1,
+                    "morvane-query: note: \"火星\""},
+        FailureCase{"AgenciesWithoutCityOrStation", {"agencies"}, 2, "morvane-query: give either --city"},
+        FailureCase{"AgenciesWithBoth", {"agencies", "--city", "石家庄", "--station", "北京"}, 2, "morvane-query: give either --city"},
+        FailureCase{"FilterWithAStation", {"agencies", "--station", "北京", "--filter", "路"}, 2,
+                    "morvane-query: --filter goes with --city only"},
+        FailureCase{"CityNotInTheLists", {"agencies", "--city", "家庄"}, 1, "没有该市代售点信息！\n"},
+        FailureCase{"StationWithALeadingBlank", {"agencies", "--station", " 北京"}, 1, "没有该市代售点信息！\n"},
+        FailureCase{"CityWithoutGbkForm", {"agencies", "--city", "서울"}, 2, "morvane-query: --city: the character"},
         FailureCase{"TimetableServiceWithPort0", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--timetable-service", "http://127.0.0.1:0"}, 2,
                     "morvane-query: --timetable-service \"http://127.0.0.1:0\" is not a service address: the port"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -317,6 +331,53 @@ TEST_F(QueryCliTest, StoppedServiceIsAFailedExchange) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err.rfind("获取数据失败！\n", 0), 0u) << run.err;
   EXPECT_EQ(run.out, "");
+}
+
+TEST_F(QueryCliTest, FaresPrintsTheTwelveColumnsOfTheChosenTrain) {
+  const auto trains = ExpectedRows("北京", "上海", 5, 5);
+  ASSERT_FALSE(trains.empty());
+  const std::string caption = trains[0][0];
+  const std::string code = caption.substr(0, caption.find('('));
+  for (const char* format : {"tsv", "json"}) {
+    const CliRun run = Run({"fares", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--train", code, "--format", format});
+    ASSERT_EQ(run.status, 0) << run.err;
+    if (std::string(format) == "json") {
+      const auto objects = JsonReader(run.out).ReadArrayOfObjects();
+      ASSERT_TRUE(objects.has_value()) << run.out;
+      ASSERT_EQ(objects->size(), 1u);
+      EXPECT_EQ((*objects)[0].size(), 12u);
+      continue;
+    }
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[0], "车次\t发站\t到站\t硬座\t软座\t硬卧上/中/下\t软卧上/下\t特等座\t一等座\t二等座\t高软上/下\t无座");
+    const auto fields = Fields(lines[1]);
+    ASSERT_EQ(fields.size(), 12u);
+    EXPECT_EQ(fields[0], caption);
+    EXPECT_EQ(fields[1], "北京");
+    EXPECT_EQ(fields[2], "上海");
+    EXPECT_EQ(fields[11], fields[3]);  // no seat costs what a hard seat does
+  }
+}
+
+TEST_F(QueryCliTest, AgenciesByCityFilterAndStation) {
+  const CliRun all = Run({"agencies", "--city", "石家庄"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const auto lines = Lines(all.out);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "代售点名称\t地址\t营业时间\t窗口数量");
+  EXPECT_EQ(all.err, "代售点 " + std::to_string(lines.size() - 1) + "个\n");
+
+  // The filter keeps the agencies whose address holds it; the placeholder text is no filter.
+  const std::string road = Fields(lines[1])[1].substr(Fields(lines[1])[1].find("区") + 3);
+  const CliRun filtered = Run({"agencies", "--city", "石家庄", "--filter", road});
+  ASSERT_EQ(filtered.status, 0) << filtered.err;
+  EXPECT_LT(Lines(filtered.out).size(), lines.size());
+  EXPECT_GE(Lines(filtered.out).size(), 2u);
+  EXPECT_EQ(Run({"agencies", "--city", "石家庄", "--filter", " 地址中包含 "}).out, all.out);
+
+  // A station text gives the city before its first blank, found inside the city lists.
+  EXPECT_EQ(Run({"agencies", "--station", "石家庄 北"}).out, all.out);
 }
 
 TEST_F(QueryCliTest, TheFirstAndTheLastDayOnSaleAreTaken) {

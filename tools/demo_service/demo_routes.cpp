@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "demo_service/agency_data.h"
+#include "demo_service/fare_data.h"
 #include "demo_service/remaining_ticket_data.h"
 #include "queries/ticket_service.h"
 
@@ -10,6 +12,8 @@ namespace morvane::demo {
 const std::vector<DemoRoute>& DemoRoutes() {
   static const std::vector<DemoRoute> routes{
       {kRemainingTicketPath, &AnswerRemainingTicketForm},
+      {kTicketPricePath, &AnswerFareForm},
+      {kSellTicketStationPath, &AnswerAgencyForm},
   };
   return routes;
 }

@@ -16,8 +16,7 @@ namespace morvane::demo {
 
 namespace {
 
-// Seat columns in the order of the grid: 硬座, 软座, 硬卧, 软卧, 特等座, 一等座, 二等座, 高级软卧, 无座.
-constexpr std::size_t kSeatColumns = 9;
+constexpr std::size_t kSeatColumns = kSeatColumnCount;
 
 enum class Offer { kNever, kAlways, kSometimes };
 
@@ -142,6 +141,25 @@ std::vector<Train> MakeTimetable(std::string_view from, std::string_view to, std
   return trains;
 }
 
+struct DayTrains {
+  std::vector<Train> trains;
+  std::set<std::size_t> commented;  // indexes of the trains the page comments out
+};
+
+// Two distinct stations; the day does not change the timetable.
+DayTrains TrainsOfEveryDay(std::string_view from, std::string_view to) {
+  DemoRandom sizes(HashText(to, HashText(from, 7)));
+  const std::size_t hidden = 2;
+  const std::size_t count = 12 + static_cast<std::size_t>(sizes.Below(7)) + hidden;
+  DayTrains day{MakeTimetable(from, to, count), {}};
+
+  // Two trains of the day are commented out, never the first one of the script.
+  while (day.commented.size() < hidden) {
+    day.commented.insert(1 + static_cast<std::size_t>(sizes.Below(static_cast<int>(count) - 1)));
+  }
+  return day;
+}
+
 std::string SeatCell(DemoRandom& random) {
   const int roll = random.Below(100);
   if (roll < 35) return "有";
@@ -189,6 +207,20 @@ bool IsKnownStation(std::string_view name_utf8) {
   return std::find(names.begin(), names.end(), name_utf8) != names.end();
 }
 
+std::vector<ListedTrain> ListedTrains(std::string_view from_utf8, std::string_view to_utf8) {
+  std::vector<ListedTrain> listed;
+  if (from_utf8 == to_utf8) return listed;
+  const DayTrains day = TrainsOfEveryDay(from_utf8, to_utf8);
+  for (std::size_t i = 0; i < day.trains.size(); ++i) {
+    if (day.commented.count(i) == 0) listed.push_back({day.trains[i].code, day.trains[i].offered});
+  }
+  return listed;
+}
+
+int RouteDistanceKm(std::string_view from_utf8, std::string_view to_utf8) {
+  return DistanceKm(from_utf8, to_utf8);
+}
+
 std::string BuildRemainingTicketPage(std::string_view from_utf8, std::string_view to_utf8, int month,
                                      int day) {
   const std::string when = TwoDigits(month) + "月" + TwoDigits(day) + "日";
@@ -199,17 +231,12 @@ std::string BuildRemainingTicketPage(std::string_view from_utf8, std::string_vie
     return page;
   }
 
-  DemoRandom sizes(HashText(to_utf8, HashText(from_utf8, 7)));
-  const std::size_t hidden = 2;
-  const std::size_t count = 12 + static_cast<std::size_t>(sizes.Below(7)) + hidden;
-  const std::vector<Train> trains = MakeTimetable(from_utf8, to_utf8, count);
-
-  // Two trains of the day are commented out, never the first one of the script.
-  std::set<std::size_t> commented;
-  while (commented.size() < hidden) commented.insert(1 + static_cast<std::size_t>(sizes.Below(static_cast<int>(count) - 1)));
+  const DayTrains timetable = TrainsOfEveryDay(from_utf8, to_utf8);
+  const std::vector<Train>& trains = timetable.trains;
+  const std::set<std::size_t>& commented = timetable.commented;
 
   page += CaptionAndReset(std::string(from_utf8) + "至" + std::string(to_utf8) + " " + when +
-                          " 余票信息（共" + std::to_string(count - hidden) + "趟列车）");
+                          " 余票信息（共" + std::to_string(trains.size() - commented.size()) + "趟列车）");
   DemoRandom seats(HashText(when, HashText(to_utf8, HashText(from_utf8, 11))));
   int id = 0;
   for (std::size_t i = 0; i < trains.size(); ++i) {

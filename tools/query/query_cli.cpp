@@ -7,6 +7,8 @@
 #include "app/service_settings.h"
 #include "query/cli_options.h"
 #include "query/service_argument.h"
+#include "query/agencies_command.h"
+#include "query/fares_command.h"
 #include "query/tickets_command.h"
 
 namespace morvane::cli {
@@ -32,6 +34,12 @@ const std::vector<CommandEntry>& Commands() {
       {"tickets", "--date YYYY-MM-DD --from STATION --to STATION",
        "morvane-query tickets --date 2026-12-20 --from 北京 --to 上海",
        {"date", "from", "to"}, &RunTicketsCommand},
+      {"fares", "--date YYYY-MM-DD --from STATION --to STATION --train CODE",
+       "morvane-query fares --date 2026-12-20 --from 北京 --to 上海 --train G7",
+       {"date", "from", "to", "train"}, &RunFaresCommand},
+      {"agencies", "(--city CITY [--filter TEXT] | --station STATION)",
+       "morvane-query agencies --city 石家庄 --filter 中山路",
+       {"city", "filter", "station"}, &RunAgenciesCommand},
   };
   return commands;
 }
@@ -46,6 +54,11 @@ void WriteUsage(std::ostream& stream) {
             "  --from STATION             departure station (a name of the station list; others\n"
             "                             are asked for too)\n"
             "  --to STATION               arrival station\n"
+            "  --train CODE               fares: the train code of a row of the tickets list (K101)\n"
+            "  --city CITY                agencies: a city of the city lists (石家庄)\n"
+            "  --filter TEXT              agencies with --city: only addresses that contain TEXT\n"
+            "  --station STATION          agencies: the city of a station text, as the station\n"
+            "                             menu items take it (the text before its first blank)\n"
             "  --service URL              ticket query service, http://HOST[:PORT]\n"
             "                             (default: services.ini, else http://127.0.0.1:18080)\n"
             "  --timetable-service URL    timetable site, http://HOST[:PORT] (the same defaults)\n"

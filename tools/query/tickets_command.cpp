@@ -7,6 +7,7 @@
 #include "query/date_argument.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
+#include "query/text_argument.h"
 #include "queries/ticket_service.h"
 #include "web/text_primitives.h"
 
@@ -17,43 +18,12 @@ namespace {
 // The list shows the caption and cells 3..16; the hidden train code is not printed.
 constexpr std::size_t kShownColumns = 15;
 
-std::string IsoDate(CivilDate date) {
-  return std::to_string(date.Year) + "-" + TwoDigits(date.Month) + "-" + TwoDigits(date.Day);
-}
-
-std::string CodePointName(char32_t c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string digits;
-  for (char32_t rest = c; rest != 0 || digits.size() < 4; rest >>= 4) digits.insert(digits.begin(), kHex[rest & 0xF]);
-  return "U+" + digits;
-}
-
-// One character (one unit, or a surrogate pair) as UTF-8.
-std::string CharacterAsUtf8(std::u16string_view character) {
-  if (character.size() == 1) return Utf8FromWide(character);
-  const char32_t c = 0x10000 + ((static_cast<char32_t>(character[0]) - 0xD800) << 10) + (character[1] - 0xDC00);
-  return {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-          static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-}
-
 // The trimmed working text of --from or --to, or the usage error already written (status).
 std::optional<std::string> StationArgument(const CommandOptions& options, std::string_view name,
                                            std::ostream& err, int& status) {
-  const std::string utf8 = options.GetOr(name, "");
-  const std::optional<std::u16string> typed = WideFromStandardUtf8(utf8);
-  if (!typed) {
-    status = UsageError(err, "--" + std::string(name) + ": station names must be UTF-8");
-    return std::nullopt;
-  }
-  const std::u16string& wide = *typed;
-  if (const char32_t missing = FirstCharacterWithoutAnsiForm(wide); missing != 0) {
-    const std::size_t at = wide.find(static_cast<char16_t>(missing > 0xFFFF ? 0xD800 + ((missing - 0x10000) >> 10) : missing));
-    const std::u16string_view as_wide = std::u16string_view(wide).substr(at, missing > 0xFFFF ? 2 : 1);
-    status = UsageError(err, "--" + std::string(name) + ": the character \"" + CharacterAsUtf8(as_wide) + "\" (" +
-                                 CodePointName(missing) + ") has no GBK form, so the service cannot be asked for it");
-    return std::nullopt;
-  }
-  return TrimBlanks(AnsiFromWide(wide));
+  auto text = WorkTextArgument(options, name, "station names", err, status);
+  if (text) *text = TrimBlanks(*text);
+  return text;
 }
 
 // A station the lists do not offer is still asked for; the note tells a mistyped name from a

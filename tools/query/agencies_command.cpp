@@ -1,0 +1,93 @@
+#include "query/agencies_command.h"
+
+#include <algorithm>
+
+#include "query/service_argument.h"
+#include "query/table_output.h"
+#include "query/text_argument.h"
+#include "queries/agency_query.h"
+#include "queries/province_table.h"
+#include "queries/ticket_service.h"
+#include "web/form_post_client.h"
+#include "web/text_primitives.h"
+
+namespace morvane::cli {
+
+namespace {
+
+bool IsListedCity(const std::string& city) {
+  for (std::size_t row = 0; row < ProvinceTable().size(); ++row) {
+    const TStringArray cities = CitiesOfProvince(row);
+    if (std::find(cities.begin(), cities.end(), city) != cities.end()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::ostream& out, std::ostream& err) {
+  const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
+  if (!format) return UsageError(err, "--format takes tsv or json");
+  const bool by_city = options.Get("city").has_value();
+  if (by_city == options.Get("station").has_value()) {
+    return UsageError(err, "give either --city CITY (with --filter TEXT if wished) or --station STATION");
+  }
+  if (!by_city && options.Get("filter")) return UsageError(err, "--filter goes with --city only");
+
+  int status = kExitBadUsage;
+  std::string city;
+  std::string filter;
+  if (by_city) {
+    // A city as the city list offers it; anything else is a city the window could not choose.
+    const auto given = WorkTextArgument(options, "city", "city names", err, status);
+    if (!given) return status;
+    const auto filter_text = WorkTextArgument(options, "filter", "filters", err, status);
+    if (!filter_text) return status;
+    if (!IsListedCity(*given)) {
+      err << "没有该市代售点信息！\n"
+          << "morvane-query: \"" << options.GetOr("city", "") << "\" is not a city of the city lists\n";
+      return kExitServiceFailed;
+    }
+    city = *given;
+    filter = AgencyFilterOf(*filter_text);
+  } else {
+    // The station menu items read the city off their caption, the station text and " 代售点".
+    const auto station = WorkTextArgument(options, "station", "station names", err, status);
+    if (!station) return status;
+    city = CityOfStationItem(*station + AnsiFromUtf8(" 代售点"));
+  }
+  const auto province = ProvinceOfCity(city);
+  if (!province) {
+    err << "没有该市代售点信息！\n";
+    return kExitServiceFailed;
+  }
+
+  FormPostClient client;
+  std::string answer;
+  try {
+    answer = TrimBlanks(client.PostForm(BuildAgencyBody(*province, city),
+                                        TicketServiceBase(options) + std::string(kSellTicketStationPath)));
+  } catch (const PostFailure& failure) {
+    WriteFailureDetail(failure.what(), err);  // the window's general error report shows just this
+    return kExitServiceFailed;
+  }
+  if (answer == kRefusedAnswer) {
+    err << "获取代售点信息失败！\n";
+    return kExitServiceFailed;
+  }
+
+  const std::vector<AgencyRow> rows = ParseAgencyAnswer(answer, filter);
+  err << Utf8FromAnsi(AgencyCaption(rows.size())) << '\n';
+  std::vector<std::string> captions;
+  for (const std::string& caption : AgencyColumnCaptions()) captions.push_back(Utf8FromAnsi(caption));
+  std::vector<TextRow> text_rows;
+  text_rows.reserve(rows.size());
+  for (const AgencyRow& row : rows) {
+    TextRow& text_row = text_rows.emplace_back();
+    for (const std::string& cell : row) text_row.push_back(Utf8FromAnsi(cell));
+  }
+  WriteTable(captions, text_rows, *format, out);
+  return kExitSuccess;
+}
+
+}  // namespace morvane::cli

@@ -1,0 +1,73 @@
+#include "query/fares_command.h"
+
+#include <algorithm>
+
+#include "query/service_argument.h"
+#include "query/table_output.h"
+#include "query/text_argument.h"
+#include "query/tickets_command.h"
+#include "queries/fare_query.h"
+#include "queries/ticket_service.h"
+#include "web/text_primitives.h"
+
+namespace morvane::cli {
+
+namespace {
+
+// The fare list shows 12 columns; the 13th is hidden.
+constexpr std::size_t kShownFareColumns = 12;
+
+}  // namespace
+
+int RunFaresCommand(const CommandOptions& options, const CliContext& context, std::ostream& out, std::ostream& err) {
+  const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
+  if (!format) return UsageError(err, "--format takes tsv or json");
+  if (!options.Get("train")) return UsageError(err, "--train CODE is needed: the train whose fares are asked");
+  int status = kExitBadUsage;
+  const auto train = WorkTextArgument(options, "train", "train codes", err, status);
+  if (!train) return status;
+
+  // One client for both requests, as the window has: cookies of the first go with the second.
+  FormPostClient client;
+  auto tickets = QueryRemainingTickets(options, context, client, err);
+  if (const int* failed = std::get_if<int>(&tickets)) return *failed;
+  const TicketQueryOutcome& outcome = std::get<TicketQueryOutcome>(tickets);
+
+  const auto& rows = outcome.Answer.Rows;
+  const auto row = std::find_if(rows.begin(), rows.end(), [&train](const RemainingTicketRow& cells) {
+    return cells[kTrainCodeCell] == *train;
+  });
+  if (row == rows.end()) {
+    err << "morvane-query: the train " << options.GetOr("train", "") << " is not in the list of "
+        << options.GetOr("from", "") << " to " << options.GetOr("to", "") << " on " << options.GetOr("date", "")
+        << '\n';
+    return kExitServiceFailed;
+  }
+
+  const std::string body = BuildFareBody(outcome.QueryMonth, outcome.QueryDay, outcome.FromStationEncoded,
+                                         outcome.ToStationEncoded, (*row)[kTrainCodeCell]);
+  std::string answer;
+  try {
+    answer = TrimBlanks(client.PostForm(body, TicketServiceBase(options) + std::string(kTicketPricePath)));
+  } catch (const PostFailure& failure) {
+    WriteFailureDetail(failure.what(), err);  // the window's general error report shows just this
+    return kExitServiceFailed;
+  }
+  const auto cells = answer == kRefusedAnswer ? std::nullopt : ParseFareAnswer(answer);
+  if (!cells) {
+    err << "获取数据失败！\n";
+    return kExitServiceFailed;
+  }
+
+  const TStringArray fare_row = FareRowOf((*row)[kFirstShownCell], *cells);
+  std::vector<std::string> captions;
+  TextRow shown;
+  for (std::size_t column = 0; column < kShownFareColumns; ++column) {
+    captions.push_back(Utf8FromAnsi(FareColumnCaptions()[column]));
+    shown.push_back(Utf8FromAnsi(fare_row[column]));
+  }
+  WriteTable(captions, {shown}, *format, out);
+  return kExitSuccess;
+}
+
+}  // namespace morvane::cli

@@ -1,0 +1,24 @@
+#pragma once
+
+// Arguments that go to the service: UTF-8 on the command line, working text (GBK) for the queries.
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "app/query_dates.h"
+#include "query/cli_options.h"
+
+namespace morvane::cli {
+
+// --name as working text, untrimmed (empty when not given). A value that is not UTF-8, or holds a
+// character without a GBK form (it would go out as "?"), is a usage error, already written with
+// what names the value ("station names"); status then holds the exit status.
+std::optional<std::string> WorkTextArgument(const CommandOptions& options, std::string_view name,
+                                            std::string_view what, std::ostream& err, int& status);
+
+// "2031-05-01"
+std::string IsoDate(CivilDate date);
+
+}  // namespace morvane::cli
