@@ -5,7 +5,11 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <sstream>
+
+#include "demo_service/demo_service.h"
 #include "main_window_fixture.h"
+#include "query/query_cli.h"
 
 namespace morvane::test {
 namespace {
@@ -372,6 +376,42 @@ TEST_F(FareAgencyTest, AnswerWithoutMarkersListsNothing) {
   EXPECT_EQ(List("ListView3")->RowCount(), 0);
   EXPECT_EQ(AgencyCaption(), U("代售点 0个"));
   EXPECT_EQ(seams_.busy_cursor.begun, 2);  // the wait, and the cut
+}
+
+// The window and morvane-query show the same rows for the same answers of the demo service.
+TEST_F(FareAgencyTest, WindowAndCommandLineAgreeOnTheDemoService) {
+  demo::DemoService demo;
+  demo.Start("127.0.0.1", 0);
+  CreateForm(demo.BaseUrl());
+  const auto command_line = [&](std::vector<std::string> args) {
+    args.insert(args.begin() + 1, {"--service", demo.BaseUrl()});
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(cli::RunQueryCli(args, out, err, cli::CliContext{CivilDate{2011, 5, 5}, directory_}), 0) << err.str();
+    QStringList lines = QString::fromStdString(out.str()).split(u'\n', Qt::SkipEmptyParts);
+    if (!lines.isEmpty()) lines.removeFirst();  // the caption line
+    return lines;
+  };
+
+  Query(1, U("北京"), U("上海"));
+  ReportListView* trains = List("ListView1");
+  ASSERT_GT(trains->RowCount(), 0);
+  trains->SetRowSelected(0, true);
+  Action("N1")->trigger();
+  ASSERT_EQ(List("ListView2")->RowCount(), 1) << Messages().size();
+  const QString code = Cell("ListView1", 0, 15);
+  EXPECT_EQ(command_line({"fares", "--date", "2011-05-05", "--from", "北京", "--to", "上海", "--train", code.toStdString()}),
+            QStringList{Row("ListView2", 0, 12).join(u'\t')});
+
+  ChooseProvince(5);
+  Find<QComboBox>("ComboBox5")->setCurrentIndex(1);  // 石家庄
+  QTest::mouseClick(Find<QPushButton>("Button3"), Qt::LeftButton);
+  QStringList window_rows;
+  for (int row = 0; row < List("ListView3")->RowCount(); ++row) window_rows << Row("ListView3", row, 4).join(u'\t');
+  ASSERT_FALSE(window_rows.isEmpty());
+  EXPECT_EQ(command_line({"agencies", "--city", "石家庄"}), window_rows);
+  EXPECT_TRUE(Messages().empty());
+  demo.Stop();
 }
 
 }  // namespace
