@@ -1,5 +1,7 @@
 #include "queries/agency_query.h"
 
+#include <iterator>
+
 #include "queries/province_table.h"
 
 namespace morvane {
@@ -64,13 +66,23 @@ std::vector<AgencyRow> ParseAgencyAnswer(std::string_view answer, std::string_vi
   std::vector<AgencyRow> rows;
   TextSplitter pieces(data, ';');
   for (std::string_view piece; pieces.Next(piece);) {
-    const TStringArray cells = SplitText(piece, ',');
-    if (cells.size() < 5) break;  // a short piece ends the list
-    const std::string& address_cell = cells[2];
+    // Cells 0 to 4 are all a row reads; the pieces come one at a time, so a piece with a huge
+    // number of commas costs one scan and no copies.
+    std::string_view cells[5];
+    std::size_t count = 0;
+    TextSplitter splitter(piece, ',');
+    for (std::string_view cell; count < std::size(cells) && splitter.Next(cell);) cells[count++] = cell;
+    if (count < std::size(cells)) break;  // a short piece ends the list
+    const std::string_view address_cell = cells[2];
     if (!filter.empty() && PosOf(filter, address_cell) == 0) continue;
     // The address runs from the 10th byte to the one before the first "^".
     const int link = PosOf("^", address_cell);
-    rows.push_back({cells[1], link > 10 ? SubText(address_cell, 10, link - 10) : std::string(), cells[3], cells[4]});
+    AgencyRow& row = rows.emplace_back();
+    row.reserve(4);
+    row.emplace_back(cells[1]);
+    row.push_back(link > 10 ? SubText(address_cell, 10, link - 10) : std::string());
+    row.emplace_back(cells[3]);
+    row.emplace_back(cells[4]);
   }
   return rows;
 }
