@@ -2,31 +2,7 @@
 
 namespace morvane {
 
-namespace {
-
-bool IsUnreserved(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
-}  // namespace
-
-std::string EncodeTrainCode(std::string_view train_code) {
-  static constexpr char kHexDigits[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(train_code.size());
-  for (const char c : train_code) {
-    if (IsUnreserved(c)) {
-      encoded.push_back(c);
-    } else {
-      const auto byte = static_cast<unsigned char>(c);
-      encoded.push_back('%');
-      encoded.push_back(kHexDigits[byte >> 4]);
-      encoded.push_back(kHexDigits[byte & 0x0F]);
-    }
-  }
-  return encoded;
-}
+std::string EncodeTrainCode(std::string_view train_code) { return PercentEncodeExceptUnreserved(train_code); }
 
 std::string BuildFareBody(std::string_view month, std::string_view day, std::string_view from_encoded,
                           std::string_view to_encoded, std::string_view train_code) {

@@ -384,6 +384,25 @@ std::string PercentEncodeBytes(std::string_view bytes) {
   return encoded;
 }
 
+std::string PercentEncodeExceptUnreserved(std::string_view bytes) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(bytes.size());
+  for (const char c : bytes) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      encoded.push_back(c);
+    } else {
+      const auto byte = static_cast<unsigned char>(c);
+      encoded.push_back('%');
+      encoded.push_back(kHexDigits[byte >> 4]);
+      encoded.push_back(kHexDigits[byte & 0x0F]);
+    }
+  }
+  return encoded;
+}
+
 std::string EncodeQueryValue(std::string_view text) {
   return PercentEncodeBytes(Utf8FromWide(WideFromAnsi(text)));
 }

@@ -64,6 +64,9 @@ WideText WideFromUtf8(std::string_view bytes);
 // and values above U+10FFFF are malformed), for text that people type; nothing when malformed.
 std::optional<WideText> WideFromStandardUtf8(std::string_view bytes);
 std::string PercentEncodeBytes(std::string_view bytes);
+// Every byte but the unreserved URL characters (A-Z a-z 0-9 - . _ ~) as "%" and two upper-case
+// hexadecimal digits: for outside text that goes into a form body or a URL unchanged.
+std::string PercentEncodeExceptUnreserved(std::string_view bytes);
 std::string EncodeQueryValue(std::string_view text);
 
 // Border conversions: UTF-8 in and out of working text. AnsiFromUtf8 gives exactly
