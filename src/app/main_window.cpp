@@ -27,6 +27,7 @@
 #include "app/report_list_widget.h"
 #include "app/station_list.h"
 #include "platform/handler_guard.h"
+#include "platform/outer_frame.h"
 #include "platform/qt_text.h"
 #include "queries/province_table.h"
 #include "queries/remaining_ticket_query.h"
@@ -216,6 +217,14 @@ TForm1::TForm1(PlatformSeams seams, QWidget* parent)
   ConnectHandlers();
   SetTabOrder();
   resize(kOuterWidth, kOuterHeight);
+  // Centred on the screen.
+  frame_fit_ = new OuterFrameFit(this, QSize(kOuterWidth, kOuterHeight), [this](QSize outer) {
+    const QScreen* place = screen();
+    if (place == nullptr) return pos();
+    const QRect available = place->availableGeometry();
+    return QPoint(available.x() + (available.width() - outer.width()) / 2,
+                  available.y() + (available.height() - outer.height()) / 2);
+  });
   Run([this] { FormCreate(); });
 }
 
@@ -431,23 +440,7 @@ void TForm1::Run(const std::function<void()>& handler) { RunHandler(seams_.dialo
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!frame_fitted_ && windowHandle() != nullptr) windowHandle()->installEventFilter(this);
-}
-
-void TForm1::FitOuterFrame() {
-  const QMargins frame = windowHandle()->frameMargins();
-  const bool has_frame = !frame.isNull();
-  if (frame_fitted_ && (fitted_with_frame_ || !has_frame)) return;
-  frame_fitted_ = true;
-  fitted_with_frame_ = has_frame;
-  if (has_frame) windowHandle()->removeEventFilter(this);
-  resize(kOuterWidth - frame.left() - frame.right(), kOuterHeight - frame.top() - frame.bottom());
-  if (const QScreen* place = screen(); place != nullptr) {
-    // move() places the frame's top-left corner.
-    const QRect available = place->availableGeometry();
-    move(available.x() + (available.width() - kOuterWidth) / 2,
-         available.y() + (available.height() - kOuterHeight) / 2);
-  }
+  frame_fit_->Showing();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -456,10 +449,6 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
        event->type() == QEvent::MouseButtonDblClick) &&
       static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
     return true;
-  }
-  if (watched == windowHandle() && (event->type() == QEvent::Expose || event->type() == QEvent::Move) &&
-      windowHandle()->isExposed()) {
-    FitOuterFrame();
   }
   if (watched == Edit1 &&
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {

@@ -29,6 +29,7 @@ class QTreeWidgetItem;
 namespace morvane {
 
 class AnalysisPanelWidget;
+class OuterFrameFit;
 class ReportListView;
 
 // What the remaining-ticket query leaves for the commands that act on its rows.
@@ -87,7 +88,6 @@ class TForm1 final : public QMainWindow {
   void SetTabOrder();
   void Run(const std::function<void()>& handler);
   void ApplyTreeExpansion();
-  void FitOuterFrame();
 
   PlatformSeams seams_;
   ServiceSettings services_;
@@ -95,10 +95,7 @@ class TForm1 final : public QMainWindow {
   FormPostClient IdHTTP1;
   TicketQueryState Query;
   bool FormReady = false;
-  // The outer size and the centring are for the frame the window manager draws, known only once
-  // the window is on screen; a frame that shows up late gets a second fit.
-  bool frame_fitted_ = false;
-  bool fitted_with_frame_ = false;
+  OuterFrameFit* frame_fit_ = nullptr;  // the outer size and centring, for the window manager's frame
 
   // Query bar.
   QGroupBox* GroupBox1 = nullptr;

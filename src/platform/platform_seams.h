@@ -3,6 +3,7 @@
 // Everything the windows need from the desktop, handed in from the program's entry (or a test).
 
 #include "platform/busy_cursor.h"
+#include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/current_directory.h"
 #include "platform/dialogs.h"
@@ -14,6 +15,7 @@ struct PlatformSeams {
   BusyCursor& busy_cursor;
   Clock& clock;
   CurrentDirectory& current_directory;
+  Clipboard& clipboard;
 };
 
 }  // namespace morvane

@@ -1,8 +1,10 @@
 #include "platform/qt_seams.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDate>
 #include <QMessageBox>
+#include <stdexcept>
 
 namespace morvane {
 
@@ -27,6 +29,16 @@ void QtDialogs::Error(const QString& title, const QString& text) {
 void QtBusyCursor::Begin() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void QtBusyCursor::End() { QApplication::restoreOverrideCursor(); }
+
+void QtClipboard::SetText(const QString& text) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->setText(text, QClipboard::Clipboard);
+  // On X11 (the platform with a selection) another program may keep the clipboard from us; owning
+  // it afterwards is the only sign of success.
+  if (clipboard->supportsSelection() && !clipboard->ownsClipboard()) {
+    throw std::runtime_error("Cannot open clipboard");
+  }
+}
 
 CivilDate SystemClock::Today() const {
   const QDate today = QDate::currentDate();

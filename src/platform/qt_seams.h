@@ -22,6 +22,11 @@ class QtBusyCursor final : public BusyCursor {
   void End() override;
 };
 
+class QtClipboard final : public Clipboard {
+ public:
+  void SetText(const QString& text) override;
+};
+
 class SystemClock final : public Clock {
  public:
   CivilDate Today() const override;
@@ -35,13 +40,14 @@ class ProcessCurrentDirectory final : public CurrentDirectory {
 // Owns one of each; outlives the windows that use it.
 class QtSeams final {
  public:
-  PlatformSeams Seams() { return {dialogs_, busy_cursor_, clock_, current_directory_}; }
+  PlatformSeams Seams() { return {dialogs_, busy_cursor_, clock_, current_directory_, clipboard_}; }
 
  private:
   QtDialogs dialogs_;
   QtBusyCursor busy_cursor_;
   SystemClock clock_;
   ProcessCurrentDirectory current_directory_;
+  QtClipboard clipboard_;
 };
 
 }  // namespace morvane

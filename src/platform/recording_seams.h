@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/platform_seams.h"
@@ -43,6 +44,19 @@ class RecordingBusyCursor final : public BusyCursor {
   int begun = 0;
 };
 
+class RecordingClipboard final : public Clipboard {
+ public:
+  void SetText(const QString& value) override {
+    if (held_elsewhere) throw std::runtime_error("Cannot open clipboard");
+    text = value;
+    ++writes;
+  }
+
+  QString text;
+  int writes = 0;
+  bool held_elsewhere = false;  // another program holds the clipboard
+};
+
 class FixedClock final : public Clock {
  public:
   explicit FixedClock(CivilDate date) : today(date) {}
@@ -65,12 +79,13 @@ class RecordingSeams final {
   RecordingSeams(CivilDate today, std::filesystem::path directory)
       : clock(today), current_directory(std::move(directory)) {}
 
-  PlatformSeams Seams() { return {dialogs, busy_cursor, clock, current_directory}; }
+  PlatformSeams Seams() { return {dialogs, busy_cursor, clock, current_directory, clipboard}; }
 
   RecordingDialogs dialogs;
   RecordingBusyCursor busy_cursor;
   FixedClock clock;
   FixedDirectory current_directory;
+  RecordingClipboard clipboard;
 };
 
 }  // namespace morvane

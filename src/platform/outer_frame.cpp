@@ -1,0 +1,36 @@
+#include "platform/outer_frame.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace morvane {
+
+OuterFrameFit::OuterFrameFit(QWidget* window, QSize outer, std::function<QPoint(QSize)> place)
+    : QObject(window), window_(window), outer_(outer), place_(std::move(place)) {}
+
+void OuterFrameFit::Showing() {
+  if (!fitted_with_frame_ && window_->windowHandle() != nullptr) window_->windowHandle()->installEventFilter(this);
+}
+
+bool OuterFrameFit::eventFilter(QObject* watched, QEvent* event) {
+  QWindow* handle = window_->windowHandle();
+  if (watched == handle && (event->type() == QEvent::Expose || event->type() == QEvent::Move) && handle->isExposed()) {
+    Fit();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void OuterFrameFit::Fit() {
+  QWindow* handle = window_->windowHandle();
+  const QMargins frame = handle->frameMargins();
+  const bool has_frame = !frame.isNull();
+  if (fitted_ && (fitted_with_frame_ || !has_frame)) return;
+  fitted_ = true;
+  fitted_with_frame_ = has_frame;
+  if (has_frame) handle->removeEventFilter(this);
+  window_->resize(outer_.width() - frame.left() - frame.right(), outer_.height() - frame.top() - frame.bottom());
+  window_->move(place_(outer_));  // move() places the frame's top-left corner
+}
+
+}  // namespace morvane

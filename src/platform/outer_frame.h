@@ -1,0 +1,37 @@
+#pragma once
+
+// Gives a top-level window its outer size, frame included, and places the frame. The frame the
+// window manager draws is known only once the window is on screen, so the fit happens at the
+// first expose, and once more if a frame shows up later.
+
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <functional>
+
+class QWidget;
+
+namespace morvane {
+
+class OuterFrameFit final : public QObject {
+ public:
+  // place gets the outer size and gives the frame's top-left corner on the screen.
+  OuterFrameFit(QWidget* window, QSize outer, std::function<QPoint(QSize)> place);
+
+  // From the window's showEvent: fits the first showing only.
+  void Showing();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Fit();
+
+  QWidget* window_;
+  QSize outer_;
+  std::function<QPoint(QSize)> place_;
+  bool fitted_ = false;
+  bool fitted_with_frame_ = false;
+};
+
+}  // namespace morvane
