@@ -31,6 +31,7 @@
 #include "platform/qt_text.h"
 #include "queries/province_table.h"
 #include "queries/remaining_ticket_query.h"
+#include "timetable/timetable_window.h"
 
 namespace morvane {
 
@@ -230,6 +231,22 @@ TForm1::TForm1(PlatformSeams seams, QWidget* parent)
 
 TForm1::~TForm1() = default;
 
+TForm2& TForm1::EnsureForm2() {
+  if (!Form2) Form2 = std::make_unique<TForm2>(seams_, waiter_, services_.TimetableServiceBase, this);
+  return *Form2;
+}
+
+void TForm1::N30Click() {
+  if (Query.SelectedTrainIndex == -1) return;
+  TForm2& timetable = EnsureForm2();
+  timetable.SetTrainCode(QtText(TrainCodeOfCaption(ListView1->Caption(Query.SelectedTrainIndex))));
+  // Queried before it shows, so its messages stand over this window.
+  timetable.Button2Click();
+  timetable.exec();
+}
+
+void TForm1::N31Click() { EnsureForm2().exec(); }
+
 void TForm1::BuildControls() {
   auto* client = Named(new AnchoredClient(this), "Client");
   setCentralWidget(client);
@@ -390,6 +407,10 @@ void TForm1::ConnectHandlers() {
   }
   // Chosen by the user, by mouse or keyboard, also when the same province is chosen again.
   connect(ComboBox4, &QComboBox::activated, this, [this] { Run([this] { ComboBox4Change(); }); });
+  for (QAction* timetable : {N30, N32}) {
+    connect(timetable, &QAction::triggered, this, [this] { Run([this] { N30Click(); }); });
+  }
+  connect(N31, &QAction::triggered, this, [this] { Run([this] { N31Click(); }); });
   connect(Button3, &QPushButton::clicked, this, [this] { Run([this] { N6Click(Button3); }); });
   for (QAction* station : {N6, N7, N26, N27}) {
     connect(station, &QAction::triggered, this, [this, station] { Run([this, station] { N6Click(station); }); });

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/service_settings.h"
@@ -30,6 +31,7 @@ namespace morvane {
 
 class AnalysisPanelWidget;
 class OuterFrameFit;
+class TForm2;
 class ReportListView;
 
 // What the remaining-ticket query leaves for the commands that act on its rows.
@@ -66,6 +68,11 @@ class TForm1 final : public QMainWindow {
   void ComboBox4Change();
   void N6Click(QObject* sender);
 
+  // The timetable window: of the selected train (N30, N32), or as it was (N31).
+  void N30Click();
+  void N31Click();
+  TForm2* TimetableWindow() const { return Form2.get(); }
+
   // The analysis panel.
   void BuildAnalysisTree();
   void PlaceAnalysisPanel();
@@ -88,6 +95,7 @@ class TForm1 final : public QMainWindow {
   void SetTabOrder();
   void Run(const std::function<void()>& handler);
   void ApplyTreeExpansion();
+  TForm2& EnsureForm2();
 
   PlatformSeams seams_;
   ServiceSettings services_;
@@ -96,6 +104,7 @@ class TForm1 final : public QMainWindow {
   TicketQueryState Query;
   bool FormReady = false;
   OuterFrameFit* frame_fit_ = nullptr;  // the outer size and centring, for the window manager's frame
+  std::unique_ptr<TForm2> Form2;        // created on first use, kept to the end
 
   // Query bar.
   QGroupBox* GroupBox1 = nullptr;

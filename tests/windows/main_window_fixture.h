@@ -81,7 +81,8 @@ class MainWindowTest : public ::testing::Test {
 
   void CreateForm(const std::string& ticket_service) {
     form_.reset();
-    std::ofstream(directory_ / "services.ini") << "[services]\nTicketServiceBase=" << ticket_service << "\n";
+    std::ofstream(directory_ / "services.ini") << "[services]\nTicketServiceBase=" << ticket_service
+                                               << "\nTimetableServiceBase=" << ticket_service << "\n";
     form_ = std::make_unique<TForm1>(seams_.Seams());
     form_->show();
     form_->activateWindow();

@@ -5,6 +5,7 @@
 #include "demo_service/agency_data.h"
 #include "demo_service/fare_data.h"
 #include "demo_service/remaining_ticket_data.h"
+#include "demo_service/timetable_data.h"
 #include "queries/ticket_service.h"
 
 namespace morvane::demo {
@@ -14,6 +15,7 @@ const std::vector<DemoRoute>& DemoRoutes() {
       {kRemainingTicketPath, &AnswerRemainingTicketForm},
       {kTicketPricePath, &AnswerFareForm},
       {kSellTicketStationPath, &AnswerAgencyForm},
+      {kTimetablePath, &AnswerTimetableForm},
   };
   return routes;
 }

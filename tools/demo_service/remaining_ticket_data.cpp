@@ -217,6 +217,35 @@ std::vector<ListedTrain> ListedTrains(std::string_view from_utf8, std::string_vi
   return listed;
 }
 
+std::vector<ListedRun> ListedRuns(std::string_view from_utf8, std::string_view to_utf8) {
+  std::vector<ListedRun> runs;
+  if (from_utf8 == to_utf8) return runs;
+  const DayTrains day = TrainsOfEveryDay(from_utf8, to_utf8);
+  for (std::size_t i = 0; i < day.trains.size(); ++i) {
+    if (day.commented.count(i) != 0) continue;
+    const Train& train = day.trains[i];
+    ListedRun& run = runs.emplace_back();
+    run.code = train.code;
+    run.departure = train.departure;
+    run.duration = train.duration;
+    // "(origin-terminus)"; station names hold no "-".
+    const std::size_t dash = train.route.find('-');
+    if (dash != std::string::npos && train.route.size() >= 4) {
+      run.origin = train.route.substr(1, dash - 1);
+      run.terminus = train.route.substr(dash + 1, train.route.size() - dash - 2);
+    }
+  }
+  return runs;
+}
+
+std::size_t PossibleTrainCodeCount() {
+  std::size_t count = 0;
+  for (const TrainClass& kind : kClasses) {
+    count += static_cast<std::size_t>(kind.last_number - kind.first_number + 1);
+  }
+  return count;
+}
+
 int RouteDistanceKm(std::string_view from_utf8, std::string_view to_utf8) {
   return DistanceKm(from_utf8, to_utf8);
 }

@@ -29,6 +29,22 @@ struct ListedTrain {
 // ones left out. The same on every day; none for two equal stations.
 std::vector<ListedTrain> ListedTrains(std::string_view from_utf8, std::string_view to_utf8);
 
+// How a listed train runs between the two stations of its page, for the timetable answers.
+struct ListedRun {
+  std::string code;
+  std::string origin;    // the route its caption shows; both empty when the caption shows none
+  std::string terminus;
+  int departure = 0;  // minutes after midnight, from the first station
+  int duration = 0;   // minutes to the second station
+};
+
+// The runs of the trains ListedTrains gives, in the same order.
+std::vector<ListedRun> ListedRuns(std::string_view from_utf8, std::string_view to_utf8);
+
+// How many different codes the pages of all station pairs together can list: a reader that
+// collects codes pair by pair may stop once it has this many.
+std::size_t PossibleTrainCodeCount();
+
 // The distance the generated timetables assume between two stations; the same both ways.
 int RouteDistanceKm(std::string_view from_utf8, std::string_view to_utf8);
 

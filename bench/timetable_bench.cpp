@@ -1,0 +1,243 @@
+// Parsing of large timetable answers against one memchr pass over the same bytes in the same run.
+// Prints the ratios, and how 10 MiB compares with 1 MiB, at the end. Sizes are those of the UTF-8
+// text; the GBK answers parsed are somewhat smaller.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "timetable/timetable_parser.h"
+#include "web/text_primitives.h"
+
+namespace {
+
+constexpr std::size_t kMiB = 1024 * 1024;
+constexpr int kSizes[] = {1, 10};
+
+// "/1", "/10": built by appending, since "/" + std::to_string(...) trips a false -Wrestrict in GCC 12.
+std::string SizeSuffix(int mib) {
+  std::string suffix = "/";
+  suffix += std::to_string(mib);
+  return suffix;
+}
+
+const char* const kStations[] = {"北京", "天津", "济南",     "徐州",     "南京",
+                                 "苏州", "上海", "乌鲁木齐", "呼和浩特", "石家庄"};
+
+std::string TwoDigits(int value) {
+  std::string text = value < 10 ? "0" : "";
+  text += std::to_string(value);
+  return text;
+}
+
+std::string PageHead() {
+  return "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
+         "<title>K101次列车时刻表</title>\n</head>\n<body>\n<table class=\"checi\">\n<thead>\n"
+         "<tr><th>车次</th><th>站次</th><th>站名</th><th>到达时间</th><th>开车时间</th>"
+         "<th>停留</th><th>运行时间</th><th>里程</th><th>硬座</th></tr>\n</thead>\n<tbody>\n";
+}
+
+std::string StationLink(const std::string& station) {
+  std::string link = "<a href=\"/lieche/zhan.php?zhan=";
+  link.append(station).append("\">").append(station).append("</a>");
+  return link;
+}
+
+std::string Price(int yuan) {
+  std::string price = "￥";
+  price += std::to_string(yuan);
+  return price;
+}
+
+// Rows as the timetable site writes them, about 290 bytes each.
+std::string MakeRows(std::size_t target_bytes) {
+  std::string page = PageHead();
+  for (int stop = 1; page.size() < target_bytes; ++stop) {
+    const std::string station = kStations[stop % 10];
+    const int minutes = stop * 37;
+    page +=
+        "<tr class=\"gridout\" onmouseout=\"this.className='gridout'\" "
+        "onmouseover=\"this.className='gridhover'\">\n";
+    for (const std::string& cell :
+         {std::string("K101"), std::to_string(stop), StationLink(station),
+          TwoDigits(minutes / 60 % 24) + ":" + TwoDigits(minutes % 60),
+          TwoDigits((minutes + 6) / 60 % 24) + ":" + TwoDigits((minutes + 6) % 60), std::string("6分"),
+          std::to_string(minutes / 60) + ":" + TwoDigits(minutes % 60), std::to_string(stop * 41),
+          Price(stop * 3)}) {
+      page.append("<td>").append(cell).append("</td>\n");
+    }
+    page += "</tr>\n";
+  }
+  page += "</tbody>\n</TABLE>\n</body>\n</html>\n";
+  return morvane::AnsiFromUtf8(page);
+}
+
+// One row whose cells go on to the table end: only the first nine are read.
+std::string MakeManyCells(std::size_t target_bytes) {
+  std::string page = PageHead();
+  page +=
+      "<tr class=\"gridout\" onmouseout=\"this.className='gridout'\" "
+      "onmouseover=\"this.className='gridhover'\">\n";
+  for (int cell = 0; page.size() < target_bytes; ++cell) {
+    page.append("<td>").append(kStations[cell % 10]).append(std::to_string(cell)).append("</td>\n");
+  }
+  page += "</tr>\n</tbody>\n</TABLE>\n</body>\n</html>\n";
+  return morvane::AnsiFromUtf8(page);
+}
+
+struct InputKind {
+  const char* name;
+  std::string (*make)(std::size_t);
+};
+
+const InputKind kInputs[] = {{"timetable_rows", MakeRows}, {"timetable_many_cells", MakeManyCells}};
+
+const std::string& InputOf(const InputKind& kind, int mib) {
+  static std::map<std::pair<std::string, int>, std::string> inputs;
+  const auto key = std::make_pair(std::string(kind.name), mib);
+  auto found = inputs.find(key);
+  if (found == inputs.end())
+    found = inputs.emplace(key, kind.make(static_cast<std::size_t>(mib) * kMiB)).first;
+  return found->second;
+}
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// Page faults per iteration, as in the remaining-ticket benchmark.
+void CountFaults(benchmark::State& state, long faults_before) {
+  state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faults_before),
+                                                benchmark::Counter::kAvgIterations);
+}
+
+void MemchrPass(benchmark::State& state, const InputKind& kind, int mib) {
+  const std::string& input = InputOf(kind, mib);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(std::memchr(input.data(), '\x01', input.size()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+}
+
+void ParseTimetable(benchmark::State& state, const InputKind& kind, int mib) {
+  const std::string& input = InputOf(kind, mib);
+  std::size_t rows = 0;
+  const long faults_before = MinorFaults();
+  for (auto _ : state) {
+    const auto parsed = morvane::ParseTimetableAnswer(morvane::TrimBlanksView(input));
+    rows = parsed ? parsed->size() : 0;
+    benchmark::DoNotOptimize(rows);
+  }
+  CountFaults(state, faults_before);
+  if (rows == 0) state.SkipWithError("the answer gave no rows");
+  state.counters["rows"] = static_cast<double>(rows);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+}
+
+std::string ParseName(const InputKind& kind) { return "parse_timetable/" + std::string(kind.name); }
+
+void RegisterAll() {
+  for (const InputKind& kind : kInputs) {
+    for (const int mib : kSizes) {
+      benchmark::RegisterBenchmark(("memchr/" + std::string(kind.name) + SizeSuffix(mib)).c_str(),
+                                   [&kind, mib](benchmark::State& state) { MemchrPass(state, kind, mib); })
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  for (const InputKind& kind : kInputs) {
+    for (const int mib : kSizes) {
+      benchmark::RegisterBenchmark((ParseName(kind) + SizeSuffix(mib)).c_str(), [&kind, mib](
+                                                                                    benchmark::State& state) {
+        ParseTimetable(state, kind, mib);
+      })->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+// Keeps the fastest wall and processor time per iteration of each benchmark over its
+// repetitions, for the ratios printed after the table; both are printed because on a shared
+// machine wall time also counts waiting.
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.iterations <= 0 || run.error_occurred) continue;
+      const auto iterations = static_cast<double>(run.iterations);
+      const Times times{run.real_accumulated_time / iterations, run.cpu_accumulated_time / iterations};
+      if (run.run_type == Run::RT_Iteration) {
+        const auto [found, added] = times_.emplace(run.run_name.str(), times);
+        if (!added) {
+          found->second.wall = std::min(found->second.wall, times.wall);
+          found->second.cpu = std::min(found->second.cpu, times.cpu);
+        }
+      } else if (run.aggregate_name == "median") {
+        // Only aggregates are reported with --benchmark_report_aggregates_only.
+        medians_[run.run_name.str()] = times;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatios() const {
+    const auto times_of = [&](const std::string& name) {
+      if (const auto found = times_.find(name); found != times_.end()) return found->second;
+      const auto median = medians_.find(name);
+      return median == medians_.end() ? Times{} : median->second;
+    };
+    std::cout << "\nfastest repetition (median when only aggregates are reported); ratio = parse / one "
+                 "memchr pass over the same bytes\n"
+              << "benchmark / size: bytes, wall ms (memchr ms, ratio), cpu ms (memchr ms, ratio)\n";
+    for (const InputKind& kind : kInputs) {
+      const std::string parse = ParseName(kind);
+      Times per_size[2];
+      for (int i = 0; i < 2; ++i) {
+        const std::string size = SizeSuffix(kSizes[i]);
+        const Times baseline = times_of("memchr/" + std::string(kind.name) + size);
+        per_size[i] = times_of(parse + size);
+        if (baseline.wall > 0 && per_size[i].wall > 0) {
+          std::cout << parse << size << ": " << InputOf(kind, kSizes[i]).size() << " bytes, wall "
+                    << per_size[i].wall * 1e3 << " (" << baseline.wall * 1e3 << ", "
+                    << per_size[i].wall / baseline.wall << "x), cpu " << per_size[i].cpu * 1e3 << " ("
+                    << baseline.cpu * 1e3 << ", " << per_size[i].cpu / baseline.cpu << "x)\n";
+        }
+      }
+      if (per_size[0].wall > 0 && per_size[1].wall > 0) {
+        std::cout << parse << " 10 MiB / 1 MiB: wall " << per_size[1].wall / per_size[0].wall << ", cpu "
+                  << per_size[1].cpu / per_size[0].cpu << "\n";
+      }
+    }
+  }
+
+ private:
+  struct Times {
+    double wall = 0;
+    double cpu = 0;
+  };
+  std::map<std::string, Times> times_;
+  std::map<std::string, Times> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Fixed allocator thresholds, for the reason given in the remaining-ticket benchmark: otherwise
+  // the C library may hand memory back between iterations at one size and not at another.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+  RegisterAll();
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

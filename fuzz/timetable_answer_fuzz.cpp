@@ -1,0 +1,66 @@
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "timetable/timetable_parser.h"
+#include "web/text_primitives.h"
+
+namespace {
+
+constexpr std::string_view kPathStart = "/lieche/checi.php?checi=";
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+int HexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+// The typed code goes into the URL as unreserved bytes and "%XX" only, and decodes to the trimmed
+// code: nothing typed can end the query, add a field or break the request line.
+void CheckPath(std::string_view typed) {
+  const std::string path = morvane::TimetablePathFor(typed);
+  if (!path.starts_with(kPathStart)) __builtin_trap();
+  std::string decoded;
+  for (std::size_t i = kPathStart.size(); i < path.size(); ++i) {
+    const char c = path[i];
+    if (c == '%') {
+      if (i + 2 >= path.size() || !IsUpperHex(path[i + 1]) || !IsUpperHex(path[i + 2])) __builtin_trap();
+      decoded.push_back(static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2])));
+      i += 2;
+      continue;
+    }
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '.' || c == '_' || c == '~';
+    if (!unreserved) __builtin_trap();
+    decoded.push_back(c);
+  }
+  if (decoded != morvane::TrimBlanksView(typed)) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string_view answer = morvane::TrimBlanksView(bytes);
+  const std::optional<std::vector<morvane::TimetableRow>> rows = morvane::ParseTimetableAnswer(answer);
+  const int head_end = morvane::PosOf("</thead>", answer);
+  if (rows.has_value() != (head_end >= 12)) __builtin_trap();
+  if (rows) {
+    // Without the upper-case table end nothing lies between the head and it.
+    if (!rows->empty() && answer.find("</TABLE>") == std::string_view::npos) __builtin_trap();
+    for (const morvane::TimetableRow& row : *rows) {
+      if (row.size() != morvane::kTimetableColumnCount) __builtin_trap();
+      for (const std::string& text : row) {
+        if (text.empty()) continue;
+        if (IsBlankOrControl(text.front()) || IsBlankOrControl(text.back())) __builtin_trap();
+        // Cells are cut at ";", which the row and cell starts become.
+        if (text.find(';') != std::string::npos) __builtin_trap();
+      }
+    }
+  }
+  if (size <= 64) CheckPath(bytes);
+  return 0;
+}

@@ -1,0 +1,174 @@
+#include "timetable/timetable_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/report_list_widget.h"
+#include "lists/row_copy.h"
+#include "platform/handler_guard.h"
+#include "platform/outer_frame.h"
+#include "platform/qt_text.h"
+#include "platform/request_waiter.h"
+#include "timetable/timetable_parser.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr int kOuterWidth = 600;
+constexpr int kOuterHeight = 480;
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+  widget->setObjectName(QString::fromLatin1(name));
+  return widget;
+}
+
+std::vector<ReportColumn> TimetableColumns() {
+  static constexpr int kWidths[] = {80, 60, 80, 80, 80, 50, 80, 50};
+  std::vector<ReportColumn> columns;
+  for (std::size_t column = 0; column < std::size(kWidths); ++column) {
+    columns.push_back({QtText(TimetableColumnCaptions()[column]), kWidths[column]});
+  }
+  return columns;
+}
+
+}  // namespace
+
+TForm2::TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable_service_base, QWidget* main_window)
+    : QDialog(main_window, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      seams_(seams),
+      waiter_(waiter),
+      timetable_service_base_(std::move(timetable_service_base)) {
+  setObjectName(QStringLiteral("TForm2"));
+  setWindowTitle(Text("列车时刻查询"));
+  setModal(true);
+
+  // Fixed places and sizes: a larger frame only shows more of the window's background.
+  GroupBox2 = Named(new QGroupBox(this), "GroupBox2");
+  GroupBox2->setGeometry(8, 8, 577, 57);
+  Edit1 = Named(new QLineEdit(Text("请输入车次"), GroupBox2), "Edit1");
+  Edit1->setGeometry(88, 20, 201, 21);
+  Edit1->setMaxLength(30);
+  Button2 = Named(new QPushButton(Text("查询"), GroupBox2), "Button2");
+  Button2->setGeometry(323, 18, 75, 25);
+  Button2->setDefault(true);
+  Button1 = Named(new QPushButton(Text("关闭"), GroupBox2), "Button1");
+  Button1->setGeometry(467, 18, 75, 25);
+
+  GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
+  GroupBox1->setGeometry(8, 72, 577, 361);
+  ListView1 = Named(new ReportListView(TimetableColumns(), true, Text("单击右键弹出菜单，选择操作"), GroupBox1),
+                    "ListView1");
+  auto* list_layout = new QVBoxLayout(GroupBox1);
+  list_layout->setContentsMargins(2, 2, 2, 2);
+  list_layout->addWidget(ListView1);
+
+  PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
+  N1 = Named(PopupMenu1->addAction(Text("全选")), "N1");
+  N2 = Named(PopupMenu1->addAction(Text("复制")), "N2");
+  ListView1->SetPopupMenu(PopupMenu1);
+
+  setTabOrder(ListView1, Edit1);
+  setTabOrder(Edit1, Button2);
+  setTabOrder(Button2, Button1);
+
+  connect(Button2, &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Run([this] { Button1Click(); }); });
+  connect(N1, &QAction::triggered, this, [this] { Run([this] { N1Click(); }); });
+  connect(N2, &QAction::triggered, this, [this] { Run([this] { N2Click(); }); });
+  Edit1->installEventFilter(this);
+
+  resize(kOuterWidth, kOuterHeight);
+  // Centred over the main window the first time; later showings keep where it was left.
+  frame_fit_ = new OuterFrameFit(this, QSize(kOuterWidth, kOuterHeight), [main_window](QSize outer) {
+    const QRect over = main_window->frameGeometry();
+    return QPoint(over.x() + (over.width() - outer.width()) / 2, over.y() + (over.height() - outer.height()) / 2);
+  });
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::Run(const std::function<void()>& handler) { RunHandler(seams_.dialogs, handler); }
+
+void TForm2::SetTrainCode(const QString& code) { Edit1->setText(code); }
+
+void TForm2::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  frame_fit_->Showing();
+}
+
+void TForm2::closeEvent(QCloseEvent* event) {
+  // A close during a request cancels it; the window closes once the handler has ended.
+  if (waiter_.TakeOverClose(this)) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Edit1 &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    Run([this] { Edit1MouseDown(); });
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TForm2::Button2Click() {
+  const QString typed = Edit1->text();  // untrimmed: blanks only pass and ask for "checi="
+  if (typed.isEmpty() || typed == Text("请输入车次")) {
+    seams_.dialogs.Warning(Text("请输入车次！！"));
+    Edit1->setFocus();
+    return;
+  }
+  const std::string url = timetable_service_base_ + TimetablePathFor(WorkTextOf(typed));
+  std::string answer;
+  try {
+    answer = TrimBlanks(waiter_.PostForm(IdHTTP1, {}, url));
+  } catch (const PostFailure&) {
+    seams_.dialogs.Warning(Text("获取数据失败！"));
+    return;
+  }
+  ListView1->Clear();
+  auto rows = ParseTimetableAnswer(answer);
+  if (!rows) {
+    seams_.dialogs.Warning(Text("没有该趟次数据！"));
+    return;
+  }
+  ListView1->SetRows(std::move(*rows));
+}
+
+void TForm2::Button1Click() { close(); }
+
+void TForm2::Edit1MouseDown() {
+  if (TrimBlanks(WorkTextOf(Edit1->text())) == WorkTextOf(Text("请输入车次"))) Edit1->clear();
+}
+
+void TForm2::N1Click() {
+  for (int row = 0; row < ListView1->RowCount(); ++row) {
+    if (!ListView1->IsRowSelected(row)) ListView1->SetRowSelected(row, true);
+  }
+}
+
+void TForm2::N2Click() {
+  std::vector<const TStringArray*> selected;
+  for (int row = 0; row < ListView1->RowCount(); ++row) {
+    if (ListView1->IsRowSelected(row)) selected.push_back(&ListView1->Row(row));
+  }
+  if (selected.empty()) {
+    seams_.dialogs.Warning(Text("请选择复制内容！"));
+    return;
+  }
+  seams_.clipboard.SetText(
+      QtText(BuildCopyText(WorkTextOf(Edit1->text()), TimetableColumnCaptions(), kTimetableColumnCount, selected)));
+}
+
+}  // namespace morvane

@@ -1,0 +1,318 @@
+// The timetable window, opened from the main menu, the ticket list and the tree.
+
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+#include "main_window_fixture.h"
+#include "timetable/timetable_window.h"
+
+namespace morvane::test {
+namespace {
+
+std::string RequestTarget(const std::string& request) {
+  const std::size_t start = request.find(' ') + 1;
+  return request.substr(start, request.find(" HTTP/") - start);
+}
+
+std::string HeaderOf(const std::string& request, const std::string& name) {
+  const std::string key = "\r\n" + name + ": ";
+  const std::size_t at = request.find(key);
+  if (at == std::string::npos) return "<none>";
+  const std::size_t start = at + key.size();
+  return request.substr(start, request.find("\r\n", start) - start);
+}
+
+// A timetable page with one row per station.
+std::string TimetablePage(const std::string& code, const std::vector<std::string>& stations) {
+  std::string page = "<html><table><thead><tr><th>车次</th><th>站名</th></tr></thead>\n";
+  int stop = 0;
+  for (const std::string& station : stations) {
+    const std::string n = std::to_string(++stop);
+    page += "<tr class=\"gridout\" onmouseout=\"this.className='gridout'\" "
+            "onmouseover=\"this.className='gridhover'\">\n<td>" + code + "</td>\n<td>" + n +
+            "</td>\n<td><a href=\"/lieche/zhan.php\">" + station + "</a></td>\n<td>1" + n + ":00</td>\n<td>1" + n +
+            ":05</td>\n<td>5</td>\n<td>" + n + ":00</td>\n<td>" + n + "00</td>\n<td>9</td>\n</tr>\n";
+  }
+  return page + "</TABLE></html>";
+}
+
+class TimetableWindowTest : public MainWindowTest {
+ protected:
+  // Runs trigger; while the timetable window shows modally, hands it to look_at and closes it.
+  // False when the window never showed.
+  bool WhileShown(const std::function<void()>& trigger, const std::function<void(TForm2&)>& look_at) {
+    bool shown = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      TForm2* window = form_->TimetableWindow();
+      if (window == nullptr || !window->isVisible()) return;
+      timer.stop();
+      shown = true;
+      look_at(*window);
+      window->close();
+    });
+    timer.start(0);
+    trigger();
+    timer.stop();
+    return shown;
+  }
+
+  template <typename Widget>
+  static Widget* In(TForm2& window, const char* name) {
+    auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  static QStringList Stations(TForm2& window) {
+    auto* list = In<ReportListView>(window, "ListView1");
+    QStringList stations;
+    for (int row = 0; row < list->RowCount(); ++row) {
+      stations << list->model()->data(list->model()->index(row, 2)).toString();
+    }
+    return stations;
+  }
+
+  void QueryTrains() {
+    server_.Enqueue({MakeReply(TicketPage("c", ThreeTrains()))});
+    Query(1, U("北京"), U("上海"));
+    ASSERT_EQ(List("ListView1")->RowCount(), 3);
+  }
+
+  void SelectTrain(int row) {
+    ReportListView* list = List("ListView1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(list->model()->index(row, 1)).center());
+  }
+};
+
+TEST_F(TimetableWindowTest, MainMenuOpensItEmptyThenAsItWasLeftWithoutARequest) {
+  ASSERT_EQ(form_->TimetableWindow(), nullptr);  // not made before it is needed
+  server_.Enqueue({MakeReply(TimetablePage("T9", {"上海", "杭州"}))});
+  EXPECT_TRUE(WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    EXPECT_EQ(window.windowTitle(), U("列车时刻查询"));
+    EXPECT_EQ(QApplication::activeModalWidget(), &window);
+    EXPECT_EQ(In<QLineEdit>(window, "Edit1")->text(), U("请输入车次"));
+    EXPECT_EQ(In<QLineEdit>(window, "Edit1")->maxLength(), 30);
+    EXPECT_TRUE(Stations(window).isEmpty());
+    EXPECT_TRUE(server_.Requests().empty());
+    In<QLineEdit>(window, "Edit1")->setText(U("T9"));
+    QTest::mouseClick(In<QPushButton>(window, "Button2"), Qt::LeftButton);
+  }));
+  ASSERT_EQ(server_.Requests().size(), 1u);
+
+  EXPECT_TRUE(WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    EXPECT_EQ(In<QLineEdit>(window, "Edit1")->text(), U("T9"));
+    EXPECT_EQ(Stations(window), (QStringList{U("上海"), U("杭州")}));
+  }));
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+TEST_F(TimetableWindowTest, TicketListOpensItWithTheSelectedTrainEveryTime) {
+  QueryTrains();
+  SelectTrain(0);
+  server_.Enqueue({MakeReply(TimetablePage("K101", {"北京", "天津", "上海"}))});
+  EXPECT_TRUE(WhileShown([&] { Action("N30")->trigger(); }, [&](TForm2& window) {
+    EXPECT_EQ(In<QLineEdit>(window, "Edit1")->text(), U("K101"));
+    EXPECT_EQ(Stations(window), (QStringList{U("北京"), U("天津"), U("上海")}));
+  }));
+  ASSERT_EQ(server_.Requests().size(), 2u);
+  EXPECT_EQ(RequestTarget(server_.Requests()[1]), "/lieche/checi.php?checi=K101");
+  EXPECT_EQ(HeaderOf(server_.Requests()[1], "Content-Length"), "0");
+
+  SelectTrain(1);
+  server_.Enqueue({MakeReply(TimetablePage("G7", {"北京南", "上海虹桥"}))});
+  EXPECT_TRUE(WhileShown([&] { Action("N30")->trigger(); }, [&](TForm2& window) {
+    EXPECT_EQ(In<QLineEdit>(window, "Edit1")->text(), U("G7"));
+    EXPECT_EQ(Stations(window), (QStringList{U("北京南"), U("上海虹桥")}));
+  }));
+  EXPECT_EQ(RequestTarget(server_.Requests()[2]), "/lieche/checi.php?checi=G7");
+}
+
+TEST_F(TimetableWindowTest, TreeItemOpensItForTheChosenTrain) {
+  QueryTrains();
+  auto* tree = Find<QTreeWidget>("TreeView1");
+  tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));  // 高铁: G7
+  server_.Enqueue({MakeReply(TimetablePage("G7", {"北京南", "上海虹桥"}))});
+  EXPECT_TRUE(WhileShown([&] { Action("N32")->trigger(); }, [](TForm2&) {}));
+  EXPECT_EQ(RequestTarget(server_.Requests().back()), "/lieche/checi.php?checi=G7");
+}
+
+TEST_F(TimetableWindowTest, WithoutASelectedTrainTheListCommandDoesNothing) {
+  QueryTrains();
+  EXPECT_FALSE(WhileShown([&] { Action("N30")->trigger(); }, [](TForm2&) {}));
+  EXPECT_EQ(form_->TimetableWindow(), nullptr);
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+// A caption without "(" gives an empty code: the prompt's message, and the window opens with
+// the focus in the train box.
+TEST_F(TimetableWindowTest, EmptyCodeAsksForATrainAndStillOpens) {
+  QueryTrains();
+  SelectTrain(2);  // 1461
+  EXPECT_TRUE(WhileShown([&] { Action("N30")->trigger(); }, [&](TForm2& window) {
+    QTRY_COMPARE(QApplication::focusWidget(), In<QWidget>(window, "Edit1"));
+  }));
+  EXPECT_EQ(Messages(), std::vector<QString>{U("请输入车次！！")});
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+struct TypedCase {
+  const char* name;
+  const char* typed;
+  const char* target;  // the request target, or nullptr for no request
+};
+
+class TypedCodeTest : public TimetableWindowTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedCodeTest, QueriesWithTheTrimmedEncodedCode) {
+  server_.Enqueue({MakeReply(TimetablePage("X", {"甲"}))});
+  WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    In<QLineEdit>(window, "Edit1")->setText(U(GetParam().typed));
+    QTest::mouseClick(In<QPushButton>(window, "Button2"), Qt::LeftButton);
+  });
+  if (GetParam().target == nullptr) {
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_EQ(Messages(), std::vector<QString>{U("请输入车次！！")});
+    return;
+  }
+  ASSERT_EQ(server_.Requests().size(), 1u);
+  EXPECT_EQ(RequestTarget(server_.Requests()[0]), GetParam().target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Button2, TypedCodeTest,
+    ::testing::Values(TypedCase{"Empty", "", nullptr}, TypedCase{"ThePrompt", "请输入车次", nullptr},
+                      TypedCase{"BlanksOnly", "   ", "/lieche/checi.php?checi="},
+                      // The prompt with blanks around it passes the check.
+                      TypedCase{"PromptWithBlanks", " 请输入车次 ", "/lieche/checi.php?checi=%C7%EB%CA%E4%C8%EB%B3%B5%B4%CE"},
+                      TypedCase{"NeedsEncoding", " K1 2#&? ", "/lieche/checi.php?checi=K1%202%23%26%3F"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct AnswerCase {
+  const char* name;
+  ScriptedReply reply;
+  const char* message;
+  int rows_after;
+};
+
+class TimetableAnswerTest : public TimetableWindowTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+// A failed post keeps the rows; an answer without data empties the list.
+TEST_P(TimetableAnswerTest, ReportsAndLeavesTheList) {
+  server_.Enqueue({MakeReply(TimetablePage("T9", {"上海", "杭州"}))});
+  server_.Enqueue(GetParam().reply);
+  WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    In<QLineEdit>(window, "Edit1")->setText(U("T9"));
+    QTest::mouseClick(In<QPushButton>(window, "Button2"), Qt::LeftButton);
+    ASSERT_EQ(Stations(window).size(), 2);
+    QTest::mouseClick(In<QPushButton>(window, "Button2"), Qt::LeftButton);
+    EXPECT_EQ(Stations(window).size(), GetParam().rows_after);
+  });
+  EXPECT_EQ(Messages(), std::vector<QString>{U(GetParam().message)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Button2, TimetableAnswerTest,
+    ::testing::Values(AnswerCase{"FailedPost", {MakeReply("x", "500 Internal Server Error")}, "获取数据失败！", 2},
+                      AnswerCase{"ClosedWithoutAnswer", {std::string()}, "获取数据失败！", 2},
+                      AnswerCase{"NoData", {MakeReply("<html>没有</html>")}, "没有该趟次数据！", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each window has its own client and cookies.
+TEST_F(TimetableWindowTest, TheTwoWindowsKeepSeparateCookies) {
+  server_.Enqueue({MakeReply(TicketPage("c", ThreeTrains()), "200 OK", "Set-Cookie: main=1\r\n")});
+  Query(1, U("北京"), U("上海"));
+  SelectTrain(0);
+  server_.Enqueue({MakeReply(TimetablePage("K101", {"北京"}), "200 OK", "Set-Cookie: times=2\r\n")});
+  WhileShown([&] { Action("N30")->trigger(); }, [](TForm2&) {});
+  server_.Enqueue({MakeReply(TimetablePage("K101", {"北京"}))});
+  WhileShown([&] { Action("N30")->trigger(); }, [](TForm2&) {});
+  server_.Enqueue({MakeReply(TicketPage("c", ThreeTrains()))});
+  Query(1, U("北京"), U("上海"));
+
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 4u);
+  EXPECT_EQ(HeaderOf(requests[1], "Cookie"), "<none>");  // the main window's cookie stays there
+  EXPECT_EQ(HeaderOf(requests[2], "Cookie"), "times=2");
+  EXPECT_EQ(HeaderOf(requests[3], "Cookie"), "main=1");
+}
+
+TEST_F(TimetableWindowTest, EnterQueriesAndEscClosesTheWindow) {
+  server_.Enqueue({MakeReply(TimetablePage("T9", {"上海"}))});
+  bool still_open_after_enter = false;
+  EXPECT_TRUE(WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    auto* edit = In<QLineEdit>(window, "Edit1");
+    edit->setText(U("T9"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    still_open_after_enter = window.isVisible();
+    EXPECT_EQ(Stations(window).size(), 1);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+  }));
+  EXPECT_TRUE(still_open_after_enter);
+  EXPECT_EQ(server_.Requests().size(), 1u);
+  EXPECT_TRUE(form_->isVisible());  // Esc closed only the timetable window
+}
+
+TEST_F(TimetableWindowTest, PressingTheMouseInTheTrainBoxClearsOnlyThePrompt) {
+  WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    auto* edit = In<QLineEdit>(window, "Edit1");
+    edit->setText(U(" 请输入车次 "));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), QString());
+    edit->setText(U("K1"));
+    QTest::mouseClick(edit, Qt::RightButton);
+    EXPECT_EQ(edit->text(), U("K1"));
+  });
+}
+
+TEST_F(TimetableWindowTest, SelectAllAndCopyTheStops) {
+  server_.Enqueue({MakeReply(TimetablePage("T9", {"上海", "杭州", "宁波"}))});
+  WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    In<QAction>(window, "N2")->trigger();  // nothing selected yet
+    In<QLineEdit>(window, "Edit1")->setText(U("T9"));
+    QTest::mouseClick(In<QPushButton>(window, "Button2"), Qt::LeftButton);
+    auto* list = In<ReportListView>(window, "ListView1");
+    list->SetRowSelected(2, true);
+    list->SetRowSelected(0, true);
+    In<QAction>(window, "N2")->trigger();
+    EXPECT_EQ(seams_.clipboard.text,
+              U("\r\nT9\r\n车次\t站次\t站名\t到达时间\t开车时间\t停留\t运行时间\t里程"
+                "\r\nT9\t1\t上海\t11:00\t11:05\t5\t1:00\t100\r\nT9\t3\t宁波\t13:00\t13:05\t5\t3:00\t300"));
+    In<QAction>(window, "N1")->trigger();
+    EXPECT_EQ(list->selectionModel()->selectedRows().size(), 3);
+    seams_.clipboard.held_elsewhere = true;
+    In<QAction>(window, "N2")->trigger();
+  });
+  ASSERT_EQ(seams_.dialogs.boxes.size(), 2u);
+  EXPECT_EQ(seams_.dialogs.boxes[0].text, U("请选择复制内容！"));
+  EXPECT_EQ(seams_.dialogs.boxes[1].kind, RecordingDialogs::Kind::Error);
+  EXPECT_EQ(seams_.dialogs.boxes[1].text, U("Cannot open clipboard."));
+  EXPECT_EQ(seams_.clipboard.writes, 1);
+}
+
+// 600 x 480 with its frame, centred over the main window the first time, then where it was left.
+TEST_F(TimetableWindowTest, OpensCentredOverTheMainWindowThenWhereItWasLeft) {
+  QRect first;
+  WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    QTRY_COMPARE(window.frameGeometry().size(), QSize(600, 480));
+    const QRect main_frame = form_->frameGeometry();
+    QTRY_COMPARE(window.frameGeometry().topLeft(),
+                 main_frame.topLeft() + QPoint((main_frame.width() - 600) / 2, (main_frame.height() - 480) / 2));
+    window.move(window.pos() + QPoint(13, 7));
+    QTRY_COMPARE(window.frameGeometry().topLeft(),
+                 main_frame.topLeft() + QPoint((main_frame.width() - 600) / 2 + 13, (main_frame.height() - 480) / 2 + 7));
+    first = window.frameGeometry();
+  });
+  WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    QTRY_COMPARE(window.frameGeometry(), first);
+  });
+}
+
+}  // namespace
+}  // namespace morvane::test
