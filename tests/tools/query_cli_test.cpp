@@ -16,6 +16,7 @@
 
 #include "demo_service/demo_service.h"
 #include "demo_service/remaining_ticket_data.h"
+#include "support/scripted_server.h"
 #include "query/table_output.h"
 #include "queries/remaining_ticket_query.h"
 #include "web/text_primitives.h"
@@ -316,6 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"CityNotInTheLists", {"agencies", "--city", "家庄"}, 1, "没有该市代售点信息！\n"},
         FailureCase{"StationWithALeadingBlank", {"agencies", "--station", " 北京"}, 1, "没有该市代售点信息！\n"},
         FailureCase{"CityWithoutGbkForm", {"agencies", "--city", "서울"}, 2, "morvane-query: --city: the character"},
+        // timetable
+        FailureCase{"TimetableWithoutTrain", {"timetable"}, 2, "morvane-query: 请输入车次！！"},
+        FailureCase{"TimetableWithThePrompt", {"timetable", "--train", "请输入车次"}, 2, "morvane-query: 请输入车次！！"},
         FailureCase{"TimetableServiceWithPort0", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--timetable-service", "http://127.0.0.1:0"}, 2,
                     "morvane-query: --timetable-service \"http://127.0.0.1:0\" is not a service address: the port"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -378,6 +382,55 @@ TEST_F(QueryCliTest, AgenciesByCityFilterAndStation) {
 
   // A station text gives the city before its first blank, found inside the city lists.
   EXPECT_EQ(Run({"agencies", "--station", "石家庄 北"}).out, all.out);
+}
+
+// The stops of a train that tickets listed, on the timetable site of the demo service.
+TEST_F(QueryCliTest, TimetablePrintsTheStopsOfAListedTrain) {
+  const auto trains = ExpectedRows("阿克苏", "安达", 5, 5);
+  ASSERT_FALSE(trains.empty());
+  const std::string code = trains[0][0].substr(0, trains[0][0].find('('));
+  const CliRun run = Run({"timetable", "--timetable-service", service_->BaseUrl(), "--train", code});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto lines = Lines(run.out);
+  ASSERT_GE(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines[0], "车次\t站次\t站名\t到达时间\t开车时间\t停留\t运行时间\t里程");
+  bool departs_from_the_query_station = false;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto fields = Fields(lines[i]);
+    ASSERT_EQ(fields.size(), 8u);
+    EXPECT_EQ(fields[0], code);
+    EXPECT_EQ(fields[1], std::to_string(i));
+    if (fields[2] == "阿克苏") departs_from_the_query_station = fields[4] == trains[0][3];
+  }
+  EXPECT_TRUE(departs_from_the_query_station) << run.out;
+}
+
+TEST_F(QueryCliTest, TimetableFailures) {
+  demo::DemoService stopped;
+  stopped.Start("127.0.0.1", 0);
+  const std::string url = stopped.BaseUrl();
+  stopped.Stop();
+  const CliRun failed = Run({"timetable", "--timetable-service", url, "--train", "K1"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.err.rfind("获取数据失败！\n", 0), 0u) << failed.err;
+
+  // A page without "</thead>" is no data; one without rows an empty list.
+  test::ScriptedServer site;
+  site.Enqueue({test::MakeReply("<html>查无此车</html>")});
+  const CliRun no_data = Run({"timetable", "--timetable-service", site.BaseUrl(), "--train", "K1"});
+  EXPECT_EQ(no_data.status, 1);
+  EXPECT_EQ(no_data.err, "没有该趟次数据！\n");
+  EXPECT_EQ(no_data.out, "");
+
+  const CliRun unknown = Run({"timetable", "--timetable-service", service_->BaseUrl(), "--train", "K0"});
+  EXPECT_EQ(unknown.status, 0) << unknown.err;
+  EXPECT_EQ(Lines(unknown.out).size(), 1u);
+
+  // Blanks only pass the check and ask for an empty code, as the window does.
+  site.Enqueue({test::MakeReply("<html>查无此车</html>")});
+  Run({"timetable", "--timetable-service", site.BaseUrl(), "--train", "   "});
+  ASSERT_EQ(site.Requests().size(), 2u);
+  EXPECT_EQ(site.Requests()[1].rfind("POST /lieche/checi.php?checi= HTTP/1.0\r\n", 0), 0u);
 }
 
 TEST_F(QueryCliTest, TheFirstAndTheLastDayOnSaleAreTaken) {

@@ -10,6 +10,7 @@
 #include "query/agencies_command.h"
 #include "query/fares_command.h"
 #include "query/tickets_command.h"
+#include "query/timetable_command.h"
 
 namespace morvane::cli {
 
@@ -40,6 +41,7 @@ const std::vector<CommandEntry>& Commands() {
       {"agencies", "(--city CITY [--filter TEXT] | --station STATION)",
        "morvane-query agencies --city 石家庄 --filter 中山路",
        {"city", "filter", "station"}, &RunAgenciesCommand},
+      {"timetable", "--train CODE", "morvane-query timetable --train K101", {"train"}, &RunTimetableCommand},
   };
   return commands;
 }
@@ -54,7 +56,8 @@ void WriteUsage(std::ostream& stream) {
             "  --from STATION             departure station (a name of the station list; others\n"
             "                             are asked for too)\n"
             "  --to STATION               arrival station\n"
-            "  --train CODE               fares: the train code of a row of the tickets list (K101)\n"
+            "  --train CODE               fares: the train code of a row of the tickets list (K101);\n"
+            "                             timetable: the train whose stops are listed\n"
             "  --city CITY                agencies: a city of the city lists (石家庄)\n"
             "  --filter TEXT              agencies with --city: only addresses that contain TEXT\n"
             "  --station STATION          agencies: the city of a station text, as the station\n"

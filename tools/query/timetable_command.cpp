@@ -1,0 +1,48 @@
+#include "query/timetable_command.h"
+
+#include "query/service_argument.h"
+#include "query/table_output.h"
+#include "query/text_argument.h"
+#include "timetable/timetable_parser.h"
+#include "web/form_post_client.h"
+#include "web/text_primitives.h"
+
+namespace morvane::cli {
+
+int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::ostream& out, std::ostream& err) {
+  const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
+  if (!format) return UsageError(err, "--format takes tsv or json");
+  int status = kExitBadUsage;
+  const auto code = WorkTextArgument(options, "train", "train codes", err, status);
+  if (!code) return status;
+  // As the window checks it: untrimmed, so blanks only go out as an empty code.
+  if (code->empty() || *code == AnsiFromUtf8("请输入车次")) return UsageError(err, "请输入车次！！ (--train CODE)");
+
+  FormPostClient client;
+  std::string answer;
+  try {
+    answer = TrimBlanks(client.PostForm({}, options.GetOr("timetable-service", "") + TimetablePathFor(*code)));
+  } catch (const PostFailure& failure) {
+    err << "获取数据失败！\n";
+    WriteFailureDetail(failure.what(), err);
+    return kExitServiceFailed;
+  }
+  const auto rows = ParseTimetableAnswer(answer);
+  if (!rows) {
+    err << "没有该趟次数据！\n";
+    return kExitServiceFailed;
+  }
+
+  std::vector<std::string> captions;
+  for (const std::string& caption : TimetableColumnCaptions()) captions.push_back(Utf8FromAnsi(caption));
+  std::vector<TextRow> text_rows;
+  text_rows.reserve(rows->size());
+  for (const TimetableRow& row : *rows) {
+    TextRow& text_row = text_rows.emplace_back();
+    for (const std::string& cell : row) text_row.push_back(Utf8FromAnsi(cell));
+  }
+  WriteTable(captions, text_rows, *format, out);
+  return kExitSuccess;
+}
+
+}  // namespace morvane::cli
