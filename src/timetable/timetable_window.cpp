@@ -43,7 +43,8 @@ std::vector<ReportColumn> TimetableColumns() {
 }  // namespace
 
 TForm2::TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable_service_base, QWidget* main_window)
-    : QDialog(main_window, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(main_window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                               Qt::WindowCloseButtonHint),
       seams_(seams),
       waiter_(waiter),
       timetable_service_base_(std::move(timetable_service_base)) {

@@ -94,6 +94,10 @@ TEST_F(TimetableWindowTest, MainMenuOpensItEmptyThenAsItWasLeftWithoutARequest) 
   server_.Enqueue({MakeReply(TimetablePage("T9", {"上海", "杭州"}))});
   EXPECT_TRUE(WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
     EXPECT_EQ(window.windowTitle(), U("列车时刻查询"));
+    // The title bar asks for the system menu and the close box only.
+    const Qt::WindowFlags flags = window.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint) && flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint) || flags.testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(QApplication::activeModalWidget(), &window);
     EXPECT_EQ(In<QLineEdit>(window, "Edit1")->text(), U("请输入车次"));
     EXPECT_EQ(In<QLineEdit>(window, "Edit1")->maxLength(), 30);
