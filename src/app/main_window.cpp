@@ -411,6 +411,17 @@ void TForm1::ConnectHandlers() {
     connect(timetable, &QAction::triggered, this, [this] { Run([this] { N30Click(); }); });
   }
   connect(N31, &QAction::triggered, this, [this] { Run([this] { N31Click(); }); });
+
+  const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+      {N9, &TForm1::N9Click},     {N10, &TForm1::N10Click}, {N11, &TForm1::N11Click}, {N12, &TForm1::N12Click},
+      {N13, &TForm1::N13Click},   {N17, &TForm1::N17Click}, {N18, &TForm1::N18Click}, {N19, &TForm1::N19Click},
+      {N20, &TForm1::N20Click},   {N581, &TForm1::N581Click}, {N21, &TForm1::N21Click}, {N22, &TForm1::N22Click},
+      {N23, &TForm1::N23Click},   {N24, &TForm1::N24Click}, {Google1, &TForm1::Google1Click},
+      {N15, &TForm1::N15Click},   {N33, &TForm1::N33Click}, {N3, &TForm1::N3Click},
+  };
+  for (const auto& [action, handler] : commands) {
+    connect(action, &QAction::triggered, this, [this, handler = handler] { Run([this, handler] { (this->*handler)(); }); });
+  }
   connect(Button3, &QPushButton::clicked, this, [this] { Run([this] { N6Click(Button3); }); });
   for (QAction* station : {N6, N7, N26, N27}) {
     connect(station, &QAction::triggered, this, [this, station] { Run([this, station] { N6Click(station); }); });

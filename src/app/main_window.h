@@ -73,6 +73,28 @@ class TForm1 final : public QMainWindow {
   void N31Click();
   TForm2* TimetableWindow() const { return Form2.get(); }
 
+  // Select-all and copy.
+  void N9Click();
+  void N10Click();
+  void N11Click();
+  void N12Click();
+  void N13Click();
+
+  // Site links, the download page, map searches, the usage note and the connection test.
+  void N17Click();
+  void N18Click();
+  void N19Click();
+  void N20Click();
+  void N581Click();
+  void N21Click();
+  void N22Click();
+  void N23Click();
+  void N24Click();
+  void Google1Click();
+  void N15Click();
+  void N33Click();
+  void N3Click();
+
   // The analysis panel.
   void BuildAnalysisTree();
   void PlaceAnalysisPanel();
@@ -96,6 +118,7 @@ class TForm1 final : public QMainWindow {
   void Run(const std::function<void()>& handler);
   void ApplyTreeExpansion();
   TForm2& EnsureForm2();
+  void SearchMap(const std::string& base, const char* path_and_key);
 
   PlatformSeams seams_;
   ServiceSettings services_;

@@ -166,6 +166,20 @@ void ReportListView::SetRowSelected(int row, bool selected) {
   selectionModel()->select(model_->index(row, 0), command);
 }
 
+void ReportListView::SelectAllRows() {
+  if (RowCount() == 0) return;
+  const QItemSelection all(model_->index(0, 0), model_->index(RowCount() - 1, model_->columnCount() - 1));
+  selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+std::vector<const ReportRow*> ReportListView::SelectedRows() const {
+  std::vector<const ReportRow*> rows;
+  for (int row = 0; row < RowCount(); ++row) {
+    if (IsRowSelected(row)) rows.push_back(&Row(row));
+  }
+  return rows;
+}
+
 void ReportListView::SetCurrentRow(int row) {
   if (row < 0 || row >= RowCount()) return;
   // A new current row would scroll itself into view; scrolling is ScrollToRow's to decide.

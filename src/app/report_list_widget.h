@@ -62,6 +62,11 @@ class ReportListView final : public QTableView {
   bool IsRowSelected(int row) const;
   // Reports the change through RowSelectionChanged, as a click would.
   void SetRowSelected(int row, bool selected);
+  // Selects every row; each newly selected row is reported, in row order. Neither the focus nor
+  // the scrolling changes.
+  void SelectAllRows();
+  // The selected rows in list order, whatever order they were selected in.
+  std::vector<const ReportRow*> SelectedRows() const;
   // Moves the keyboard cursor to row without changing the selection.
   void SetCurrentRow(int row);
   // Scrolls row into view unless some of it shows already.

@@ -12,9 +12,45 @@ namespace morvane {
 namespace {
 
 constexpr std::string_view kSection = "services";
-constexpr std::string_view kTicketKey = "TicketServiceBase";
-constexpr std::string_view kTimetableKey = "TimetableServiceBase";
 constexpr std::string_view kScheme = "http://";
+constexpr std::string_view kSecureScheme = "https://";
+
+enum class AddressForm { kService, kSite, kPage };
+
+struct SettingKey {
+  std::string_view name;
+  std::string ServiceSettings::*member;
+  AddressForm form;
+};
+
+constexpr SettingKey kKeys[] = {
+    {"TicketServiceBase", &ServiceSettings::TicketServiceBase, AddressForm::kService},
+    {"TimetableServiceBase", &ServiceSettings::TimetableServiceBase, AddressForm::kService},
+    {"KuxunTicketsBase", &ServiceSettings::KuxunTicketsBase, AddressForm::kSite},
+    {"TrainTicketNetBase", &ServiceSettings::TrainTicketNetBase, AddressForm::kSite},
+    {"TrainNetBase", &ServiceSettings::TrainNetBase, AddressForm::kSite},
+    {"RailTimetableNetBase", &ServiceSettings::RailTimetableNetBase, AddressForm::kSite},
+    {"Tickets58Base", &ServiceSettings::Tickets58Base, AddressForm::kSite},
+    {"CustomerServiceBase", &ServiceSettings::CustomerServiceBase, AddressForm::kSite},
+    {"JipinTimetableBase", &ServiceSettings::JipinTimetableBase, AddressForm::kSite},
+    {"GoogleMapsBase", &ServiceSettings::GoogleMapsBase, AddressForm::kSite},
+    {"BaiduMapsBase", &ServiceSettings::BaiduMapsBase, AddressForm::kSite},
+    {"DownloadPageAddress", &ServiceSettings::DownloadPageAddress, AddressForm::kPage},
+};
+
+bool HasBlankOrControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
+}
+
+// The scheme the value starts with (lower case), or empty.
+std::string_view SchemeOf(std::string_view value, bool secure_allowed) {
+  if (value.size() >= kScheme.size() && EqualsNoCaseAscii(value.substr(0, kScheme.size()), kScheme)) return kScheme;
+  if (secure_allowed && value.size() >= kSecureScheme.size() &&
+      EqualsNoCaseAscii(value.substr(0, kSecureScheme.size()), kSecureScheme)) {
+    return kSecureScheme;
+  }
+  return {};
+}
 
 std::string_view Trim(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -86,48 +122,76 @@ void ApplyLines(std::string_view text, ServiceSettings& settings) {
     const std::string_view key = Trim(line.substr(0, equals));
     const std::string_view value = Trim(line.substr(equals + 1));
     // A later valid line overrides an earlier one.
-    std::string* target = nullptr;
-    if (EqualsNoCaseAscii(key, kTicketKey)) {
-      target = &settings.TicketServiceBase;
-    } else if (EqualsNoCaseAscii(key, kTimetableKey)) {
-      target = &settings.TimetableServiceBase;
-    } else {
-      continue;
-    }
+    const auto known = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                    [key](const SettingKey& entry) { return EqualsNoCaseAscii(key, entry.name); });
+    if (known == std::end(kKeys)) continue;
     std::string problem;
-    std::string address = CheckServiceAddress(value, problem);
+    std::string address = known->form == AddressForm::kService ? CheckServiceAddress(value, problem)
+                          : known->form == AddressForm::kSite  ? CheckSiteAddress(value, problem)
+                                                               : CheckPageAddress(value, problem);
     if (address.empty()) {
-      settings.Ignored.push_back({std::string(key), std::move(problem)});
+      settings.Ignored.push_back({std::string(known->name), std::move(problem)});
     } else {
-      *target = std::move(address);
+      settings.*(known->member) = std::move(address);
     }
   }
 }
 
 }  // namespace
 
-std::string CheckServiceAddress(std::string_view value, std::string& problem) {
+namespace {
+
+// scheme, host[:port] and, where a path is allowed, the rest; the address with a lower-case scheme.
+std::string CheckAddress(std::string_view value, bool secure_allowed, bool path_allowed, std::string& problem) {
   problem.clear();
   value = Trim(value);
-  if (value.size() < kScheme.size() || !EqualsNoCaseAscii(value.substr(0, kScheme.size()), kScheme)) {
-    problem = "it is not an http:// address";
+  const std::string_view scheme = SchemeOf(value, secure_allowed);
+  if (scheme.empty()) {
+    problem = secure_allowed ? "it is not an http:// or https:// address" : "it is not an http:// address";
     return {};
   }
-  std::string_view rest = value.substr(kScheme.size());
-  while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-  if (std::any_of(rest.begin(), rest.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
+  std::string_view rest = value.substr(scheme.size());
+  if (!path_allowed) {
+    while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+  }
+  const std::size_t authority_end = std::min(rest.find_first_of("/?#"), rest.size());
+  const std::string_view authority = rest.substr(0, authority_end);
+  if (HasBlankOrControl(rest)) {
     problem = "it holds a blank or a control character";
-  } else if (rest.find('@') != std::string_view::npos) {
+  } else if (authority.find('@') != std::string_view::npos) {
     problem = "it holds a user part (credentials are never sent)";
-  } else if (rest.find_first_of("/?#") != std::string_view::npos) {
-    problem = "it has a path, query or fragment (only http://host[:port] is taken)";
+  } else if (!path_allowed && authority_end < rest.size()) {
+    problem = secure_allowed ? "it has a path, query or fragment (only the scheme and host[:port] are taken)"
+                             : "it has a path, query or fragment (only http://host[:port] is taken)";
   } else {
-    problem = CheckAuthority(rest);
+    problem = CheckAuthority(authority);
   }
   if (!problem.empty()) return {};
-  std::string address(kScheme);
+  std::string address(scheme);
   address += rest;
   return address;
+}
+
+}  // namespace
+
+std::string CheckServiceAddress(std::string_view value, std::string& problem) {
+  return CheckAddress(value, false, false, problem);
+}
+
+std::string CheckSiteAddress(std::string_view value, std::string& problem) {
+  return CheckAddress(value, true, false, problem);
+}
+
+std::string CheckPageAddress(std::string_view value, std::string& problem) {
+  return CheckAddress(value, true, true, problem);
+}
+
+std::string HostOf(std::string_view address) {
+  const std::size_t scheme_end = address.find("://");
+  if (scheme_end != std::string_view::npos) address.remove_prefix(scheme_end + 3);
+  address = address.substr(0, std::min(address.find_first_of("/?#"), address.size()));
+  if (address.starts_with('[')) return std::string(address.substr(0, address.find(']') + 1));
+  return std::string(address.substr(0, std::min(address.find(':'), address.size())));
 }
 
 ServiceSettings LoadServiceSettings(const std::filesystem::path& directory) {

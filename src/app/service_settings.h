@@ -17,8 +17,24 @@ struct IgnoredSetting {
 };
 
 struct ServiceSettings {
+  // The two services the program asks (http only).
   std::string TicketServiceBase = "http://127.0.0.1:18080";
   std::string TimetableServiceBase = "http://127.0.0.1:18080";
+
+  // Sites the menus open in the browser (http or https, scheme and host). The real address of
+  // each site where it still exists; a placeholder under .invalid where it is gone.
+  std::string KuxunTicketsBase = "http://kuxun-huoche.invalid";
+  std::string TrainTicketNetBase = "http://huochepiao-net.invalid";
+  std::string TrainNetBase = "http://huoche-net.invalid";
+  std::string RailTimetableNetBase = "http://tielu-shike.invalid";
+  std::string Tickets58Base = "https://www.58.com";
+  std::string CustomerServiceBase = "https://www.12306.cn";
+  std::string JipinTimetableBase = "http://jipin-shikebiao.invalid";
+  std::string GoogleMapsBase = "https://www.google.com";
+  std::string BaiduMapsBase = "https://map.baidu.com";
+  // The whole address of the download page.
+  std::string DownloadPageAddress = "https://morvane.example/download/";
+
   std::vector<IgnoredSetting> Ignored;  // in file order
 };
 
@@ -29,8 +45,18 @@ inline constexpr const char* kServiceSettingsFileName = "services.ini";
 // "/" are dropped). The address, or empty with why in problem.
 std::string CheckServiceAddress(std::string_view value, std::string& problem);
 
-// A missing file or key keeps the default, and so does a value that is not an address of that
-// form (listed in Ignored).
+// A site the browser opens: "http://" or "https://", a host, an optional port, nothing else.
+std::string CheckSiteAddress(std::string_view value, std::string& problem);
+
+// A page the browser opens: "http://" or "https://", a host, an optional port, then any path and
+// query; no user part, blank or control character.
+std::string CheckPageAddress(std::string_view value, std::string& problem);
+
+// The host of an address, without scheme, port or path.
+std::string HostOf(std::string_view address);
+
+// A missing file or key keeps the default, and so does a value that is not an address of the
+// form its key takes (listed in Ignored).
 ServiceSettings LoadServiceSettings(const std::filesystem::path& directory);
 
 }  // namespace morvane

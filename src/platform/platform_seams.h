@@ -6,6 +6,7 @@
 #include "platform/clipboard.h"
 #include "platform/clock.h"
 #include "platform/current_directory.h"
+#include "platform/desktop_links.h"
 #include "platform/dialogs.h"
 
 namespace morvane {
@@ -16,6 +17,8 @@ struct PlatformSeams {
   Clock& clock;
   CurrentDirectory& current_directory;
   Clipboard& clipboard;
+  Browser& browser;
+  ConnectedState& connected_state;
 };
 
 }  // namespace morvane

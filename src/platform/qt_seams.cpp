@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QDesktopServices>
+#include <QNetworkInformation>
+#include <QUrl>
 #include <QMessageBox>
 #include <stdexcept>
 
@@ -38,6 +41,20 @@ void QtClipboard::SetText(const QString& text) {
   if (clipboard->supportsSelection() && !clipboard->ownsClipboard()) {
     throw std::runtime_error("Cannot open clipboard");
   }
+}
+
+void QtBrowser::Open(const QString& address) {
+  // The desktop's handler (xdg-open and the like) runs apart from the program; its result is not
+  // looked at. The address goes as it is: its query is already percent-encoded.
+  QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+bool QtConnectedState::IsInternetDisconnected() {
+  // The system's network manager where one runs; without a backend the state is unknown.
+  if (QNetworkInformation::instance() == nullptr && !QNetworkInformation::loadDefaultBackend()) return false;
+  const QNetworkInformation* information = QNetworkInformation::instance();
+  return information != nullptr &&
+         information->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
 CivilDate SystemClock::Today() const {

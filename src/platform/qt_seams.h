@@ -27,6 +27,16 @@ class QtClipboard final : public Clipboard {
   void SetText(const QString& text) override;
 };
 
+class QtBrowser final : public Browser {
+ public:
+  void Open(const QString& address) override;
+};
+
+class QtConnectedState final : public ConnectedState {
+ public:
+  bool IsInternetDisconnected() override;
+};
+
 class SystemClock final : public Clock {
  public:
   CivilDate Today() const override;
@@ -40,7 +50,9 @@ class ProcessCurrentDirectory final : public CurrentDirectory {
 // Owns one of each; outlives the windows that use it.
 class QtSeams final {
  public:
-  PlatformSeams Seams() { return {dialogs_, busy_cursor_, clock_, current_directory_, clipboard_}; }
+  PlatformSeams Seams() {
+    return {dialogs_, busy_cursor_, clock_, current_directory_, clipboard_, browser_, connected_state_};
+  }
 
  private:
   QtDialogs dialogs_;
@@ -48,6 +60,8 @@ class QtSeams final {
   SystemClock clock_;
   ProcessCurrentDirectory current_directory_;
   QtClipboard clipboard_;
+  QtBrowser browser_;
+  QtConnectedState connected_state_;
 };
 
 }  // namespace morvane

@@ -57,6 +57,20 @@ class RecordingClipboard final : public Clipboard {
   bool held_elsewhere = false;  // another program holds the clipboard
 };
 
+class RecordingBrowser final : public Browser {
+ public:
+  void Open(const QString& address) override { opened.push_back(address); }
+
+  std::vector<QString> opened;
+};
+
+class FixedConnectedState final : public ConnectedState {
+ public:
+  bool IsInternetDisconnected() override { return disconnected; }
+
+  bool disconnected = false;
+};
+
 class FixedClock final : public Clock {
  public:
   explicit FixedClock(CivilDate date) : today(date) {}
@@ -79,13 +93,17 @@ class RecordingSeams final {
   RecordingSeams(CivilDate today, std::filesystem::path directory)
       : clock(today), current_directory(std::move(directory)) {}
 
-  PlatformSeams Seams() { return {dialogs, busy_cursor, clock, current_directory, clipboard}; }
+  PlatformSeams Seams() {
+    return {dialogs, busy_cursor, clock, current_directory, clipboard, browser, connected_state};
+  }
 
   RecordingDialogs dialogs;
   RecordingBusyCursor busy_cursor;
   FixedClock clock;
   FixedDirectory current_directory;
   RecordingClipboard clipboard;
+  RecordingBrowser browser;
+  FixedConnectedState connected_state;
 };
 
 }  // namespace morvane

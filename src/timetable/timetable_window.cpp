@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/report_list_widget.h"
-#include "lists/row_copy.h"
+#include "lists/list_commands_window.h"
 #include "platform/handler_guard.h"
 #include "platform/outer_frame.h"
 #include "platform/qt_text.h"
@@ -153,23 +153,11 @@ void TForm2::Edit1MouseDown() {
   if (TrimBlanks(WorkTextOf(Edit1->text())) == WorkTextOf(Text("请输入车次"))) Edit1->clear();
 }
 
-void TForm2::N1Click() {
-  for (int row = 0; row < ListView1->RowCount(); ++row) {
-    if (!ListView1->IsRowSelected(row)) ListView1->SetRowSelected(row, true);
-  }
-}
+void TForm2::N1Click() { ListView1->SelectAllRows(); }
 
 void TForm2::N2Click() {
-  std::vector<const TStringArray*> selected;
-  for (int row = 0; row < ListView1->RowCount(); ++row) {
-    if (ListView1->IsRowSelected(row)) selected.push_back(&ListView1->Row(row));
-  }
-  if (selected.empty()) {
-    seams_.dialogs.Warning(Text("请选择复制内容！"));
-    return;
-  }
-  seams_.clipboard.SetText(
-      QtText(BuildCopyText(WorkTextOf(Edit1->text()), TimetableColumnCaptions(), kTimetableColumnCount, selected)));
+  // Headed by whatever the train box shows, not necessarily the train listed.
+  CopySelectedRows(*ListView1, kTimetableColumnCount, Edit1->text(), seams_.dialogs, seams_.clipboard);
 }
 
 }  // namespace morvane

@@ -157,6 +157,50 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"http://[::1", "", "host"},
                       AddressCase{"http://a b.example", "", "blank"}));
 
+TEST(SiteAddressTest, SitesTakeHttpsAndPagesAPath) {
+  struct Case {
+    const char* value;
+    const char* site;  // empty: refused as a site
+    const char* page;  // empty: refused as a page
+  };
+  const Case cases[] = {
+      {"https://www.12306.cn/", "https://www.12306.cn", "https://www.12306.cn/"},
+      {"HTTP://a.example:8080", "http://a.example:8080", "http://a.example:8080"},
+      {"https://a.example/download/x.htm?v=4", "", "https://a.example/download/x.htm?v=4"},
+      {"https://u:p@a.example/", "", ""},
+      {"https://a.example/a b", "", ""},
+      {"ftp://a.example", "", ""},
+      {"https://", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string problem;
+    EXPECT_EQ(CheckSiteAddress(c.value, problem), c.site) << c.value;
+    EXPECT_EQ(CheckPageAddress(c.value, problem), c.page) << c.value;
+  }
+  std::string problem;
+  EXPECT_EQ(CheckServiceAddress("https://a.example", problem), "");  // the services speak http only
+}
+
+TEST(SiteAddressTest, HostOfDropsSchemePortAndPath) {
+  const std::pair<const char*, const char*> cases[] = {{"https://www.12306.cn", "www.12306.cn"},
+                                                       {"http://127.0.0.1:18080", "127.0.0.1"},
+                                                       {"http://[::1]:80/x", "[::1]"},
+                                                       {"https://a.example/b?c", "a.example"}};
+  for (const auto& [address, host] : cases) EXPECT_EQ(HostOf(address), host);
+}
+
+TEST_F(ServiceSettingsTest, LinkAddressesComeFromTheFileToo) {
+  WriteFile("[services]\ncustomerservicebase=https://kyfw.example\nGoogleMapsBase=http://maps.example/\n"
+            "DownloadPageAddress=https://example.org/morvane/download.html\nBaiduMapsBase=https://u@map.example\n");
+  const ServiceSettings settings = LoadServiceSettings(directory_);
+  EXPECT_EQ(settings.CustomerServiceBase, "https://kyfw.example");
+  EXPECT_EQ(settings.GoogleMapsBase, "http://maps.example");
+  EXPECT_EQ(settings.DownloadPageAddress, "https://example.org/morvane/download.html");
+  EXPECT_EQ(settings.BaiduMapsBase, ServiceSettings{}.BaiduMapsBase);
+  ASSERT_EQ(settings.Ignored.size(), 1u);
+  EXPECT_EQ(settings.Ignored[0].Key, "BaiduMapsBase");
+}
+
 TEST_F(ServiceSettingsTest, IgnoredKeysAreListedWithTheirReason) {
   WriteFile("[services]\nTicketServiceBase=http://user:pw@tickets.example\nOther=1\n"
             "TimetableServiceBase=http://times.example/lieche\n");

@@ -1,0 +1,53 @@
+// The main window's site links, map searches, usage note and connection test.
+
+#include <QAction>
+
+#include "app/main_window.h"
+#include "app/report_list_widget.h"
+#include "lists/links.h"
+#include "platform/qt_text.h"
+
+namespace morvane {
+
+namespace {
+
+QString Address(const std::string& base, const char* path) { return QString::fromStdString(base + path); }
+
+}  // namespace
+
+void TForm1::N17Click() { seams_.browser.Open(Address(services_.KuxunTicketsBase, "/")); }
+void TForm1::N18Click() { seams_.browser.Open(Address(services_.TrainTicketNetBase, "/")); }
+void TForm1::N19Click() { seams_.browser.Open(Address(services_.TrainNetBase, "/")); }
+void TForm1::N20Click() { seams_.browser.Open(Address(services_.RailTimetableNetBase, "/")); }
+void TForm1::N581Click() { seams_.browser.Open(Address(services_.Tickets58Base, "/huochepiao/")); }
+void TForm1::N21Click() { seams_.browser.Open(Address(services_.CustomerServiceBase, "/mormhweb/kyfw/ypcx/")); }
+void TForm1::N22Click() { seams_.browser.Open(Address(services_.JipinTimetableBase, "/down.htm")); }
+void TForm1::N23Click() { seams_.browser.Open(Address(services_.CustomerServiceBase, "/")); }
+void TForm1::N24Click() { seams_.browser.Open(QString::fromStdString(services_.DownloadPageAddress)); }
+
+void TForm1::SearchMap(const std::string& base, const char* path_and_key) {
+  // The address of the topmost selected agency.
+  const std::vector<const ReportRow*> selected = ListView3->SelectedRows();
+  if (selected.empty()) return;
+  const ReportRow& row = *selected.front();
+  const std::string address = row.size() > 1 ? row[1] : std::string();
+  seams_.browser.Open(QString::fromStdString(MapSearchAddress(base, path_and_key, address)));
+}
+
+void TForm1::Google1Click() { SearchMap(services_.GoogleMapsBase, "/maps?q="); }
+void TForm1::N15Click() { SearchMap(services_.BaiduMapsBase, "/m?word="); }
+
+void TForm1::N33Click() {
+  seams_.dialogs.Warning(QString::fromStdString(
+      UsageNoteText(HostOf(services_.CustomerServiceBase), HostOf(services_.TimetableServiceBase))));
+}
+
+void TForm1::N3Click() {
+  if (seams_.connected_state.IsInternetDisconnected()) {
+    seams_.dialogs.Information(QString::fromUtf8("未连接到Internet，请检查网络！！"));
+  } else {
+    seams_.dialogs.Information(QString::fromUtf8("已连接到Internet！！"));
+  }
+}
+
+}  // namespace morvane

@@ -1,0 +1,25 @@
+#include "lists/list_commands_window.h"
+
+#include "app/report_list_widget.h"
+#include "lists/row_copy.h"
+#include "platform/qt_text.h"
+
+namespace morvane {
+
+void CopySelectedRows(const ReportListView& list, std::size_t column_count, const QString& header, Dialogs& dialogs,
+                      Clipboard& clipboard) {
+  const std::vector<const ReportRow*> rows = list.SelectedRows();
+  if (rows.empty()) {
+    dialogs.Warning(QString::fromUtf8("请选择复制内容！"));
+    return;
+  }
+  // The captions as the columns show them at this moment.
+  std::vector<std::string> captions;
+  for (std::size_t column = 0; column < column_count; ++column) {
+    captions.push_back(
+        WorkTextOf(list.model()->headerData(static_cast<int>(column), Qt::Horizontal, Qt::DisplayRole).toString()));
+  }
+  clipboard.SetText(QtText(BuildCopyText(WorkTextOf(header), captions, column_count, rows)));
+}
+
+}  // namespace morvane

@@ -1,0 +1,221 @@
+// Select-all and copy on the main window's lists; site links, map searches, the usage note and
+// the connection test.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include "main_window_fixture.h"
+#include "platform/qt_seams.h"
+
+namespace morvane::test {
+namespace {
+
+const QString kTicketCaptions = QString::fromUtf8(
+    "车次\t发站\t到站\t发时\t到时\t历时\t硬座\t软座\t硬卧\t软卧\t特等座\t一等座\t二等座\t高级软卧\t无座");
+
+std::string AgencyPage(const std::vector<std::pair<std::string, std::string>>& agencies) {
+  std::string page = "<?xml version='1.0' ?><rows>";
+  int id = 0;
+  for (const auto& [name, address] : agencies) {
+    const std::string n = std::to_string(++id);
+    page += "<row id='" + n + "'><cell>" + n + "</cell><cell>" + name + "</cell><cell>123456789" + address +
+            "^L</cell><cell>H</cell><cell>W</cell></row>";
+  }
+  return page + "</rows>12345parent.mygrid.parse(s,\"xml\");";
+}
+
+class ListsAndLinksTest : public MainWindowTest {
+ protected:
+  void FillAgencies(const std::vector<std::pair<std::string, std::string>>& agencies) {
+    QueryWithAnswer(TicketPage("c", ThreeTrains()));  // also makes the station items usable
+    List("ListView1")->SetRowSelected(0, true);
+    server_.Enqueue({MakeReply(AgencyPage(agencies))});
+    Action("N6")->trigger();  // 北京
+    ASSERT_EQ(List("ListView3")->RowCount(), static_cast<int>(agencies.size()));
+  }
+};
+
+TEST_F(ListsAndLinksTest, SelectAllThenCopyTheTicketList) {
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  Action("N9")->trigger();
+  Action("N10")->trigger();
+  // Headed by the date box, captions without the hidden code column, rows in list order.
+  EXPECT_EQ(seams_.clipboard.text,
+            U("\r\n2011年05月05日\r\n") + kTicketCaptions +
+                U("\r\nK101(北京-上海)\t北京\t上海\t23:10\t07:05\t09:00\ts0\ts1\ts2\ts3\ts4\ts5\ts6\ts7\ts8"
+                  "\r\nG7(北京南-上海虹桥)\t北京\t上海\t09:00\t13:48\t09:00\ts0\ts1\ts2\ts3\ts4\ts5\ts6\ts7\ts8"
+                  "\r\n1461\t北京\t上海\t12:00\t17:59\t09:00\ts0\ts1\ts2\ts3\ts4\ts5\ts6\ts7\ts8"));
+}
+
+TEST_F(ListsAndLinksTest, CopyListsRowsInListOrderUnderTheDateBoxText) {
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  List("ListView1")->SetRowSelected(2, true);
+  List("ListView1")->SetRowSelected(0, true);
+  Find<QComboBox>("ComboBox1")->setCurrentIndex(0);  // the prompt heads the copy as it stands
+  Action("N10")->trigger();
+  const QStringList lines = seams_.clipboard.text.split(U("\r\n"));
+  ASSERT_EQ(lines.size(), 5);
+  EXPECT_EQ(lines[0], QString());
+  EXPECT_EQ(lines[1], U("请选择查询日期"));
+  EXPECT_TRUE(lines[3].startsWith(U("K101(")));
+  EXPECT_TRUE(lines[4].startsWith(U("1461\t")));
+  EXPECT_EQ(lines[4].count(u'\t'), 14);
+}
+
+TEST_F(ListsAndLinksTest, CopyTheFareRowAndTheAgencies) {
+  FillAgencies({{"N1", "Road 1"}, {"N2", ""}});
+  server_.Enqueue({MakeReply("addRow(1,x,K101,北京,上海,1,2,3,4,5,6,7,8,9,10<!--")});
+  Action("N1")->trigger();
+  ASSERT_EQ(List("ListView2")->RowCount(), 1);
+  List("ListView2")->SetRowSelected(0, true);
+  Action("N11")->trigger();
+  EXPECT_EQ(seams_.clipboard.text,
+            U("\r\n2011年05月05日\r\n车次\t发站\t到站\t硬座\t软座\t硬卧上/中/下\t软卧上/下\t特等座\t一等座\t二等座\t高软上/下\t无座"
+              "\r\nK101(北京-上海)\t北京\t上海\t1\t2\t3\t4\t5\t6\t7\t8\t1"));
+
+  Action("N12")->trigger();
+  Action("N13")->trigger();
+  EXPECT_EQ(seams_.clipboard.text,
+            U("\r\n2011年05月05日\r\n代售点名称\t地址\t营业时间\t窗口数量\r\nN1\tRoad 1\tH\tW\r\nN2\t\tH\tW"));
+  EXPECT_EQ(seams_.clipboard.writes, 2);
+}
+
+TEST_F(ListsAndLinksTest, CopyWithoutASelectedRowOrWithTheClipboardHeldElsewhere) {
+  for (const char* copy : {"N10", "N11", "N13"}) Action(copy)->trigger();
+  EXPECT_EQ(Messages(), std::vector<QString>(3, U("请选择复制内容！")));
+
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  List("ListView1")->SetRowSelected(1, true);
+  seams_.clipboard.held_elsewhere = true;
+  Action("N10")->trigger();
+  ASSERT_EQ(seams_.dialogs.boxes.size(), 4u);
+  EXPECT_EQ(seams_.dialogs.boxes[3].kind, RecordingDialogs::Kind::Error);
+  EXPECT_EQ(seams_.clipboard.writes, 0);
+}
+
+// Each newly selected row is reported in row order, so the last one becomes the selected train;
+// rows already selected are not reported again.
+TEST_F(ListsAndLinksTest, SelectAllReportsEachNewlySelectedRow) {
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  ReportListView* list = List("ListView1");
+  list->SetRowSelected(2, true);
+  QSignalSpy reports(list, &ReportListView::RowSelectionChanged);
+  QWidget* focus = QApplication::focusWidget();
+  Action("N9")->trigger();
+  ASSERT_EQ(reports.size(), 2);
+  EXPECT_EQ(reports[0][0].toInt(), 0);
+  EXPECT_EQ(reports[1][0].toInt(), 1);
+  EXPECT_EQ(form_->QueryState().SelectedTrainIndex, 1);
+  EXPECT_EQ(QApplication::focusWidget(), focus);
+
+  reports.clear();
+  Action("N9")->trigger();
+  EXPECT_TRUE(reports.isEmpty());
+  EXPECT_EQ(form_->QueryState().SelectedTrainIndex, 1);
+}
+
+TEST_F(ListsAndLinksTest, SelectAllOnAnEmptyListDoesNothing) {
+  Action("N9")->trigger();
+  Action("N12")->trigger();
+  EXPECT_EQ(form_->QueryState().SelectedTrainIndex, -1);
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ListsAndLinksTest, MapSearchesTheTopmostSelectedAddress) {
+  FillAgencies({{"N1", "AB"}, {"N2", "北京路"}, {"N3", ""}});
+  ReportListView* agencies = List("ListView3");
+  Action("Google1")->trigger();  // nothing selected: nothing opens
+  agencies->SetRowSelected(2, true);
+  agencies->SetRowSelected(1, true);
+  Action("Google1")->trigger();
+  Action("N15")->trigger();
+  agencies->clearSelection();
+  agencies->SetRowSelected(2, true);
+  Action("Google1")->trigger();
+  EXPECT_EQ(seams_.browser.opened, (std::vector<QString>{U("https://www.google.com/maps?q=%E5%8C%97%E4%BA%AC%E8%B7%AF"),
+                                                         U("https://map.baidu.com/m?word=%E5%8C%97%E4%BA%AC%E8%B7%AF"),
+                                                         U("https://www.google.com/maps?q=")}));
+}
+
+TEST_F(ListsAndLinksTest, EveryLinkOpensItsAddress) {
+  const std::pair<const char*, const char*> links[] = {
+      {"N17", "http://kuxun-huoche.invalid/"},
+      {"N18", "http://huochepiao-net.invalid/"},
+      {"N19", "http://huoche-net.invalid/"},
+      {"N20", "http://tielu-shike.invalid/"},
+      {"N581", "https://www.58.com/huochepiao/"},
+      {"N21", "https://www.12306.cn/mormhweb/kyfw/ypcx/"},
+      {"N22", "http://jipin-shikebiao.invalid/down.htm"},
+      {"N23", "https://www.12306.cn/"},
+      {"N24", "https://morvane.example/download/"},
+  };
+  for (const auto& [item, address] : links) {
+    Action(item)->trigger();
+    ASSERT_FALSE(seams_.browser.opened.empty()) << item;
+    EXPECT_EQ(seams_.browser.opened.back(), U(address)) << item;
+  }
+  EXPECT_EQ(seams_.browser.opened.size(), std::size(links));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ListsAndLinksTest, ConnectionTestReadsTheSystemsState) {
+  Action("N3")->trigger();
+  seams_.connected_state.disconnected = true;
+  Action("N3")->trigger();
+  ASSERT_EQ(seams_.dialogs.boxes.size(), 2u);
+  EXPECT_EQ(seams_.dialogs.boxes[0].kind, RecordingDialogs::Kind::Information);
+  EXPECT_EQ(seams_.dialogs.boxes[0].text, U("已连接到Internet！！"));
+  EXPECT_EQ(seams_.dialogs.boxes[1].kind, RecordingDialogs::Kind::Information);
+  EXPECT_EQ(seams_.dialogs.boxes[1].text, U("未连接到Internet，请检查网络！！"));
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(ListsAndLinksTest, UsageNoteNamesTheConfiguredHosts) {
+  std::ofstream(directory_ / "services.ini") << "[services]\nCustomerServiceBase=https://kyfw.example:8443\n"
+                                                "TimetableServiceBase=http://times.example:8080\n";
+  TForm1 window(seams_.Seams());
+  window.N33Click();
+  ASSERT_EQ(seams_.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(seams_.dialogs.boxes[0].kind, RecordingDialogs::Kind::Warning);
+  EXPECT_EQ(seams_.dialogs.boxes[0].title, QString());
+  EXPECT_EQ(seams_.dialogs.boxes[0].text,
+            U("1、本软件需要连上互联网使用\r\n\r\n2、所有数据来源于互联网\r\n\r\n3、余票、票价及代售点数据来源于 kyfw.example"
+              "\r\n\r\n4、列车时刻查询数据来源于 times.example"));
+}
+
+// The real opening path: the desktop handler gets the address. Only a real desktop platform has
+// one, so this runs in the Xvfb pass.
+TEST_F(ListsAndLinksTest, RealBrowserSeamHandsTheAddressToTheDesktop) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "needs a desktop platform";
+  const auto bin = directory_ / "bin";
+  std::filesystem::create_directories(bin);
+  const auto record = directory_ / "opened.txt";
+  {
+    std::ofstream script(bin / "xdg-open");
+    script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << record.string() << "'\n";
+  }
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", QByteArray::fromStdString(bin.string()) + ':' + path);
+  qunsetenv("BROWSER");
+
+  QtBrowser real;
+  PlatformSeams seams = seams_.Seams();
+  PlatformSeams with_real_browser{seams.dialogs, seams.busy_cursor, seams.clock, seams.current_directory,
+                                  seams.clipboard, real, seams.connected_state};
+  TForm1 window(with_real_browser);
+  window.N23Click();
+  qputenv("PATH", path);
+  const auto recorded = [&] {
+    std::ifstream in(record);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  };
+  QTRY_COMPARE_WITH_TIMEOUT(recorded(), std::string("https://www.12306.cn/"), 10000);
+}
+
+}  // namespace
+}  // namespace morvane::test
