@@ -1,0 +1,44 @@
+#pragma once
+
+// The settings file init.ini: section "init", keys "start", "arrive", "expand", values in working
+// text (GBK), every other line of the file kept byte for byte.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace morvane {
+
+inline constexpr const char* kSettingsFileName = "init.ini";
+
+// The value of key in section (names compared without regard to ASCII case, blanks around keys
+// and values dropped); nothing when the section or the key is missing. A present empty key is
+// the empty text.
+std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key);
+
+// text with key set to value in section: the key's line replaced (its line end kept), or a line
+// added after the section's last line, or the section added at the end. Every other byte stays.
+std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key,
+                         std::string_view value);
+
+struct InitSettings {
+  std::string Start;   // departure station text
+  std::string Arrive;  // arrival station text
+  std::string Expand;  // "1": the analysis tree fully expanded
+};
+
+// The three settings with their defaults ("长沙", "上海", "1") for what the text does not hold.
+InitSettings ReadInitSettings(std::string_view text);
+
+// text with the three settings written, in the order start, arrive, expand.
+std::string WithInitSettings(std::string_view text, const InitSettings& settings);
+
+// The file's bytes; nothing when it does not exist or cannot be read as a file.
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file);
+
+// Writes text to file atomically: a temporary file in the same directory, then a rename, so a
+// failed write never leaves half a file. Throws std::runtime_error "Unable to write to <file>".
+void WriteTextFileAtomically(const std::filesystem::path& file, std::string_view text);
+
+}  // namespace morvane
