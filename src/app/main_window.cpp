@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "analysis/analysis_panel_widget.h"
+#include "app/main_window_layout.h"
 #include "app/query_dates.h"
 #include "app/report_list_widget.h"
 #include "app/station_list.h"
@@ -66,10 +67,14 @@ class AnchoredClient final : public QWidget {
     Apply(placements_.back());
   }
 
+  // Runs after every size change, once the anchored children are in place.
+  void AfterResize(std::function<void()> rules) { after_resize_ = std::move(rules); }
+
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
     for (const Placement& placement : placements_) Apply(placement);
+    if (after_resize_) after_resize_();
   }
 
  private:
@@ -101,6 +106,7 @@ class AnchoredClient final : public QWidget {
   }
 
   std::vector<Placement> placements_;
+  std::function<void()> after_resize_;
 };
 
 // The status bar's panels side by side at their own widths, each in a sunken frame that draws the
@@ -129,6 +135,10 @@ class StatusPanels final : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
+    // The first panel takes five eighths of the bar whenever the bar changes size.
+    if (!panels_.empty() && parentWidget() != nullptr) {
+      panels_.front()->resize(FirstStatusPanelWidth(parentWidget()->width()), height());
+    }
     Arrange();
   }
 
@@ -225,7 +235,7 @@ TForm1::TForm1(PlatformSeams seams, QWidget* parent)
     const QRect available = place->availableGeometry();
     return QPoint(available.x() + (available.width() - outer.width()) / 2,
                   available.y() + (available.height() - outer.height()) / 2);
-  });
+  }, true);
   Run([this] { FormCreate(); });
 }
 
@@ -288,6 +298,7 @@ void TForm1::BuildControls() {
   Button3 = Button(GroupBox5, "Button3", "查询", {46, 120, 75, 25});
 
   BuildAnalysisPanel(client);
+  client->AfterResize([this] { Run([this] { FormResize(); }); });
 
   StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
   setStatusBar(StatusBar1);
@@ -457,6 +468,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // A settings file that cannot be written is reported; the window closes all the same.
+  Run([this] { FormCloseQuery(); });
   QMainWindow::closeEvent(event);
 }
 
@@ -473,6 +486,42 @@ void TForm1::Run(const std::function<void()>& handler) { RunHandler(seams_.dialo
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   frame_fit_->Showing();
+  if (!shown_before_) {
+    shown_before_ = true;
+    Run([this] { FormShow(); });
+  }
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // The rest of the rules run once the client area has placed the controls (AnchoredClient).
+}
+
+void TForm1::FormResize() {
+  // Never smaller than 800 x 600 with the frame, each dimension on its own (the frame fit also
+  // hands this limit to the window manager once the frame is known).
+  const QSize frame_extra = frameGeometry().size() - size();
+  const QSize outer = frameGeometry().size();
+  if (outer.width() < kOuterWidth || outer.height() < kOuterHeight) {
+    resize(std::max(outer.width(), kOuterWidth) - frame_extra.width(),
+           std::max(outer.height(), kOuterHeight) - frame_extra.height());
+  }
+
+  Panel2->move(CentredOffset(GroupBox1->width(), Panel2->width()), CentredOffset(GroupBox1->height(), Panel2->height()));
+  PlaceAnalysisPanel();  // also puts back a panel the user dragged away
+
+  const std::pair<ReportListView*, const std::vector<int>*> lists[] = {
+      {ListView1, &TicketListShares()}, {ListView2, &FareListShares()}, {ListView3, &AgencyListShares()}};
+  for (const auto& [list, shares] : lists) {
+    // The list's outer width, frame included; the hidden columns get 0 again.
+    const std::vector<int> widths = ShareWidths(list->width(), *shares);
+    for (std::size_t column = 0; column < widths.size(); ++column) {
+      list->setColumnWidth(static_cast<int>(column), widths[column]);
+    }
+  }
+
+  StatusPanel0->resize(FirstStatusPanelWidth(StatusBar1->width()), StatusPanel0->height());
+  StatusPanel1->move(StatusPanel0->x() + StatusPanel0->width(), StatusPanel1->y());
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -57,6 +57,9 @@ class TForm1 final : public QMainWindow {
   RequestWaiter& Waiter() { return waiter_; }
 
   void FormCreate();
+  void FormShow();         // once, when first shown: the settings file, and the usage note on a first run
+  void FormCloseQuery();   // at every close: writes the settings file
+  void FormResize();
   void Button1Click();
   void Button2Click();
   void N5Click();
@@ -107,6 +110,7 @@ class TForm1 final : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -127,6 +131,7 @@ class TForm1 final : public QMainWindow {
   TicketQueryState Query;
   bool FormReady = false;
   OuterFrameFit* frame_fit_ = nullptr;  // the outer size and centring, for the window manager's frame
+  bool shown_before_ = false;
   std::unique_ptr<TForm2> Form2;        // created on first use, kept to the end
 
   // Query bar.

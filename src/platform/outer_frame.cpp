@@ -6,8 +6,8 @@
 
 namespace morvane {
 
-OuterFrameFit::OuterFrameFit(QWidget* window, QSize outer, std::function<QPoint(QSize)> place)
-    : QObject(window), window_(window), outer_(outer), place_(std::move(place)) {}
+OuterFrameFit::OuterFrameFit(QWidget* window, QSize outer, std::function<QPoint(QSize)> place, bool outer_is_minimum)
+    : QObject(window), window_(window), outer_(outer), place_(std::move(place)), outer_is_minimum_(outer_is_minimum) {}
 
 void OuterFrameFit::Showing() {
   if (!fitted_with_frame_ && window_->windowHandle() != nullptr) window_->windowHandle()->installEventFilter(this);
@@ -29,7 +29,10 @@ void OuterFrameFit::Fit() {
   fitted_ = true;
   fitted_with_frame_ = has_frame;
   if (has_frame) handle->removeEventFilter(this);
-  window_->resize(outer_.width() - frame.left() - frame.right(), outer_.height() - frame.top() - frame.bottom());
+  const QSize client(outer_.width() - frame.left() - frame.right(), outer_.height() - frame.top() - frame.bottom());
+  // The limit goes to the window manager too, so a drag stops there.
+  if (outer_is_minimum_) window_->setMinimumSize(client);
+  window_->resize(client);
   window_->move(place_(outer_));  // move() places the frame's top-left corner
 }
 

@@ -15,8 +15,9 @@ namespace morvane {
 
 class OuterFrameFit final : public QObject {
  public:
-  // place gets the outer size and gives the frame's top-left corner on the screen.
-  OuterFrameFit(QWidget* window, QSize outer, std::function<QPoint(QSize)> place);
+  // place gets the outer size and gives the frame's top-left corner on the screen. With
+  // outer_is_minimum the window is never made smaller than that, frame included.
+  OuterFrameFit(QWidget* window, QSize outer, std::function<QPoint(QSize)> place, bool outer_is_minimum = false);
 
   // From the window's showEvent: fits the first showing only.
   void Showing();
@@ -30,6 +31,7 @@ class OuterFrameFit final : public QObject {
   QWidget* window_;
   QSize outer_;
   std::function<QPoint(QSize)> place_;
+  bool outer_is_minimum_;
   bool fitted_ = false;
   bool fitted_with_frame_ = false;
 };

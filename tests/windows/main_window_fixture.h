@@ -79,10 +79,15 @@ class MainWindowTest : public ::testing::Test {
 
   void SetUp() override { CreateForm(server_.BaseUrl()); }
 
-  void CreateForm(const std::string& ticket_service) {
+  // A window as a user who has run the program before finds it: the settings file holds empty
+  // stations and a collapsed tree (a first run is tested on its own).
+  void CreateForm(const std::string& ticket_service, bool previous_run = true) {
     form_.reset();
     std::ofstream(directory_ / "services.ini") << "[services]\nTicketServiceBase=" << ticket_service
                                                << "\nTimetableServiceBase=" << ticket_service << "\n";
+    if (previous_run && !std::filesystem::exists(directory_ / "init.ini")) {
+      std::ofstream(directory_ / "init.ini") << "[init]\r\nstart=\r\narrive=\r\nexpand=0\r\n";
+    }
     form_ = std::make_unique<TForm1>(seams_.Seams());
     form_->show();
     form_->activateWindow();

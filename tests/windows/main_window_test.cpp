@@ -120,14 +120,14 @@ struct ListCase {
   const char* name;
   int columns;
   QAbstractItemView::SelectionMode mode;
-  std::vector<std::pair<int, int>> widths;  // column, width
+  std::vector<std::pair<int, int>> shares;  // column, share of the list's outer width in per cent
 };
 
 TEST_F(MainWindowTest, ListsHaveTheirColumnsAndSettings) {
   const ListCase lists[] = {
-      {"ListView1", 16, QAbstractItemView::ExtendedSelection, {{0, 80}, {1, 50}, {13, 60}, {14, 50}, {15, 0}}},
-      {"ListView2", 13, QAbstractItemView::SingleSelection, {{0, 100}, {5, 100}, {11, 40}}},
-      {"ListView3", 4, QAbstractItemView::ExtendedSelection, {{0, 150}, {1, 260}, {2, 80}, {3, 80}}},
+      {"ListView1", 16, QAbstractItemView::ExtendedSelection, {{0, 15}, {1, 5}, {10, 8}, {13, 10}, {14, 5}, {15, 0}}},
+      {"ListView2", 13, QAbstractItemView::SingleSelection, {{0, 20}, {5, 7}, {11, 7}, {12, 0}}},
+      {"ListView3", 4, QAbstractItemView::ExtendedSelection, {{0, 30}, {1, 45}, {2, 12}, {3, 12}}},
   };
   for (const ListCase& list : lists) {
     ReportListView* view = List(list.name);
@@ -137,7 +137,10 @@ TEST_F(MainWindowTest, ListsHaveTheirColumnsAndSettings) {
     EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers) << list.name;
     EXPECT_TRUE(view->showGrid()) << list.name;
     EXPECT_EQ(view->toolTip(), U("单击右键弹出菜单，选择操作")) << list.name;
-    for (const auto& [column, width] : list.widths) EXPECT_EQ(view->columnWidth(column), width) << list.name;
+    // The design widths last only until the first size change, which came with the first showing.
+    for (const auto& [column, share] : list.shares) {
+      EXPECT_EQ(view->columnWidth(column), view->width() * share / 100) << list.name << " column " << column;
+    }
   }
   QStringList captions;
   for (int column = 0; column < 16; ++column) {
@@ -231,9 +234,10 @@ TEST_F(MainWindowTest, EscClosesTheWindow) {
 TEST_F(MainWindowTest, StatusBarPanelsHaveTheirWidthsADividerAndPlainText) {
   auto* first = Find<QLabel>("StatusPanel0");
   auto* second = Find<QLabel>("StatusPanel1");
-  EXPECT_EQ(first->width(), 500);
+  // Five eighths of the bar (500 at an 800-pixel bar), then the 300-pixel contact panel.
+  EXPECT_EQ(first->width(), 5 * Find<QWidget>("StatusBar1")->width() / 8);
   EXPECT_EQ(second->width(), 300);
-  EXPECT_EQ(second->x(), first->x() + 500);
+  EXPECT_EQ(second->x(), first->x() + first->width());
   for (const QLabel* panel : {first, second}) {
     EXPECT_EQ(panel->frameShape(), QFrame::Panel);
     EXPECT_EQ(panel->frameShadow(), QFrame::Sunken);

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks what lands there.
+# Usage: check_install.sh BUILD_DIR GUI(ON|OFF)
+set -uo pipefail
+build_dir=$1
+gui=$2
+
+command -v desktop-file-validate >/dev/null || { echo "desktop-file-validate is missing"; exit 77; }
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+if ! cmake --install "$build_dir" --prefix "$prefix" >"$prefix.log" 2>&1; then
+  cat "$prefix.log"; rm -f "$prefix.log"
+  fail "cmake --install failed"
+  exit 1
+fi
+rm -f "$prefix.log"
+
+expected=(morvane-demo-service morvane-query)
+[ "$gui" = ON ] && expected=(morvane "${expected[@]}")
+# Exactly these programs: test and benchmark programs stay out.
+actual=$(find "$prefix/bin" -mindepth 1 -printf '%f\n' 2>/dev/null | sort | tr '\n' ' ')
+[ "$actual" = "${expected[*]} " ] || fail "bin holds '$actual', expected '${expected[*]} '"
+for program in "${expected[@]}"; do
+  [ -x "$prefix/bin/$program" ] || fail "$program is not executable"
+done
+
+entry=$prefix/share/applications/org.morvane.Morvane.desktop
+if [ "$gui" = ON ]; then
+  if [ -f "$entry" ]; then
+    output=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate exited non-zero"
+    [ -z "$output" ] || fail "desktop-file-validate: $output"
+    exec_value=$(sed -n 's/^Exec=//p' "$entry")
+    [ -x "$prefix/bin/${exec_value%% *}" ] || fail "Exec=$exec_value is not an installed program"
+    icon=$(sed -n 's/^Icon=//p' "$entry")
+    svg=$prefix/share/icons/hicolor/scalable/apps/$icon.svg
+    if [ ! -s "$svg" ]; then
+      fail "no icon for Icon=$icon at ${svg#"$prefix"/}"
+    elif ! grep -q '<svg' "$svg"; then
+      fail "${svg#"$prefix"/} is not an SVG"
+    fi
+  else
+    fail "no desktop entry at ${entry#"$prefix"/}"
+  fi
+else
+  [ ! -e "$entry" ] || fail "desktop entry installed without the window program"
+fi
+
+[ "$failed" = 0 ] && echo "installed: $(cd "$prefix" && find . -type f | sort | tr '\n' ' ')"
+exit "$failed"

@@ -1,0 +1,165 @@
+// The settings file at start and close, and the main window's size rules.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+
+#include "app/settings_file.h"
+#include "main_window_fixture.h"
+
+namespace morvane::test {
+namespace {
+
+class SettingsTest : public MainWindowTest {
+ protected:
+  std::string SettingsText() const { return ReadTextFile(directory_ / "init.ini").value_or("<none>"); }
+  QString Departure() const { return Find<QComboBox>("ComboBox2")->currentText(); }
+  QString Arrival() const { return Find<QComboBox>("ComboBox3")->currentText(); }
+  bool Expanded() const { return Find<QCheckBox>("CheckBox1")->isChecked(); }
+};
+
+TEST_F(SettingsTest, FirstStartShowsTheDefaultsAndTheUsageNoteThenCloseWritesTheFile) {
+  std::filesystem::remove(directory_ / "init.ini");
+  CreateForm(server_.BaseUrl(), false);
+  QCoreApplication::processEvents();
+
+  EXPECT_EQ(Departure(), U("长沙"));
+  EXPECT_EQ(Arrival(), U("上海"));
+  EXPECT_TRUE(Expanded());
+  ASSERT_EQ(seams_.dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(seams_.dialogs.boxes[0].text.startsWith(U("1、本软件需要连上互联网使用")));
+
+  Find<QComboBox>("ComboBox2")->setEditText(U("  北京 "));
+  Find<QComboBox>("ComboBox3")->setEditText(U("天津\t"));
+  form_->close();
+  EXPECT_EQ(SettingsText(), AnsiFromUtf8("[init]\r\nstart=北京\r\narrive=天津\r\nexpand=1\r\n"));
+
+  // The next start reads them back and shows no note.
+  CreateForm(server_.BaseUrl(), false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Departure(), U("北京"));
+  EXPECT_EQ(Arrival(), U("天津"));
+  EXPECT_EQ(seams_.dialogs.boxes.size(), 1u);
+}
+
+struct StartCase {
+  const char* name;
+  const char* file;  // UTF-8
+  const char* departure;
+  const char* arrival;
+  bool expanded;
+};
+
+class SettingsStartTest : public SettingsTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(SettingsStartTest, ReadsTheStationsAndTheExpandSwitch) {
+  std::ofstream(directory_ / "init.ini", std::ios::binary) << AnsiFromUtf8(GetParam().file);
+  CreateForm(server_.BaseUrl());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Departure(), U(GetParam().departure));
+  EXPECT_EQ(Arrival(), U(GetParam().arrival));
+  EXPECT_EQ(Expanded(), GetParam().expanded);
+  EXPECT_TRUE(Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormShow, SettingsStartTest,
+    ::testing::Values(StartCase{"ExpandOne", "[init]\nstart=北京\narrive=广州\nexpand=1\n", "北京", "广州", true},
+                      StartCase{"ExpandZero", "[init]\r\nstart=北京\r\nexpand=0\r\n", "北京", "上海", false},
+                      StartCase{"ExpandTrue", "[init]\nexpand=true\n", "长沙", "上海", false},
+                      StartCase{"ExpandEmpty", "[init]\nexpand=\n", "长沙", "上海", false},
+                      // A present empty key is empty, not the default.
+                      StartCase{"EmptyStart", "[init]\nstart=\n", "", "上海", true},
+                      StartCase{"OtherSectionOnly", "[other]\nstart=北京\n", "长沙", "上海", true},
+                      StartCase{"BinaryGarbage", "\x01\xFF[\x80\n=\n[init", "长沙", "上海", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTest, CloseKeepsEveryOtherLineOfTheFile) {
+  const std::string before = AnsiFromUtf8("; 我的设置\r\n[other]\r\nkey=值\r\n[init]\r\nstart=旧\r\nmine=1\r\n\r\n[last]\r\nx=y");
+  std::ofstream(directory_ / "init.ini", std::ios::binary) << before;
+  CreateForm(server_.BaseUrl());
+  Find<QComboBox>("ComboBox2")->setEditText(U("南京"));
+  Find<QCheckBox>("CheckBox1")->setChecked(false);
+  form_->close();
+  EXPECT_EQ(SettingsText(), AnsiFromUtf8("; 我的设置\r\n[other]\r\nkey=值\r\n[init]\r\nstart=南京\r\nmine=1\r\narrive=上海\r\n"
+                                         "expand=0\r\n\r\n[last]\r\nx=y"));
+}
+
+// A file that cannot be written is reported with its full name; the window closes all the same
+// and nothing else is lost.
+TEST_F(SettingsTest, UnwritableFileIsReportedAndTheWindowClosesAnyway) {
+  const auto not_a_directory = directory_ / "plain";
+  std::ofstream(not_a_directory) << "kept";
+  seams_.current_directory.path = not_a_directory;
+  CreateForm(server_.BaseUrl(), false);
+  QCoreApplication::processEvents();
+  seams_.dialogs.boxes.clear();  // the first run's note
+  form_->close();
+  EXPECT_FALSE(form_->isVisible());
+  ASSERT_EQ(seams_.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(seams_.dialogs.boxes[0].kind, RecordingDialogs::Kind::Error);
+  EXPECT_EQ(seams_.dialogs.boxes[0].title, U("Morvane"));
+  EXPECT_EQ(seams_.dialogs.boxes[0].text,
+            U("Unable to write to ") + QString::fromStdString((not_a_directory / "init.ini").string()) + u'.');
+  EXPECT_EQ(ReadTextFile(not_a_directory), std::string("kept"));
+}
+
+TEST_F(SettingsTest, DirectoryInPlaceOfTheFileIsReportedAndKept) {
+  std::filesystem::remove(directory_ / "init.ini");
+  std::filesystem::create_directory(directory_ / "init.ini");
+  CreateForm(server_.BaseUrl(), false);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Departure(), U("长沙"));
+  seams_.dialogs.boxes.clear();
+  form_->close();
+  EXPECT_FALSE(form_->isVisible());
+  ASSERT_EQ(seams_.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(seams_.dialogs.boxes[0].kind, RecordingDialogs::Kind::Error);
+  EXPECT_TRUE(std::filesystem::is_directory(directory_ / "init.ini"));
+}
+
+// Layout.
+
+class LayoutTest : public MainWindowTest {};
+
+TEST_F(LayoutTest, NeverSmallerThan800By600EachDimensionOnItsOwn) {
+  const QSize frame_extra = form_->frameGeometry().size() - form_->size();
+  const std::pair<QSize, QSize> cases[] = {{{700, 500}, {800, 600}}, {{700, 650}, {800, 650}}, {{900, 500}, {900, 600}}};
+  for (const auto& [asked, outer] : cases) {
+    form_->resize(asked - frame_extra);
+    QTRY_COMPARE(form_->frameGeometry().size(), outer);
+  }
+}
+
+TEST_F(LayoutTest, ControlsFollowTheWidth) {
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  QWidget* panel = Find<QWidget>("Panel1");
+  panel->move(20, 300);  // dragged away
+  auto* list = List("ListView1");
+  list->setColumnWidth(15, 60);  // the hidden column made visible by hand
+
+  const QSize frame_extra = form_->frameGeometry().size() - form_->size();
+  form_->resize(QSize(1000, 700) - frame_extra);
+  QTRY_COMPARE(form_->frameGeometry().size(), QSize(1000, 700));
+
+  EXPECT_EQ(panel->pos(), QPoint((1000 - 265) / 2, Find<QWidget>("GroupBox2")->y()));
+  auto* bar = Find<QWidget>("GroupBox1");
+  EXPECT_EQ(Find<QWidget>("Panel2")->pos(), QPoint((bar->width() - 761) / 2, 8));
+  EXPECT_EQ(list->columnWidth(0), list->width() * 15 / 100);
+  EXPECT_EQ(list->columnWidth(13), list->width() * 10 / 100);
+  EXPECT_EQ(list->columnWidth(15), 0);
+  auto* agencies = List("ListView3");
+  EXPECT_EQ(agencies->columnWidth(1), agencies->width() * 45 / 100);
+  EXPECT_EQ(Find<QLabel>("StatusPanel0")->width(), 5 * Find<QWidget>("StatusBar1")->width() / 8);
+
+  // Taller: only the lower boxes grow; the upper lists keep their heights.
+  const int upper = Find<QWidget>("GroupBox2")->height();
+  const int lower = Find<QWidget>("GroupBox4")->height();
+  form_->resize(QSize(1000, 800) - frame_extra);
+  QTRY_COMPARE(Find<QWidget>("GroupBox4")->height(), lower + 100);
+  EXPECT_EQ(Find<QWidget>("GroupBox2")->height(), upper);
+}
+
+}  // namespace
+}  // namespace morvane::test
