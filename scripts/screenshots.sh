@@ -23,7 +23,10 @@ xdotool windowactivate --sync "$window"
 sleep 0.5
 
 # The outer frame as the window manager draws it.
-shot() { import -window root -crop 800x600+240+212 png:- | convert - +repage "$out/$1"; }
+shot() { import -window root -crop "${2:-800x600}+240+212" png:- | convert - +repage "$out/$1"; }
+# A first run: the usage note stands over the window with the default stations filled in.
+shot main-window-first-run.png
+xdotool key Return; sleep 0.5
 shot main-window-start.png
 
 # Day, stations and the query from the keyboard: the focus starts in the date box.
@@ -40,4 +43,9 @@ shot main-window-panel.png
 xdotool mousemove --window "$window" 409 449 click 1; sleep 0.3
 xdotool mousemove --window "$window" 60 230; sleep 0.3
 shot main-window-query.png
+
+# Larger: the columns follow their shares, the lower boxes grow (openbox's frame is 2 x 25).
+xdotool mousemove --window "$window" 300 118
+xdotool windowsize --sync "$window" 998 675; sleep 0.5
+shot main-window-1000x700.png 1000x700
 echo "screenshots in $out"
