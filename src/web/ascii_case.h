@@ -22,4 +22,9 @@ inline bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
+inline bool ContainsNoCaseAscii(std::string_view text, std::string_view part) {
+  return std::search(text.begin(), text.end(), part.begin(), part.end(),
+                     [](char x, char y) { return LowerAscii(x) == LowerAscii(y); }) != text.end();
+}
+
 }  // namespace morvane

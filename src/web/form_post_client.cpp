@@ -136,6 +136,7 @@ struct Exchange {
   const Target* target = nullptr;
 
   bool expect_status = true;  // the next head line starts an answer (after a 1xx answer too)
+  bool chunked = false;       // the body comes in chunks: only its last chunk ends it
   bool head_done = false;
   std::string status_line;
   int status = 0;
@@ -199,6 +200,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return bytes;
   }
   if (line.empty()) {
+    if (ex.status >= 100 && ex.status <= 199) ex.chunked = false;  // an interim answer's head
     EndOfHead(ex);
     return bytes;
   }
@@ -210,6 +212,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     ex.cookies->Receive(value, ex.target->host, ex.target->path, CookieStore::Clock::now());
   } else if (EqualsNoCaseAscii(name, "Location") && !value.empty()) {
     ex.location = std::string(value);
+  } else if (EqualsNoCaseAscii(name, "Transfer-Encoding") && ContainsNoCaseAscii(value, "chunked")) {
+    ex.chunked = true;
   }
   return bytes;
 }
@@ -264,9 +268,17 @@ class FormPostClient::Impl {
     const std::string payload(body);
     const std::string referer = WithoutUserPart(url);
     Target target = ParseTarget(url);
+    const auto deadline = std::chrono::steady_clock::now() + options_.total_timeout;
     for (int request = 1;; ++request) {
       if (cancel != nullptr && cancel->IsCancelled()) throw PostCancelled();
-      Answer answer = Send(target, payload, referer, cancel);
+      std::chrono::milliseconds time_left{0};
+      if (options_.total_timeout.count() > 0) {
+        time_left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (time_left.count() <= 0) {
+          throw PostFailure("No answer within " + std::to_string(options_.total_timeout.count()) + " ms");
+        }
+      }
+      Answer answer = Send(target, payload, referer, cancel, time_left);
       if (!answer.redirect) return AnsiFromUtf8(answer.body);
       if (request == kMaxRequests) return {};
       target = ResolveTarget(target, answer.location);
@@ -275,7 +287,7 @@ class FormPostClient::Impl {
 
  private:
   Answer Send(const Target& target, const std::string& payload, const std::string& referer,
-              PostCancel* cancel) {
+              PostCancel* cancel, std::chrono::milliseconds time_left) {
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     if (!easy) throw PostFailure("Out of memory");
 
@@ -340,6 +352,7 @@ class FormPostClient::Impl {
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+    if (time_left.count() > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(time_left.count()));
     if (cancel != nullptr) {
       curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
       curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, cancel);
@@ -367,8 +380,9 @@ class FormPostClient::Impl {
       case Outcome::kSuccess:
         break;
     }
-    // An answer cut short of its Content-Length ends with the bytes that came.
-    if (code != CURLE_OK && code != CURLE_PARTIAL_FILE) throw transport_failure();
+    // An answer cut short of its Content-Length ends with the bytes that came; a chunked answer
+    // cut before its last chunk is a failure, never a shorter answer.
+    if (code != CURLE_OK && (code != CURLE_PARTIAL_FILE || ex.chunked)) throw transport_failure();
     return Answer{false, {}, std::move(ex.body)};
   }
 

@@ -53,6 +53,9 @@ struct FormPostClientOptions {
   // How long the dropped body of a redirect, and of a failure status, is read at most.
   std::chrono::milliseconds redirect_body_wait{4000};
   std::chrono::milliseconds failure_body_wait{2000};
+  // How long one PostForm may take in all, redirects included; zero waits as long as the server
+  // keeps the connection open.
+  std::chrono::milliseconds total_timeout{0};
 };
 
 class FormPostClient final {

@@ -19,12 +19,12 @@ namespace {
   throw std::runtime_error(std::string("scripted server: ") + what + ": " + std::strerror(errno));
 }
 
-int BindLoopback(int& port) {
+int BindLoopback(int& port, const char* ip = "127.0.0.1") {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) Fail("socket");
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::inet_pton(AF_INET, ip, &address.sin_addr) != 1) Fail("inet_pton");
   address.sin_port = 0;
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
@@ -73,12 +73,12 @@ int UnusedLoopbackPort() {
   return port;
 }
 
-ScriptedServer::ScriptedServer() {
+ScriptedServer::ScriptedServer(const char* address) : address_(address) {
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) Fail("pipe");
   wake_read_ = pipe_fds[0];
   wake_write_ = pipe_fds[1];
-  listen_fd_ = BindLoopback(port_);
+  listen_fd_ = BindLoopback(port_, address);
   if (::listen(listen_fd_, 16) != 0) Fail("listen");
   acceptor_ = std::thread([this] { AcceptLoop(); });
 }
@@ -106,7 +106,7 @@ ScriptedServer::~ScriptedServer() {
 int ScriptedServer::Port() const { return port_; }
 
 std::string ScriptedServer::BaseUrl() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
+  return "http://" + address_ + ":" + std::to_string(port_);
 }
 
 void ScriptedServer::Enqueue(ScriptedReply reply) {
@@ -213,6 +213,23 @@ void ScriptedServer::Serve(int fd) {
         break;
       }
       sent += static_cast<std::size_t>(n);
+    }
+    if (reply.endless) {
+      // Filler until the client gives up; a stopping server ends it too.
+      const std::string filler(16384, 'x');
+      while (open) {
+        {
+          std::lock_guard lock(mutex_);
+          if (stopping_) break;
+        }
+        if (::send(fd, filler.data(), filler.size(), MSG_NOSIGNAL) <= 0) break;
+      }
+      open = false;
+    }
+    if (reply.reset) {
+      const linger abort{1, 0};  // close sends a reset
+      ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      open = false;
     }
     if (reply.hold_open.count() > 0) {
       std::unique_lock lock(mutex_);

@@ -20,6 +20,8 @@ struct ScriptedReply {
   bool close_after = true;                  // close the connection after writing
   std::chrono::milliseconds hold_open{0};   // keep the connection open this long after writing
   bool held = false;                        // write nothing until Release() lets it go
+  bool endless = false;                     // after bytes, keep writing filler until the peer goes
+  bool reset = false;                       // end with a connection reset instead of a close
 };
 
 // "HTTP/1.0 <status>\r\n", the extra header lines (each ending in CR LF), a Content-Length
@@ -32,13 +34,14 @@ int UnusedLoopbackPort();
 
 class ScriptedServer final {
  public:
-  ScriptedServer();  // starts listening at once on 127.0.0.1 with an ephemeral port
+  // Starts listening at once on a loopback address (127.0.0.1 unless given) with an ephemeral port.
+  explicit ScriptedServer(const char* address = "127.0.0.1");
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;
 
   int Port() const;
-  std::string BaseUrl() const;  // "http://127.0.0.1:<port>"
+  std::string BaseUrl() const;  // "http://<address>:<port>"
 
   // One reply per request, in order; when the queue is empty the answer is a 200 "ok".
   void Enqueue(ScriptedReply reply);
@@ -60,6 +63,7 @@ class ScriptedServer final {
   int wake_read_ = -1;   // readable once the server stops
   int wake_write_ = -1;
   int port_ = 0;
+  std::string address_;
 
   mutable std::mutex mutex_;
   std::condition_variable stopped_cv_;

@@ -17,6 +17,7 @@
 #include "demo_service/demo_service.h"
 #include "demo_service/remaining_ticket_data.h"
 #include "support/scripted_server.h"
+#include "query/service_argument.h"
 #include "query/table_output.h"
 #include "queries/remaining_ticket_query.h"
 #include "web/text_primitives.h"
@@ -320,6 +321,10 @@ INSTANTIATE_TEST_SUITE_P(
         // timetable
         FailureCase{"TimetableWithoutTrain", {"timetable"}, 2, "morvane-query: 请输入车次！！"},
         FailureCase{"TimetableWithThePrompt", {"timetable", "--train", "请输入车次"}, 2, "morvane-query: 请输入车次！！"},
+        FailureCase{"TimeoutNotANumber", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--timeout", "soon"}, 2,
+                    "morvane-query: --timeout takes a number of seconds above 0"},
+        FailureCase{"TimeoutZero", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--timeout", "0"}, 2,
+                    "morvane-query: --timeout takes a number of seconds above 0"},
         FailureCase{"TimetableServiceWithPort0", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--timetable-service", "http://127.0.0.1:0"}, 2,
                     "morvane-query: --timetable-service \"http://127.0.0.1:0\" is not a service address: the port"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -431,6 +436,42 @@ TEST_F(QueryCliTest, TimetableFailures) {
   Run({"timetable", "--timetable-service", site.BaseUrl(), "--train", "   "});
   ASSERT_EQ(site.Requests().size(), 2u);
   EXPECT_EQ(site.Requests()[1].rfind("POST /lieche/checi.php?checi= HTTP/1.0\r\n", 0), 0u);
+}
+
+// A server that accepts and never answers: --timeout ends the wait with a clear text.
+TEST_F(QueryCliTest, TimeoutEndsTheWaitForASilentService) {
+  test::ScriptedServer silent;
+  test::ScriptedReply never{test::MakeReply("late")};
+  never.held = true;
+  silent.Enqueue(never);
+  const CliRun run = Run({"tickets", "--service", silent.BaseUrl(), "--timeout", "0.2", "--date", "2031-05-05", "--from",
+                          "北京", "--to", "上海"},
+                         false);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("获取数据失败！\nmorvane-query: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("timed out"), std::string::npos) << run.err;
+  silent.Release();
+}
+
+// A chunked answer cut inside a chunk is a failure, not ",列车余票信息暂无".
+TEST_F(QueryCliTest, AnAnswerCutInAChunkIsAFailure) {
+  test::ScriptedServer cut;
+  cut.Enqueue({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n<html>", true, {}, false, false, true});
+  const CliRun run = Run({"tickets", "--service", cut.BaseUrl(), "--date", "2031-05-05", "--from", "北京", "--to", "上海"},
+                         false);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("获取数据失败！\n", 0), 0u) << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(TimeoutArgumentTest, SecondsAboveZeroInMilliseconds) {
+  const std::pair<const char*, long long> cases[] = {{"30", 30000}, {"2.5", 2500}, {"0.001", 1}, {".5", 500},
+                                                     {"0", -1},     {"-1", -1},    {"1e3", -1},   {"0.0001", -1},
+                                                     {"", -1},      {"1.2.3", -1}};
+  for (const auto& [text, ms] : cases) {
+    const auto parsed = ParseTimeout(text);
+    EXPECT_EQ(parsed ? parsed->count() : -1, ms) << text;
+  }
 }
 
 TEST_F(QueryCliTest, TheFirstAndTheLastDayOnSaleAreTaken) {

@@ -151,14 +151,26 @@ TEST_P(FailedQueryTest, ReportsTheFailureAndLeavesTheListsEmpty) {
   for (const char* name : {"N6", "N7", "N26", "N27", "N29"}) EXPECT_FALSE(Action(name)->isEnabled()) << name;
   EXPECT_EQ(Action("N6")->text(), U("发站 代售点"));
   EXPECT_EQ(Action("N27")->text(), U("到站 代售点"));
+
+  // The window goes on: the next query works.
+  QueryWithAnswer(TicketPage("第三次", ThreeTrains()));
+  EXPECT_EQ(List("ListView1")->RowCount(), 3);
+  EXPECT_EQ(Messages().size(), 1u);
 }
+
+const std::string kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Button1, FailedQueryTest,
     ::testing::Values(FailureCase{"Refused", {MakeReply("no")}},
                       FailureCase{"RefusedWithBlanks", {MakeReply("  \r\nno \r\n")}},
                       FailureCase{"StatusFailure", {MakeReply("oops", "500 Internal Server Error")}},
-                      FailureCase{"ClosedWithoutAnswer", {std::string()}}),
+                      FailureCase{"ClosedWithoutAnswer", {std::string()}},
+                      // A chunked answer cut inside a chunk is a failure, not an empty result.
+                      FailureCase{"CloseInAChunk", {kChunkedHead + "400\r\n<html>"}},
+                      FailureCase{"ResetInAChunk", {kChunkedHead + "400\r\n<html>", true, {}, false, false, true}},
+                      FailureCase{"ChunkSizeNotHexadecimal", {kChunkedHead + "zz\r\n<html>\r\n0\r\n\r\n"}},
+                      FailureCase{"RedirectToFtp", {MakeReply("", "302 Found", "Location: ftp://127.0.0.1:1/\r\n")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, RefusedConnectionIsAFailedExchange) {

@@ -62,7 +62,7 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
     return kExitServiceFailed;
   }
 
-  FormPostClient client;
+  FormPostClient client(ClientOptions(options));
   std::string answer;
   try {
     answer = TrimBlanks(client.PostForm(BuildAgencyBody(*province, city),

@@ -28,7 +28,7 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
   if (!train) return status;
 
   // One client for both requests, as the window has: cookies of the first go with the second.
-  FormPostClient client;
+  FormPostClient client(ClientOptions(options));
   auto tickets = QueryRemainingTickets(options, context, client, err);
   if (const int* failed = std::get_if<int>(&tickets)) return *failed;
   const TicketQueryOutcome& outcome = std::get<TicketQueryOutcome>(tickets);

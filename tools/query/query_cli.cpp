@@ -26,7 +26,7 @@ struct CommandEntry {
 
 // Accepted by every command.
 const std::vector<std::string_view>& CommonOptions() {
-  static const std::vector<std::string_view> common{"service", "timetable-service", "format"};
+  static const std::vector<std::string_view> common{"service", "timetable-service", "format", "timeout"};
   return common;
 }
 
@@ -66,6 +66,8 @@ void WriteUsage(std::ostream& stream) {
             "                             (default: services.ini, else http://127.0.0.1:18080)\n"
             "  --timetable-service URL    timetable site, http://HOST[:PORT] (the same defaults)\n"
             "  --format tsv|json          output format (default tsv)\n"
+            "  --timeout SECONDS          give up on a service that has not answered by then\n"
+            "                             (default: wait as long as it keeps the connection open)\n"
             "  --help                     show this text\n"
             "\nexamples:\n";
   for (const CommandEntry& command : Commands()) stream << "  " << command.example << '\n';
@@ -134,6 +136,9 @@ int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::os
     }
   }
 
+  if (const auto timeout = options.Get("timeout"); timeout && !ParseTimeout(*timeout)) {
+    return UsageError(err, "--timeout takes a number of seconds above 0, such as 30 or 2.5");
+  }
   int status = kExitBadUsage;
   if (!ResolveServices(options, context, err, status)) return status;
   try {

@@ -2,16 +2,26 @@
 
 // Service addresses and failure details shared by the query commands.
 
+#include <chrono>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "query/cli_options.h"
+#include "web/form_post_client.h"
 
 namespace morvane::cli {
 
 // The address of the ticket query service for this run; RunQueryCli has checked it.
 std::string TicketServiceBase(const CommandOptions& options);
+
+// The client limits of this run: --timeout (checked by RunQueryCli), or waiting as the window does.
+FormPostClientOptions ClientOptions(const CommandOptions& options);
+
+// --timeout SECONDS: a positive whole or decimal number of seconds, in milliseconds; nothing for
+// any other text.
+std::optional<std::chrono::milliseconds> ParseTimeout(std::string_view text);
 
 // One line "morvane-query: DETAIL" with every byte outside printable ASCII shown as "?", so the
 // output stays UTF-8 whatever the failure text holds.

@@ -91,7 +91,7 @@ int RunTicketsCommand(const CommandOptions& options, const CliContext& context, 
   const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
   if (!format) return UsageError(err, "--format takes tsv or json");
 
-  FormPostClient client;
+  FormPostClient client(ClientOptions(options));
   auto result = QueryRemainingTickets(options, context, client, err);
   if (const int* status = std::get_if<int>(&result)) return *status;
   const RemainingTicketAnswer& answer = std::get<TicketQueryOutcome>(result).Answer;

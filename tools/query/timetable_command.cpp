@@ -18,7 +18,7 @@ int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::o
   // As the window checks it: untrimmed, so blanks only go out as an empty code.
   if (code->empty() || *code == AnsiFromUtf8("请输入车次")) return UsageError(err, "请输入车次！！ (--train CODE)");
 
-  FormPostClient client;
+  FormPostClient client(ClientOptions(options));
   std::string answer;
   try {
     answer = TrimBlanks(client.PostForm({}, options.GetOr("timetable-service", "") + TimetablePathFor(*code)));
