@@ -26,25 +26,27 @@ std::string_view TrimSpaces(std::string_view text) {
   return text;
 }
 
-// One line of the file: its text without the line end, and where the next line starts.
-struct Line {
-  std::size_t begin;
-  std::size_t end;       // of the text, before "\r\n" or "\n"
-  std::size_t next;      // after the line end
-};
+// The lines of a file one at a time: the text without its line end, and where the next begins.
+class LineReader final {
+ public:
+  explicit LineReader(std::string_view text) : text_(text) {}
 
-std::vector<Line> LinesOf(std::string_view text) {
-  std::vector<Line> lines;
-  for (std::size_t begin = 0; begin < text.size();) {
-    const std::size_t newline = text.find('\n', begin);
-    std::size_t end = newline == std::string_view::npos ? text.size() : newline;
-    const std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
-    if (end > begin && text[end - 1] == '\r') --end;
-    lines.push_back({begin, end, next});
-    begin = next;
+  bool Next(std::string_view& line, std::size_t& begin, std::size_t& next) {
+    if (at_ >= text_.size()) return false;
+    begin = at_;
+    const std::size_t newline = text_.find('\n', at_);
+    std::size_t end = newline == std::string_view::npos ? text_.size() : newline;
+    next = newline == std::string_view::npos ? text_.size() : newline + 1;
+    if (end > begin && text_[end - 1] == '\r') --end;
+    line = text_.substr(begin, end - begin);
+    at_ = next;
+    return true;
   }
-  return lines;
-}
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
 
 // The section a header line opens, or nothing for other lines.
 std::optional<std::string_view> SectionOf(std::string_view line) {
@@ -70,95 +72,134 @@ std::string_view LineEndOf(std::string_view text) {
                                                                                       : "\r\n";
 }
 
-}  // namespace
+using KeyValues = std::vector<std::pair<std::string_view, std::string_view>>;
 
-std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key) {
+// The values of keys in section, in one pass over the text (settings files may be large).
+std::vector<std::optional<std::string>> IniValues(std::string_view text, std::string_view section,
+                                                  const std::vector<std::string_view>& keys) {
+  std::vector<std::optional<std::string>> values(keys.size());
   bool inside = false;
-  for (const Line& line : LinesOf(text)) {
-    const std::string_view content = text.substr(line.begin, line.end - line.begin);
-    if (const auto name = SectionOf(content)) {
+  LineReader lines(text);
+  std::string_view line;
+  std::size_t begin = 0;
+  std::size_t next = 0;
+  while (lines.Next(line, begin, next)) {
+    if (const auto name = SectionOf(line)) {
       inside = EqualsNoCaseAscii(*name, section);
       continue;
     }
     if (!inside) continue;
-    if (const auto name = KeyOf(content); name && EqualsNoCaseAscii(*name, key)) {
-      return std::string(TrimSpaces(content.substr(content.find('=') + 1)));
+    const auto name = KeyOf(line);
+    if (!name) continue;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      if (!values[k] && EqualsNoCaseAscii(*name, keys[k])) values[k] = std::string(TrimSpaces(line.substr(line.find('=') + 1)));
     }
   }
-  return std::nullopt;
+  return values;
+}
+
+// text with every key of entries set in section, in one pass: a key's first line in the section is
+// replaced (its line end kept); missing keys go, in order, after the section's last non-blank
+// line, or with the section at the end.
+std::string WithIniValues(std::string_view text, std::string_view section, const KeyValues& entries) {
+  const std::string_view line_end = LineEndOf(text);
+  struct Replacement {
+    std::size_t begin;
+    std::size_t end;
+    std::size_t entry;
+  };
+  std::vector<Replacement> replacements;
+  std::vector<bool> found(entries.size(), false);
+  std::optional<std::size_t> insert_at;
+  bool inside = false;
+  bool section_done = false;
+  LineReader lines(text);
+  std::string_view line;
+  std::size_t begin = 0;
+  std::size_t next = 0;
+  while (!section_done && lines.Next(line, begin, next)) {
+    if (const auto name = SectionOf(line)) {
+      if (inside) section_done = true;  // the first such section is the one written to
+      inside = !section_done && !insert_at && EqualsNoCaseAscii(*name, section);
+      if (inside) insert_at = next;
+      continue;
+    }
+    if (!inside) continue;
+    if (!TrimSpaces(line).empty()) insert_at = next;
+    const auto name = KeyOf(line);
+    if (!name) continue;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      if (!found[k] && EqualsNoCaseAscii(*name, entries[k].first)) {
+        found[k] = true;
+        replacements.push_back({begin, begin + line.size(), k});
+        break;
+      }
+    }
+  }
+
+  std::string added;
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    if (found[k]) continue;
+    added.append(entries[k].first).append("=").append(entries[k].second).append(line_end);
+  }
+
+  std::string result;
+  result.reserve(text.size() + added.size() + section.size() + 8);
+  std::size_t copied = 0;
+  for (const Replacement& replacement : replacements) {
+    result.append(text.substr(copied, replacement.begin - copied));
+    result.append(entries[replacement.entry].first).append("=").append(entries[replacement.entry].second);
+    copied = replacement.end;
+  }
+  if (insert_at) {
+    result.append(text.substr(copied, *insert_at - copied));
+    // A last line without a line end gets one first.
+    if (!added.empty() && *insert_at == text.size() && !text.empty() && text.back() != '\n') result.append(line_end);
+    result.append(added);
+    result.append(text.substr(*insert_at));
+    return result;
+  }
+  result.append(text.substr(copied));
+  if (!added.empty()) {
+    if (!result.empty() && result.back() != '\n') result.append(line_end);
+    result.append("[").append(section).append("]").append(line_end).append(added);
+  }
+  return result;
+}
+
+}  // namespace
+
+std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key) {
+  return IniValues(text, section, {key}).front();
 }
 
 std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key,
                          std::string_view value) {
-  std::string entry(key);
-  entry += '=';
-  entry += value;
-  const std::string_view line_end = LineEndOf(text);
-
-  const std::vector<Line> lines = LinesOf(text);
-  bool inside = false;
-  std::optional<std::size_t> insert_at;  // behind the section's last non-blank line
-  for (const Line& line : lines) {
-    const std::string_view content = text.substr(line.begin, line.end - line.begin);
-    if (const auto name = SectionOf(content)) {
-      if (inside) break;  // the section ended without the key
-      inside = EqualsNoCaseAscii(*name, section);
-      if (inside) insert_at = line.next;
-      continue;
-    }
-    if (!inside) continue;
-    if (const auto name = KeyOf(content); name && EqualsNoCaseAscii(*name, key)) {
-      std::string result(text.substr(0, line.begin));
-      result += entry;
-      result += text.substr(line.end);
-      return result;
-    }
-    if (!TrimSpaces(content).empty()) insert_at = line.next;
-  }
-
-  std::string result(text);
-  if (insert_at) {
-    // A last line without a line end gets one first.
-    std::string added = entry;
-    added += line_end;
-    std::size_t at = *insert_at;
-    if (at == text.size() && !text.empty() && text.back() != '\n') {
-      result += line_end;
-      at = result.size();
-    }
-    result.insert(at, added);
-    return result;
-  }
-  if (!result.empty() && result.back() != '\n') result += line_end;
-  result += '[';
-  result += section;
-  result += ']';
-  result += line_end;
-  result += entry;
-  result += line_end;
-  return result;
+  return WithIniValues(text, section, {{key, value}});
 }
 
 InitSettings ReadInitSettings(std::string_view text) {
-  return InitSettings{IniValue(text, kSection, "start").value_or(AnsiFromUtf8("长沙")),
-                      IniValue(text, kSection, "arrive").value_or(AnsiFromUtf8("上海")),
-                      IniValue(text, kSection, "expand").value_or("1")};
+  const auto values = IniValues(text, kSection, {"start", "arrive", "expand"});
+  return InitSettings{values[0].value_or(AnsiFromUtf8("长沙")), values[1].value_or(AnsiFromUtf8("上海")),
+                      values[2].value_or("1")};
 }
 
 std::string WithInitSettings(std::string_view text, const InitSettings& settings) {
-  std::string result = WithIniValue(text, kSection, "start", settings.Start);
-  result = WithIniValue(result, kSection, "arrive", settings.Arrive);
-  return WithIniValue(result, kSection, "expand", settings.Expand);
+  return WithIniValues(text, kSection, {{"start", settings.Start}, {"arrive", settings.Arrive}, {"expand", settings.Expand}});
 }
 
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error) || error) return std::nullopt;
-  std::ifstream stream(file, std::ios::binary);
+  std::ifstream stream(file, std::ios::binary | std::ios::ate);
   if (!stream) return std::nullopt;
-  std::ostringstream content;
-  content << stream.rdbuf();
-  return std::move(content).str();
+  // One buffer of the file's size: settings files are small, but a huge one must stay cheap.
+  const std::streamoff size = stream.tellg();
+  if (size < 0) return std::nullopt;
+  std::string content(static_cast<std::size_t>(size), '\0');
+  stream.seekg(0);
+  if (!stream.read(content.data(), size)) return std::nullopt;
+  return content;
 }
 
 void WriteTextFileAtomically(const std::filesystem::path& file, std::string_view text) {

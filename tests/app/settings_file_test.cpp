@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -112,6 +115,23 @@ TEST_F(SettingsFileTest, UnwritableDirectoryKeepsTheOldFileAndNamesTheFile) {
     EXPECT_EQ(std::string(failure.what()), "Unable to write to " + file.string());
   }
   EXPECT_EQ(ReadTextFile(file), std::string("old"));
+}
+
+// A disk that fills during the write: the file-size limit makes write() fail the same way.
+TEST_F(SettingsFileTest, DiskFullDuringTheWriteKeepsTheOldFile) {
+  const auto file = directory_ / kSettingsFileName;
+  WriteTextFileAtomically(file, "old");
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  EXPECT_THROW(WriteTextFileAtomically(file, std::string(64 * 1024, 'x')), std::runtime_error);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(ReadTextFile(file), std::string("old"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_), {}), 1);
 }
 
 TEST_F(SettingsFileTest, CurrentDirectoryThatIsNoDirectory) {

@@ -1,6 +1,9 @@
 // The settings file at start and close, and the main window's size rules.
 
+#include <sys/resource.h>
+
 #include <QCheckBox>
+#include <csignal>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -117,6 +120,45 @@ TEST_F(SettingsTest, DirectoryInPlaceOfTheFileIsReportedAndKept) {
   ASSERT_EQ(seams_.dialogs.boxes.size(), 1u);
   EXPECT_EQ(seams_.dialogs.boxes[0].kind, RecordingDialogs::Kind::Error);
   EXPECT_TRUE(std::filesystem::is_directory(directory_ / "init.ini"));
+}
+
+// A huge settings file: the window comes up with its values and keeps every line at close.
+TEST_F(SettingsTest, HugeFileIsReadAndKeptWhole) {
+  std::string before = "[other]\r\n";
+  for (int i = 0; i < 400000; ++i) before += "key" + std::to_string(i) + "=value\r\n";
+  before += AnsiFromUtf8("[init]\r\nstart=北京\r\narrive=上海\r\nexpand=0\r\n[tail]\r\nlast=1\r\n");
+  std::ofstream(directory_ / "init.ini", std::ios::binary) << before;
+  CreateForm(server_.BaseUrl());
+  EXPECT_EQ(Departure(), U("北京"));
+  Find<QComboBox>("ComboBox3")->setEditText(U("广州"));
+  form_->close();
+  std::string after = before;
+  after.replace(after.find(AnsiFromUtf8("arrive=上海")), AnsiFromUtf8("arrive=上海").size(), AnsiFromUtf8("arrive=广州"));
+  EXPECT_TRUE(SettingsText() == after);
+}
+
+// The disk fills while the file is written: the error is reported with the file's name, the old
+// file stays whole and the window closes.
+TEST_F(SettingsTest, DiskFullAtCloseKeepsTheOldFile) {
+  const std::string before = "[init]\r\nstart=\r\narrive=\r\nexpand=0\r\n" + std::string(8192, ';') + "\r\n";
+  std::ofstream(directory_ / "init.ini", std::ios::binary) << before;
+  CreateForm(server_.BaseUrl());
+  rlimit limits{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limits), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = limits;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  form_->close();
+  ::setrlimit(RLIMIT_FSIZE, &limits);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(form_->isVisible());
+  ASSERT_EQ(seams_.dialogs.boxes.size(), 1u);
+  EXPECT_EQ(seams_.dialogs.boxes[0].kind, RecordingDialogs::Kind::Error);
+  EXPECT_EQ(seams_.dialogs.boxes[0].text,
+            U("Unable to write to ") + QString::fromStdString((directory_ / "init.ini").string()) + u'.');
+  EXPECT_TRUE(SettingsText() == before);
 }
 
 // Layout.
