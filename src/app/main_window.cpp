@@ -492,11 +492,6 @@ void TForm1::showEvent(QShowEvent* event) {
   }
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  // The rest of the rules run once the client area has placed the controls (AnchoredClient).
-}
-
 void TForm1::FormResize() {
   // Never smaller than 800 x 600 with the frame, each dimension on its own (the frame fit also
   // hands this limit to the window manager once the frame is known).

@@ -59,7 +59,7 @@ class TForm1 final : public QMainWindow {
   void FormCreate();
   void FormShow();         // once, when first shown: the settings file, and the usage note on a first run
   void FormCloseQuery();   // at every close: writes the settings file
-  void FormResize();
+  void FormResize();       // after every size change, once the client area has placed the controls
   void Button1Click();
   void Button2Click();
   void N5Click();
@@ -110,7 +110,6 @@ class TForm1 final : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
