@@ -3,16 +3,14 @@
 // those of the UTF-8 text; the GBK answers parsed are somewhat smaller.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "bench_support.h"
 
 #include "queries/agency_query.h"
 #include "queries/fare_query.h"
@@ -20,15 +18,9 @@
 
 namespace {
 
-constexpr std::size_t kMiB = 1024 * 1024;
-constexpr int kSizes[] = {1, 10};
+using namespace morvane::bench;
 
-// "/1", "/10": built by appending, since "/" + std::to_string(...) trips a false -Wrestrict in GCC 12.
-std::string SizeSuffix(int mib) {
-  std::string suffix = "/";
-  suffix += std::to_string(mib);
-  return suffix;
-}
+constexpr int kSizes[] = {1, 10};
 
 const char* const kDistricts[] = {"海淀区", "朝阳区", "东城区", "西城区", "丰台区", "石景山区", "通州区", "昌平区"};
 const char* const kRoads[] = {"中关村大街", "建国门外大街", "王府井大街", "西直门南大街", "丰台北路", "复兴路"};
@@ -128,25 +120,8 @@ const std::string& InputOf(const InputKind& kind, int mib) {
   return found->second;
 }
 
-long MinorFaults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt;
-}
-
-// Page faults per iteration, as in the remaining-ticket benchmark: on virtual machines they can
-// decide how wall time grows with the answer size.
-void CountFaults(benchmark::State& state, long faults_before) {
-  state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faults_before),
-                                                benchmark::Counter::kAvgIterations);
-}
-
 void MemchrPass(benchmark::State& state, const InputKind& kind, int mib) {
-  const std::string& input = InputOf(kind, mib);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::memchr(input.data(), '\x01', input.size()));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
+  morvane::bench::MemchrPass(state, InputOf(kind, mib));
 }
 
 void ParseFare(benchmark::State& state, const InputKind& kind, int mib) {
@@ -224,78 +199,24 @@ std::vector<Pairing> RegisterAll() {
   return pairings;
 }
 
-// Keeps the fastest wall and processor time per iteration of each benchmark over its
-// repetitions, for the ratios printed after the table; both are printed because on a shared machine wall time also counts waiting.
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations <= 0 || run.error_occurred) continue;
-      const auto iterations = static_cast<double>(run.iterations);
-      const Times times{run.real_accumulated_time / iterations, run.cpu_accumulated_time / iterations};
-      if (run.run_type == Run::RT_Iteration) {
-        const auto [found, added] = times_.emplace(run.run_name.str(), times);
-        if (!added) {
-          found->second.wall = std::min(found->second.wall, times.wall);
-          found->second.cpu = std::min(found->second.cpu, times.cpu);
-        }
-      } else if (run.aggregate_name == "median") {
-        // Only aggregates are reported with --benchmark_report_aggregates_only.
-        medians_[run.run_name.str()] = times;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+std::vector<RatioCase> RatioCases(const std::vector<Pairing>& pairings) {
+  std::vector<RatioCase> cases;
+  for (const Pairing& pairing : pairings) {
+    RatioCase& ratio = cases.emplace_back(RatioCase{pairing.parse, "memchr/" + pairing.input, {}});
+    for (const int mib : kSizes) ratio.sizes.emplace_back(SizeSuffix(mib), InputOf(*pairing.kind, mib).size());
   }
-
-  void PrintRatios(const std::vector<Pairing>& pairings) const {
-    const auto times_of = [&](const std::string& name) {
-      if (const auto found = times_.find(name); found != times_.end()) return found->second;
-      const auto median = medians_.find(name);
-      return median == medians_.end() ? Times{} : median->second;
-    };
-    std::cout << "\nfastest repetition (median when only aggregates are reported); ratio = parse / one memchr pass over the same bytes\n"
-              << "benchmark / size: bytes, wall ms (memchr ms, ratio), cpu ms (memchr ms, ratio)\n";
-    for (const Pairing& pairing : pairings) {
-      Times per_size[2];
-      for (int i = 0; i < 2; ++i) {
-        const std::string size = SizeSuffix(kSizes[i]);
-        const Times baseline = times_of("memchr/" + pairing.input + size);
-        per_size[i] = times_of(pairing.parse + size);
-        if (baseline.wall > 0 && per_size[i].wall > 0) {
-          std::cout << pairing.parse << size << ": " << InputOf(*pairing.kind, kSizes[i]).size() << " bytes, wall "
-                    << per_size[i].wall * 1e3 << " (" << baseline.wall * 1e3 << ", "
-                    << per_size[i].wall / baseline.wall << "x), cpu " << per_size[i].cpu * 1e3 << " ("
-                    << baseline.cpu * 1e3 << ", " << per_size[i].cpu / baseline.cpu << "x)\n";
-        }
-      }
-      if (per_size[0].wall > 0 && per_size[1].wall > 0) {
-        std::cout << pairing.parse << " 10 MiB / 1 MiB: wall " << per_size[1].wall / per_size[0].wall << ", cpu "
-                  << per_size[1].cpu / per_size[0].cpu << "\n";
-      }
-    }
-  }
-
- private:
-  struct Times {
-    double wall = 0;
-    double cpu = 0;
-  };
-  std::map<std::string, Times> times_;
-  std::map<std::string, Times> medians_;
-};
+  return cases;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Fixed allocator thresholds, for the reason given in the remaining-ticket benchmark: otherwise
-  // the C library may hand memory back between iterations at one size and not at another.
-  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+  FixAllocatorThresholds();
   const std::vector<Pairing> pairings = RegisterAll();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios(pairings);
+  reporter.PrintRatios(RatioCases(pairings));
   benchmark::Shutdown();
   return 0;
 }

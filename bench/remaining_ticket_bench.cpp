@@ -2,20 +2,18 @@
 // bytes in the same run. Prints the ratios at the end.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sys/resource.h>
 
-#include <cstring>
-#include <iostream>
 #include <map>
 #include <string>
+
+#include "bench_support.h"
 
 #include "queries/remaining_ticket_query.h"
 #include "web/text_primitives.h"
 
 namespace {
 
-constexpr std::size_t kMiB = 1024 * 1024;
+using namespace morvane::bench;
 
 // A UTF-8 answer of about target_bytes, shaped like the service's pages: about 5,000 trains a MiB.
 std::string MakeAnswer(std::size_t target_bytes) {
@@ -35,19 +33,6 @@ std::string MakeAnswer(std::size_t target_bytes) {
   return answer;
 }
 
-long MinorFaults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt;
-}
-
-// Page faults per iteration: on virtual machines with costly faults they, not the parsing, decide
-// how wall time grows once the C library hands freed memory back between iterations.
-void CountFaults(benchmark::State& state, long faults_before) {
-  state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faults_before),
-                                                benchmark::Counter::kAvgIterations);
-}
-
 const std::string& AnswerOf(std::size_t mib) {
   static std::map<std::size_t, std::string> answers;
   auto found = answers.find(mib);
@@ -56,11 +41,7 @@ const std::string& AnswerOf(std::size_t mib) {
 }
 
 void BM_MemchrPass(benchmark::State& state) {
-  const std::string& answer = AnswerOf(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::memchr(answer.data(), '\x01', answer.size()));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * answer.size()));
+  MemchrPass(state, AnswerOf(static_cast<std::size_t>(state.range(0))));
 }
 
 void BM_DecodeAndParse(benchmark::State& state) {
@@ -93,54 +74,22 @@ BENCHMARK(BM_MemchrPass)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAndParse)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseOnly)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration so the ratios can be printed after the table.
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-        seconds_[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+std::vector<RatioCase> RatioCases() {
+  std::vector<RatioCase> cases;
+  for (const char* parse : {"BM_DecodeAndParse", "BM_ParseOnly"}) {
+    cases.push_back({parse, "BM_MemchrPass", {{"/10", AnswerOf(10).size()}, {"/20", AnswerOf(20).size()}}});
   }
-
-  void PrintRatios() const {
-    const auto time_of = [&](const std::string& name) {
-      const auto found = seconds_.find(name);
-      return found == seconds_.end() ? 0.0 : found->second;
-    };
-    for (const char* size : {"10", "20"}) {
-      const double baseline = time_of(std::string("BM_MemchrPass/") + size);
-      const double parse = time_of(std::string("BM_DecodeAndParse/") + size);
-      if (baseline > 0 && parse > 0) {
-        std::cout << "decode+parse " << size << " MiB / memchr pass: " << parse / baseline << "\n";
-      }
-    }
-    for (const char* name : {"BM_DecodeAndParse", "BM_ParseOnly"}) {
-      const double ten = time_of(std::string(name) + "/10");
-      const double twenty = time_of(std::string(name) + "/20");
-      if (ten > 0 && twenty > 0) std::cout << name << " 20 MiB / 10 MiB: " << twenty / ten << "\n";
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
+  return cases;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Fixed allocator thresholds: by default the C library adapts them to the sizes it has seen and
-  // may hand freed memory back between iterations at one answer size but not at another, which
-  // on a virtual machine turns the comparison of sizes into a comparison of page-fault counts.
-  // The "faults" counter shows what remains.
-  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+  FixAllocatorThresholds();  // the "faults" counter shows what remains
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatios(RatioCases());
   benchmark::Shutdown();
   return 0;
 }

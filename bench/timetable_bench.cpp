@@ -3,30 +3,21 @@
 // text; the GBK answers parsed are somewhat smaller.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sys/resource.h>
 
-#include <algorithm>
-#include <cstring>
-#include <iostream>
 #include <map>
 #include <string>
 #include <utility>
+
+#include "bench_support.h"
 
 #include "timetable/timetable_parser.h"
 #include "web/text_primitives.h"
 
 namespace {
 
-constexpr std::size_t kMiB = 1024 * 1024;
-constexpr int kSizes[] = {1, 10};
+using namespace morvane::bench;
 
-// "/1", "/10": built by appending, since "/" + std::to_string(...) trips a false -Wrestrict in GCC 12.
-std::string SizeSuffix(int mib) {
-  std::string suffix = "/";
-  suffix += std::to_string(mib);
-  return suffix;
-}
+constexpr int kSizes[] = {1, 10};
 
 const char* const kStations[] = {"北京", "天津", "济南",     "徐州",     "南京",
                                  "苏州", "上海", "乌鲁木齐", "呼和浩特", "石家庄"};
@@ -108,25 +99,7 @@ const std::string& InputOf(const InputKind& kind, int mib) {
   return found->second;
 }
 
-long MinorFaults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt;
-}
-
-// Page faults per iteration, as in the remaining-ticket benchmark.
-void CountFaults(benchmark::State& state, long faults_before) {
-  state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faults_before),
-                                                benchmark::Counter::kAvgIterations);
-}
-
-void MemchrPass(benchmark::State& state, const InputKind& kind, int mib) {
-  const std::string& input = InputOf(kind, mib);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::memchr(input.data(), '\x01', input.size()));
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
-}
+void MemchrPass(benchmark::State& state, const InputKind& kind, int mib) { morvane::bench::MemchrPass(state, InputOf(kind, mib)); }
 
 void ParseTimetable(benchmark::State& state, const InputKind& kind, int mib) {
   const std::string& input = InputOf(kind, mib);
@@ -163,81 +136,24 @@ void RegisterAll() {
   }
 }
 
-// Keeps the fastest wall and processor time per iteration of each benchmark over its
-// repetitions, for the ratios printed after the table; both are printed because on a shared
-// machine wall time also counts waiting.
-class RatioReporter final : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.iterations <= 0 || run.error_occurred) continue;
-      const auto iterations = static_cast<double>(run.iterations);
-      const Times times{run.real_accumulated_time / iterations, run.cpu_accumulated_time / iterations};
-      if (run.run_type == Run::RT_Iteration) {
-        const auto [found, added] = times_.emplace(run.run_name.str(), times);
-        if (!added) {
-          found->second.wall = std::min(found->second.wall, times.wall);
-          found->second.cpu = std::min(found->second.cpu, times.cpu);
-        }
-      } else if (run.aggregate_name == "median") {
-        // Only aggregates are reported with --benchmark_report_aggregates_only.
-        medians_[run.run_name.str()] = times;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
+std::vector<RatioCase> RatioCases() {
+  std::vector<RatioCase> cases;
+  for (const InputKind& kind : kInputs) {
+    RatioCase& ratio = cases.emplace_back(RatioCase{ParseName(kind), "memchr/" + std::string(kind.name), {}});
+    for (const int mib : kSizes) ratio.sizes.emplace_back(SizeSuffix(mib), InputOf(kind, mib).size());
   }
-
-  void PrintRatios() const {
-    const auto times_of = [&](const std::string& name) {
-      if (const auto found = times_.find(name); found != times_.end()) return found->second;
-      const auto median = medians_.find(name);
-      return median == medians_.end() ? Times{} : median->second;
-    };
-    std::cout << "\nfastest repetition (median when only aggregates are reported); ratio = parse / one "
-                 "memchr pass over the same bytes\n"
-              << "benchmark / size: bytes, wall ms (memchr ms, ratio), cpu ms (memchr ms, ratio)\n";
-    for (const InputKind& kind : kInputs) {
-      const std::string parse = ParseName(kind);
-      Times per_size[2];
-      for (int i = 0; i < 2; ++i) {
-        const std::string size = SizeSuffix(kSizes[i]);
-        const Times baseline = times_of("memchr/" + std::string(kind.name) + size);
-        per_size[i] = times_of(parse + size);
-        if (baseline.wall > 0 && per_size[i].wall > 0) {
-          std::cout << parse << size << ": " << InputOf(kind, kSizes[i]).size() << " bytes, wall "
-                    << per_size[i].wall * 1e3 << " (" << baseline.wall * 1e3 << ", "
-                    << per_size[i].wall / baseline.wall << "x), cpu " << per_size[i].cpu * 1e3 << " ("
-                    << baseline.cpu * 1e3 << ", " << per_size[i].cpu / baseline.cpu << "x)\n";
-        }
-      }
-      if (per_size[0].wall > 0 && per_size[1].wall > 0) {
-        std::cout << parse << " 10 MiB / 1 MiB: wall " << per_size[1].wall / per_size[0].wall << ", cpu "
-                  << per_size[1].cpu / per_size[0].cpu << "\n";
-      }
-    }
-  }
-
- private:
-  struct Times {
-    double wall = 0;
-    double cpu = 0;
-  };
-  std::map<std::string, Times> times_;
-  std::map<std::string, Times> medians_;
-};
+  return cases;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Fixed allocator thresholds, for the reason given in the remaining-ticket benchmark: otherwise
-  // the C library may hand memory back between iterations at one size and not at another.
-  mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+  FixAllocatorThresholds();
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  reporter.PrintRatios(RatioCases());
   benchmark::Shutdown();
   return 0;
 }
