@@ -47,14 +47,6 @@ constexpr int kDesignClientHeight = 527;
 constexpr int kStatusPanel0Width = 500;
 constexpr int kStatusPanel1Width = 300;
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
 enum Anchor : unsigned { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
 
 // The client area: keeps each anchored child at its design distances from the anchored edges.

@@ -21,4 +21,13 @@ inline QString QtTextFromUtf8(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+inline QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Gives a control its design name, by which the handlers' tests and the layout find it.
+template <typename Object>
+Object* Named(Object* object, const char* name) {
+  object->setObjectName(QString::fromLatin1(name));
+  return object;
+}
+
 }  // namespace morvane

@@ -21,8 +21,6 @@ namespace morvane {
 
 namespace {
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
 // Caption and sub-items of a list row: cells 2 to 16 as the service wrote them, then the train code.
 // The parser gives every row at least 18 cells.
 ReportRow ListRowOf(RemainingTicketRow& cells) {

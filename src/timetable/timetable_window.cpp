@@ -23,14 +23,6 @@ namespace {
 constexpr int kOuterWidth = 600;
 constexpr int kOuterHeight = 480;
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
-
-template <typename Widget>
-Widget* Named(Widget* widget, const char* name) {
-  widget->setObjectName(QString::fromLatin1(name));
-  return widget;
-}
-
 std::vector<ReportColumn> TimetableColumns() {
   static constexpr int kWidths[] = {80, 60, 80, 80, 80, 50, 80, 50};
   std::vector<ReportColumn> columns;

@@ -153,11 +153,7 @@ std::optional<std::string> BuildFarePage(std::string_view from_utf8, std::string
 }
 
 std::string AnswerFareForm(const FormFields& fields) {
-  auto field = [&fields](std::string_view name) -> std::optional<std::string_view> {
-    const auto it = fields.find(name);
-    if (it == fields.end()) return std::nullopt;
-    return std::string_view(it->second);
-  };
+  const auto field = [&fields](std::string_view name) { return FieldValue(fields, name); };
   const auto month_text = field("nmonth2");
   const auto day_text = field("nday2");
   const auto from = field("startStation_ticketPrice");

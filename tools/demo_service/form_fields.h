@@ -15,6 +15,13 @@ using FormFields = std::map<std::string, std::string, std::less<>>;
 // Reverses percent-encoding; "+" stands for a blank. Nothing for a broken "%" escape.
 std::optional<std::string> DecodeFormValue(std::string_view encoded);
 
+// The value of a field, or nothing when the form has no such field.
+inline std::optional<std::string_view> FieldValue(const FormFields& fields, std::string_view name) {
+  const auto it = fields.find(name);
+  if (it == fields.end()) return std::nullopt;
+  return std::string_view(it->second);
+}
+
 // Reads "name=value&name=value". Nothing when any name or value is badly encoded.
 std::optional<FormFields> ParseFormFields(std::string_view text);
 

@@ -280,11 +280,7 @@ std::string BuildRemainingTicketPage(std::string_view from_utf8, std::string_vie
 }
 
 std::string AnswerRemainingTicketForm(const FormFields& fields) {
-  auto field = [&fields](std::string_view name) -> std::optional<std::string_view> {
-    const auto it = fields.find(name);
-    if (it == fields.end()) return std::nullopt;
-    return std::string_view(it->second);
-  };
+  const auto field = [&fields](std::string_view name) { return FieldValue(fields, name); };
   const auto month_text = field("nmonth3");
   const auto day_text = field("nday3");
   const auto from = field("startStation_ticketLeft");
