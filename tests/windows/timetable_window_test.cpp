@@ -288,6 +288,10 @@ TEST_F(TimetableWindowTest, SelectAllAndCopyTheStops) {
     EXPECT_EQ(seams_.clipboard.text,
               U("\r\nT9\r\n车次\t站次\t站名\t到达时间\t开车时间\t停留\t运行时间\t里程"
                 "\r\nT9\t1\t上海\t11:00\t11:05\t5\t1:00\t100\r\nT9\t3\t宁波\t13:00\t13:05\t5\t3:00\t300"));
+    // The header is whatever the train box shows, the prompt too.
+    In<QLineEdit>(window, "Edit1")->setText(U("请输入车次"));
+    In<QAction>(window, "N2")->trigger();
+    EXPECT_TRUE(seams_.clipboard.text.startsWith(U("\r\n请输入车次\r\n车次\t站次")));
     In<QAction>(window, "N1")->trigger();
     EXPECT_EQ(list->selectionModel()->selectedRows().size(), 3);
     seams_.clipboard.held_elsewhere = true;
@@ -297,7 +301,7 @@ TEST_F(TimetableWindowTest, SelectAllAndCopyTheStops) {
   EXPECT_EQ(seams_.dialogs.boxes[0].text, U("请选择复制内容！"));
   EXPECT_EQ(seams_.dialogs.boxes[1].kind, RecordingDialogs::Kind::Error);
   EXPECT_EQ(seams_.dialogs.boxes[1].text, U("Cannot open clipboard."));
-  EXPECT_EQ(seams_.clipboard.writes, 1);
+  EXPECT_EQ(seams_.clipboard.writes, 2);
 }
 
 // 600 x 480 with its frame, centred over the main window the first time, then where it was left.
