@@ -3,7 +3,7 @@
 # packages named as arguments (the developer scripts' own tools).
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
   libcurl4-openssl-dev libicu-dev libpsl-dev publicsuffix libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
