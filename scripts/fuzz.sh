@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (preset "fuzz") and runs each for SECONDS_PER_TARGET seconds
+# (default 60), up to one target per processor at a time. Corpora grow in build/fuzz/corpus/,
+# seeded from fuzz/seeds/; logs and crashing inputs go to build/fuzz/logs/ and
+# build/fuzz/artifacts/. Exits non-zero when any target crashed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-60}"
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
+  echo "usage: $0 [SECONDS_PER_TARGET]" >&2
+  exit 2
+fi
+
+targets=()
+for source in fuzz/*_fuzz.cpp; do
+  name="$(basename "$source" .cpp)"
+  targets+=("$name")
+done
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz --target "${targets[@]}"
+
+build=build/fuzz
+mkdir -p "$build/logs"
+# UBSan reports would otherwise be printed and the run go on.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
+run_target() {
+  local target="$1"
+  local corpus="$build/corpus/$target"
+  local artifacts="$build/artifacts/$target/"
+  mkdir -p "$corpus" "$artifacts"
+  if [ -d "fuzz/seeds/$target" ]; then
+    cp -n "fuzz/seeds/$target"/* "$corpus"/ 2>/dev/null || true
+  fi
+  local status=0
+  # -timeout: one input running this long counts as a hang.
+  "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+    -artifact_prefix="$artifacts" </dev/null >"$build/logs/$target.log" 2>&1 || status=$?
+  echo "$status" >"$build/logs/$target.status"
+}
+
+jobs_max="$(nproc 2>/dev/null || echo 1)"
+for target in "${targets[@]}"; do
+  rm -f "$build/logs/$target.status"
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do
+    wait -n || true
+  done
+  echo "fuzzing $target for ${seconds}s"
+  run_target "$target" &
+done
+wait
+
+failed=0
+printf '%-32s %12s  %s\n' target runs result
+for target in "${targets[@]}"; do
+  log="$build/logs/$target.log"
+  status="$(cat "$build/logs/$target.status" 2>/dev/null || echo missing)"
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+  if [ "$status" = 0 ]; then
+    result=ok
+  else
+    result="CRASHED (exit $status, log $log, input in $build/artifacts/$target/)"
+    failed=1
+  fi
+  printf '%-32s %12s  %s\n' "$target" "${runs:-?}" "$result"
+done
+for target in "${targets[@]}"; do
+  status="$(cat "$build/logs/$target.status" 2>/dev/null || echo missing)"
+  if [ "$status" != 0 ]; then
+    echo "--- $target ---"
+    grep -E -A 25 '^==[0-9]+==|runtime error|^SUMMARY' "$build/logs/$target.log" | head -n 60 || tail -n 40 "$build/logs/$target.log"
+  fi
+done
+exit "$failed"
