@@ -209,11 +209,13 @@ QAction* Separator(QMenu* menu, const char* name) { return Named(menu->addSepara
 
 }  // namespace
 
-TForm1::TForm1(PlatformSeams seams, QWidget* parent)
+TForm1::TForm1(PlatformSeams seams, QWidget* parent, FormPostClientOptions client_limits)
     : QMainWindow(parent),
       seams_(seams),
       services_(LoadServiceSettings(seams.current_directory.Path())),
-      waiter_(seams.busy_cursor) {
+      waiter_(seams.busy_cursor),
+      client_limits_(client_limits),
+      IdHTTP1(client_limits) {
   setWindowTitle(Text("Morvane(V 4.0)"));
   BuildControls();
   BuildMenus();
@@ -234,7 +236,7 @@ TForm1::TForm1(PlatformSeams seams, QWidget* parent)
 TForm1::~TForm1() = default;
 
 TForm2& TForm1::EnsureForm2() {
-  if (!Form2) Form2 = std::make_unique<TForm2>(seams_, waiter_, services_.TimetableServiceBase, this);
+  if (!Form2) Form2 = std::make_unique<TForm2>(seams_, waiter_, services_.TimetableServiceBase, client_limits_, this);
   return *Form2;
 }
 

@@ -47,7 +47,8 @@ class TForm1 final : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit TForm1(PlatformSeams seams, QWidget* parent = nullptr);
+  // client_limits: for both windows' clients; the defaults are the program's, tests set smaller.
+  explicit TForm1(PlatformSeams seams, QWidget* parent = nullptr, FormPostClientOptions client_limits = {});
   ~TForm1() override;
 
   const TicketQueryState& QueryState() const { return Query; }
@@ -126,6 +127,7 @@ class TForm1 final : public QMainWindow {
   PlatformSeams seams_;
   ServiceSettings services_;
   RequestWaiter waiter_;
+  FormPostClientOptions client_limits_;
   FormPostClient IdHTTP1;
   TicketQueryState Query;
   bool FormReady = false;

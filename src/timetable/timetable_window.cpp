@@ -34,12 +34,14 @@ std::vector<ReportColumn> TimetableColumns() {
 
 }  // namespace
 
-TForm2::TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable_service_base, QWidget* main_window)
+TForm2::TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable_service_base,
+               FormPostClientOptions client_limits, QWidget* main_window)
     : QDialog(main_window, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                Qt::WindowCloseButtonHint),
       seams_(seams),
       waiter_(waiter),
-      timetable_service_base_(std::move(timetable_service_base)) {
+      timetable_service_base_(std::move(timetable_service_base)),
+      IdHTTP1(client_limits) {
   setObjectName(QStringLiteral("TForm2"));
   setWindowTitle(Text("列车时刻查询"));
   setModal(true);

@@ -26,7 +26,8 @@ class TForm2 final : public QDialog {
   Q_OBJECT
 
  public:
-  TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable_service_base, QWidget* main_window);
+  TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable_service_base,
+         FormPostClientOptions client_limits, QWidget* main_window);
   ~TForm2() override;
 
   void Button2Click();

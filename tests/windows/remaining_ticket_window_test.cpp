@@ -173,6 +173,20 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"RedirectToFtp", {MakeReply("", "302 Found", "Location: ftp://127.0.0.1:1/\r\n")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A body that never ends: the answer-size cap ends it, and the window goes on.
+TEST_F(MainWindowTest, EndlessAnswerIsCutByTheSizeCap) {
+  FormPostClientOptions limits;
+  limits.max_body_bytes = 1 << 20;
+  form_ = std::make_unique<TForm1>(seams_.Seams(), nullptr, limits);
+  form_->show();
+  server_.Enqueue({"HTTP/1.0 200 OK\r\n\r\n", true, {}, false, true});
+  Query(1, U("北京"), U("上海"));
+  EXPECT_EQ(Messages(), std::vector<QString>{U("获取数据失败！")});
+  EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  EXPECT_EQ(List("ListView1")->RowCount(), 3);
+}
+
 TEST_F(MainWindowTest, RefusedConnectionIsAFailedExchange) {
   CreateForm("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()));
   Query(1, U("北京"), U("上海"));
