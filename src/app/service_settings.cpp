@@ -1,11 +1,10 @@
 #include "app/service_settings.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <system_error>
 
+#include "app/settings_file.h"
 #include "web/ascii_case.h"
 
 namespace morvane {
@@ -196,16 +195,8 @@ std::string HostOf(std::string_view address) {
 
 ServiceSettings LoadServiceSettings(const std::filesystem::path& directory) {
   ServiceSettings settings;
-  const std::filesystem::path file = directory / kServiceSettingsFileName;
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error) || error) return settings;
-
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return settings;
-  std::ostringstream content;
-  content << stream.rdbuf();
-  if (stream.bad()) return settings;
-  ApplyLines(content.view(), settings);
+  // One buffer of the file's size: a huge file costs one read, not a string grown step by step.
+  if (const auto content = ReadTextFile(directory / kServiceSettingsFileName)) ApplyLines(*content, settings);
   return settings;
 }
 
