@@ -66,18 +66,12 @@ std::vector<Line> LinesOf(std::string_view text, std::string_view section) {
   return lines;
 }
 
-// Known fault, left out so the rest stays fuzzed: a last line ending in a lone '\r' gets a line
-// end added after it, and that '\r' then becomes part of the line's text.
-bool EndsInLoneCarriageReturn(std::string_view text) { return text.ends_with('\r'); }
-
 void CheckWrite(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
   const std::string result = morvane::WithIniValue(text, section, key, value);
-  if (!EndsInLoneCarriageReturn(text)) {
-    const std::optional<std::string> read = morvane::IniValue(result, section, key);
-    if (!read || *read != value) __builtin_trap();
-    // Writing the same value again changes nothing.
-    if (morvane::WithIniValue(result, section, key, value) != result) __builtin_trap();
-  }
+  const std::optional<std::string> read = morvane::IniValue(result, section, key);
+  if (!read || *read != value) __builtin_trap();
+  // Writing the same value again changes nothing.
+  if (morvane::WithIniValue(result, section, key, value) != result) __builtin_trap();
 
   // Lines outside the section stay as they were, and so does everything before it.
   std::size_t before_section = text.size();
@@ -101,7 +95,6 @@ bool Same(const morvane::InitSettings& a, const morvane::InitSettings& b) {
 }
 
 void CheckInitSettings(std::string_view text, const morvane::InitSettings& settings) {
-  if (EndsInLoneCarriageReturn(text)) return;
   const std::string written = morvane::WithInitSettings(text, settings);
   if (!Same(morvane::ReadInitSettings(written), settings)) __builtin_trap();
   if (morvane::WithInitSettings(written, settings) != written) __builtin_trap();

@@ -72,6 +72,13 @@ std::string_view LineEndOf(std::string_view text) {
                                                                                       : "\r\n";
 }
 
+// Ends an unfinished last line; one that ends in a lone CR only needs the LF, or the CR would
+// become part of its text.
+void EndLastLine(std::string& text, std::string_view line_end) {
+  if (text.empty() || text.back() == '\n') return;
+  text.append(text.back() == '\r' ? std::string_view("\n") : line_end);
+}
+
 using KeyValues = std::vector<std::pair<std::string_view, std::string_view>>;
 
 // The values of keys in section, in one pass over the text (settings files may be large).
@@ -154,14 +161,14 @@ std::string WithIniValues(std::string_view text, std::string_view section, const
   if (insert_at) {
     result.append(text.substr(copied, *insert_at - copied));
     // A last line without a line end gets one first.
-    if (!added.empty() && *insert_at == text.size() && !text.empty() && text.back() != '\n') result.append(line_end);
+    if (!added.empty() && *insert_at == text.size()) EndLastLine(result, line_end);
     result.append(added);
     result.append(text.substr(*insert_at));
     return result;
   }
   result.append(text.substr(copied));
   if (!added.empty()) {
-    if (!result.empty() && result.back() != '\n') result.append(line_end);
+    EndLastLine(result, line_end);
     result.append("[").append(section).append("]").append(line_end).append(added);
   }
   return result;

@@ -61,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"AddsTheSectionAtTheEnd", "[other]\r\nk=v", "[other]\r\nk=v\r\n[init]\r\nstart=S\r\n"},
         WriteCase{"NewFile", "", "[init]\r\nstart=S\r\n"},
         WriteCase{"SectionAtTheEndWithoutLineEnd", "[init]\nx=1", "[init]\nx=1\nstart=S\n"},
+        // A last line ending in a lone CR keeps its value: only the LF is added.
+        WriteCase{"LastLineEndsInALoneCr", "[init]\r\nx=a\r", "[init]\r\nx=a\r\nstart=S\r\n"},
+        WriteCase{"SectionHeaderEndsInALoneCr", "[init\r", "[init\r\nstart=S\r\n"},
+        WriteCase{"OtherSectionEndsInALoneCr", "[other]\nk=v\r", "[other]\nk=v\r\n[init]\nstart=S\n"},
         WriteCase{"KeyOutsideTheSectionIsNotTouched", "start=out\n[init]\n", "start=out\n[init]\nstart=S\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
