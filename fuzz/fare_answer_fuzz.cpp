@@ -4,35 +4,18 @@
 #include <string>
 #include <string_view>
 
+#include "percent_decode.h"
 #include "queries/fare_query.h"
 #include "web/text_primitives.h"
 
 namespace {
 
-bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-int HexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
-
 // The encoded train code may only hold unreserved bytes and "%XX" with upper-case hex, and must
 // decode to the code itself: anything else could add or change form fields.
 void CheckTrainCode(std::string_view code) {
   const std::string encoded = morvane::EncodeTrainCode(code);
-  std::string decoded;
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    const char c = encoded[i];
-    if (c == '%') {
-      if (i + 2 >= encoded.size()) __builtin_trap();
-      if (!IsUpperHex(encoded[i + 1]) || !IsUpperHex(encoded[i + 2])) __builtin_trap();
-      decoded.push_back(static_cast<char>(HexValue(encoded[i + 1]) * 16 + HexValue(encoded[i + 2])));
-      i += 2;
-      continue;
-    }
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~';
-    if (!unreserved) __builtin_trap();
-    decoded.push_back(c);
-  }
-  if (decoded != code) __builtin_trap();
+  const std::optional<std::string> decoded = DecodeStrictPercent(encoded);
+  if (!decoded || *decoded != code) __builtin_trap();
 
   const std::string body = morvane::BuildFareBody("12", "20", "%E5%8C%97", "%E4%B8%8A", code);
   if (body.find("&trainCode=" + encoded + "&trainCode_new_value=TRUE&") == std::string::npos) __builtin_trap();

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "percent_decode.h"
 #include "timetable/timetable_parser.h"
 #include "web/text_primitives.h"
 
@@ -14,30 +15,13 @@ constexpr std::string_view kPathStart = "/lieche/checi.php?checi=";
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-bool IsUpperHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
-int HexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
-
 // The typed code goes into the URL as unreserved bytes and "%XX" only, and decodes to the trimmed
 // code: nothing typed can end the query, add a field or break the request line.
 void CheckPath(std::string_view typed) {
   const std::string path = morvane::TimetablePathFor(typed);
   if (!path.starts_with(kPathStart)) __builtin_trap();
-  std::string decoded;
-  for (std::size_t i = kPathStart.size(); i < path.size(); ++i) {
-    const char c = path[i];
-    if (c == '%') {
-      if (i + 2 >= path.size() || !IsUpperHex(path[i + 1]) || !IsUpperHex(path[i + 2])) __builtin_trap();
-      decoded.push_back(static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2])));
-      i += 2;
-      continue;
-    }
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~';
-    if (!unreserved) __builtin_trap();
-    decoded.push_back(c);
-  }
-  if (decoded != morvane::TrimBlanksView(typed)) __builtin_trap();
+  const std::optional<std::string> decoded = DecodeStrictPercent(std::string_view(path).substr(kPathStart.size()));
+  if (!decoded || *decoded != morvane::TrimBlanksView(typed)) __builtin_trap();
 }
 
 }  // namespace
