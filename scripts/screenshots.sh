@@ -34,8 +34,7 @@ xdotool key Down Tab; sleep 0.2
 xdotool type --delay 80 '北京'; xdotool key Tab; sleep 0.2
 xdotool type --delay 80 '上海'; xdotool key Tab; sleep 0.2
 xdotool key space; sleep 1.5
-# The panel's "全部展开" and a train chosen in the tree.
-xdotool mousemove --window "$window" 284 428 click 1; sleep 0.3
+# A first run has "全部展开" ticked: a train chosen in the expanded tree.
 xdotool mousemove --window "$window" 354 189 click 1; sleep 0.5
 shot main-window-panel.png
 
