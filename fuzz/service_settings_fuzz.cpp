@@ -1,11 +1,6 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -62,32 +57,10 @@ std::string Checked(Check check, std::string_view value, bool secure_allowed, bo
   return address;
 }
 
-// Never destroyed, so that the exit handler removing it still finds it.
-const std::filesystem::path& Directory() {
-  static const std::filesystem::path* const directory = [] {
-    // A file in memory where there is one: a disk file costs most of each run.
-    std::error_code error;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "service_settings_fuzz.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return new std::filesystem::path(pattern);
-  }();
-  static const bool removed_at_exit = std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(*directory, ignored);
-  }) == 0;
-  (void)removed_at_exit;
-  return *directory;
-}
-
-void CheckFile(std::string_view text) {
-  {
-    std::ofstream file(Directory() / morvane::kServiceSettingsFileName, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!file) std::abort();
-  }
-  const morvane::ServiceSettings settings = morvane::LoadServiceSettings(Directory());
+// The file's text goes straight to the reader: a file written per run cost most of each run, and
+// reading the file is one call the tests cover.
+void CheckSettingsText(std::string_view text) {
+  const morvane::ServiceSettings settings = morvane::ServiceSettingsFromText(text);
   // Whatever the file holds, every address kept has the form of its key.
   for (const std::string* service : {&settings.TicketServiceBase, &settings.TimetableServiceBase}) {
     Checked(morvane::CheckServiceAddress, *service, false, false);
@@ -129,6 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (morvane::CheckPageAddress(site, problem) != site) __builtin_trap();
   }
 
-  CheckFile(bytes);
+  CheckSettingsText(bytes);
   return 0;
 }

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz") and runs each for SECONDS_PER_TARGET seconds
-# (default 60), up to one target per processor at a time. Corpora grow in build/fuzz/corpus/,
+# (default 60), or until it has run RUNS_PER_TARGET inputs when that comes first, up to one target
+# per processor at a time. Corpora grow in build/fuzz/corpus/,
 # seeded from fuzz/seeds/; logs and crashing inputs go to build/fuzz/logs/ and
 # build/fuzz/artifacts/. Exits non-zero when any target crashed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
-if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ]; then
-  echo "usage: $0 [SECONDS_PER_TARGET]" >&2
+runs_wanted="${2:--1}"
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ] || ! [[ "$runs_wanted" =~ ^(-1|[1-9][0-9]*)$ ]]; then
+  echo "usage: $0 [SECONDS_PER_TARGET [RUNS_PER_TARGET]]" >&2
   exit 2
 fi
 
@@ -25,6 +27,10 @@ build=build/fuzz
 mkdir -p "$build/logs"
 # UBSan reports would otherwise be printed and the run go on.
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# A run frees far less than this between a free and any use after it, and a smaller quarantine
+# reuses memory instead of touching fresh pages each run (twice the runs per second for the
+# client's answer path).
+export ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 run_target() {
   local target="$1"
@@ -36,7 +42,7 @@ run_target() {
   fi
   local status=0
   # -timeout: one input running this long counts as a hang.
-  "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+  "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -runs="$runs_wanted" -timeout=25 -print_final_stats=1 \
     -artifact_prefix="$artifacts" </dev/null >"$build/logs/$target.log" 2>&1 || status=$?
   echo "$status" >"$build/logs/$target.status"
 }

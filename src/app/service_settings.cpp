@@ -200,4 +200,10 @@ ServiceSettings LoadServiceSettings(const std::filesystem::path& directory) {
   return settings;
 }
 
+ServiceSettings ServiceSettingsFromText(std::string_view text) {
+  ServiceSettings settings;
+  ApplyLines(text, settings);
+  return settings;
+}
+
 }  // namespace morvane

@@ -59,4 +59,7 @@ std::string HostOf(std::string_view address);
 // form its key takes (listed in Ignored).
 ServiceSettings LoadServiceSettings(const std::filesystem::path& directory);
 
+// The same, from the text of such a file.
+ServiceSettings ServiceSettingsFromText(std::string_view text);
+
 }  // namespace morvane
