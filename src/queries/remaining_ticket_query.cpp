@@ -1,5 +1,9 @@
 #include "queries/remaining_ticket_query.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace morvane {
 namespace {
 
@@ -17,21 +21,109 @@ std::string CutCaption(std::string_view answer) {
   return SubText(answer, start + 11, end - start - 20);
 }
 
-RemainingTicketRow CutRow(std::string_view piece) {
-  std::string cells(piece);
-  ReplaceEveryInPlace(cells, ",\"", ",");
-  ReplaceEveryInPlace(cells, "\"", ",");
-  RemainingTicketRow row = SplitText(cells, ',');
-  for (std::size_t j = 0; j < row.size(); ++j) {
-    std::string& cell = row[j];
-    const std::size_t link = cell.find('^');
-    if (link != std::string::npos) cell.resize(link);
-    if (j + 1 == row.size()) ReplaceEveryInPlace(cell, ")", "");
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+// Cuts one row piece into cells, in its own bytes. The rules, as if applied in this order: every
+// ',"' becomes ',' and every other '"' a ','; the text splits at ',', each cell after the first
+// starting behind the blanks that follow its separator, and the last losing the blanks at the end
+// once there was a separator; each cell ends in front of its first '^'; the last cell loses every
+// ')'; short rows are completed to 18 cells, and cell 17 becomes the train code. ',', '"' and ')'
+// are below 0x40, so never the trail byte of a character.
+// Bytes of a word equal to byte get their high bit set (the usual zero-byte test, exact for the
+// lowest such byte, which is the one used).
+std::uint64_t BytesEqual(std::uint64_t word, char byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
+  return (x - kOnes) & ~x & kHighs;
+}
+
+// The first ',', '"' or '^' at or after at, eight bytes at a time; size when there is none.
+std::size_t NextMark(const char* data, std::size_t at, std::size_t size) {
+  for (std::uint64_t word; at + 8 <= size; at += 8) {
+    std::memcpy(&word, data + at, sizeof word);
+    const std::uint64_t found = BytesEqual(word, ',') | BytesEqual(word, '"') | BytesEqual(word, '^');
+    if (found != 0) return at + static_cast<std::size_t>(__builtin_ctzll(found) / 8);
+  }
+  while (at < size && data[at] != ',' && data[at] != '"' && data[at] != '^') ++at;
+  return at;
+}
+
+void CutCells(char* data, std::size_t size, std::vector<std::string_view>& cells) {
+  cells.clear();
+  std::size_t begin = 0;
+  std::size_t link = std::string_view::npos;  // the cell's first '^'
+  bool separated = false;
+  const auto add_cell = [&](std::size_t end) {
+    cells.emplace_back(data + begin, std::min(end, link) - begin);
+    link = std::string_view::npos;
+  };
+  while (size > 0) {
+    // A '"' right behind a ',' was skipped when its cell began, so every one met here separates.
+    std::size_t at = NextMark(data, begin, size);
+    while (at < size && data[at] == '^') {
+      link = std::min(link, at);
+      at = NextMark(data, at + 1, size);
+    }
+    if (at == size) {
+      std::size_t end = size;
+      if (separated) {
+        while (end > begin && IsBlank(data[end - 1])) --end;
+      }
+      add_cell(end);
+      break;
+    }
+    add_cell(at);
+    separated = true;
+    std::size_t next = at + 1;
+    if (data[at] == ',' && next < size && data[next] == '"') ++next;
+    while (next < size && IsBlank(data[next])) ++next;
+    if (next == size) break;
+    begin = next;
+  }
+  if (!cells.empty()) {
+    std::string_view& last = cells.back();
+    char* const first = data + (last.data() - data);
+    const char* const end = std::remove(first, first + last.size(), ')');
+    last = std::string_view(first, static_cast<std::size_t>(end - first));
   }
   // Short pieces are completed so every shown column and the train code have a cell.
-  if (row.size() < kRemainingTicketCellCount) row.resize(kRemainingTicketCellCount);
-  row[kTrainCodeCell] = TrainCodeOfCaption(row[kFirstShownCell]);
-  return row;
+  if (cells.size() < kRemainingTicketCellCount) cells.resize(kRemainingTicketCellCount);
+  const std::string_view caption = cells[kFirstShownCell];
+  const std::size_t open = caption.find('(');
+  cells[kTrainCodeCell] = open == std::string_view::npos ? std::string_view() : caption.substr(0, open);
+}
+
+// Replaces every "//parent.mygrid.addRow" by "noused", then every "parent.mygrid.addRow" that
+// starts a character by "myused", in one walk: neither replacement can make or break a match of
+// the other (the call cannot overlap itself, and "noused" holds neither '/' nor the call), and
+// '/' is never a trail byte, so a commented call is exactly a call with "//" in front.
+std::size_t MarkRowCalls(char* data, std::size_t size) {
+  constexpr std::string_view kLive = "myused";
+  constexpr std::string_view kCommented = "noused";
+  std::size_t read = 0;
+  std::size_t write = 0;
+  const auto copy_up_to = [&](std::size_t end) {
+    std::memmove(data + write, data + read, end - read);
+    write += end - read;
+  };
+  ForEachOccurrence(std::string_view(data, size), kRowCall, [&](std::size_t match, bool starts_character) {
+    if (match >= read + 2 && data[match - 1] == '/' && data[match - 2] == '/') {
+      copy_up_to(match - 2);
+      std::memcpy(data + write, kCommented.data(), kCommented.size());
+      write += kCommented.size();
+    } else if (starts_character) {
+      copy_up_to(match);
+      std::memcpy(data + write, kLive.data(), kLive.size());
+      write += kLive.size();
+    } else {
+      return;
+    }
+    read = match + kRowCall.size();
+  });
+  if (read == 0) return size;
+  copy_up_to(size);
+  return write;
 }
 
 }  // namespace
@@ -51,8 +143,9 @@ std::string BuildRemainingTicketBody(std::string_view month, std::string_view da
   return body;
 }
 
-RemainingTicketAnswer ParseRemainingTicketAnswer(std::string_view answer) {
-  RemainingTicketAnswer result;
+RemainingTicketScan ScanRemainingTicketAnswer(std::string& answer,
+                                              const std::function<void(RemainingTicketCells)>& on_row) {
+  RemainingTicketScan result;
   result.Caption = CutCaption(answer);
   if (answer.size() < kMinimumRowAnswerLength) {
     static const std::string no_tickets_suffix = AnsiFromUtf8(",列车余票信息暂无");
@@ -62,17 +155,32 @@ RemainingTicketAnswer ParseRemainingTicketAnswer(std::string_view answer) {
   result.RowsParsed = true;
 
   // Everything in front of the first call goes, a "//" that comments it out included.
-  const int first_call = PosOf(kRowCall, answer);
-  std::string work(first_call == 0 ? answer : answer.substr(static_cast<std::size_t>(first_call) - 1));
-  ReplaceEveryInPlace(work, kScriptEnd, "");
-  ReplaceEveryInPlace(work, kCommentedRowCall, "noused");
-  ReplaceEveryInPlace(work, kRowCall, "myused");
+  const std::size_t first_call = FindBytes(answer, kRowCall);
+  const std::size_t work_begin = first_call == std::string::npos ? 0 : first_call;
+  char* const work = answer.data() + work_begin;
+  std::size_t work_size = answer.size() - work_begin;
+  work_size = ReplaceEveryInRange(work, work_size, kScriptEnd, "");
+  work_size = MarkRowCalls(work, work_size);
 
-  TextSplitter pieces(work, ';');
+  std::vector<std::string_view> cells;
+  cells.reserve(2 * kRemainingTicketCellCount);
+  TextSplitter pieces(std::string_view(work, work_size), ';');
   for (std::string_view piece; pieces.Next(piece);) {
     if (piece.substr(0, 2) != "my") continue;
-    result.Rows.push_back(CutRow(piece));
+    CutCells(work + (piece.data() - work), piece.size(), cells);
+    on_row(cells);
   }
+  return result;
+}
+
+RemainingTicketAnswer ParseRemainingTicketAnswer(std::string_view answer) {
+  std::string work(answer);
+  RemainingTicketAnswer result;
+  RemainingTicketScan scan = ScanRemainingTicketAnswer(work, [&result](RemainingTicketCells cells) {
+    result.Rows.emplace_back(cells.begin(), cells.end());
+  });
+  result.Caption = std::move(scan.Caption);
+  result.RowsParsed = scan.RowsParsed;
   return result;
 }
 

@@ -2,6 +2,8 @@
 
 // Request body and answer parser of the remaining-ticket query. Texts are working text (GBK).
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,20 @@ std::string BuildRemainingTicketBody(std::string_view month, std::string_view da
 
 // answer: trimmed, known not to be the refusal "no".
 RemainingTicketAnswer ParseRemainingTicketAnswer(std::string_view answer);
+
+// The cells of one row as views into the answer being scanned, valid during the call: at least 18,
+// cell 17 the train code.
+using RemainingTicketCells = std::span<const std::string_view>;
+
+struct RemainingTicketScan {
+  std::string Caption;
+  bool RowsParsed = false;
+};
+
+// The same parse, done in the answer's own bytes (left in an unspecified state) and handing each
+// row to on_row as it is cut, so that no row needs storing: a huge answer costs no second copy.
+RemainingTicketScan ScanRemainingTicketAnswer(std::string& answer,
+                                              const std::function<void(RemainingTicketCells)>& on_row);
 
 // The part of a row caption in front of its first "("; empty when the caption has no "(".
 std::string TrainCodeOfCaption(std::string_view caption);

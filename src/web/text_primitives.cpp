@@ -3,9 +3,14 @@
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace morvane {
 namespace {
@@ -27,9 +32,19 @@ std::size_t CharWidthAt(std::string_view s, std::size_t i) {
   return 1;
 }
 
-// Walks character by character from a known boundary to the first boundary at or after target,
-// striding over plain ASCII eight bytes at a time.
+}  // namespace
+
+// A byte below 0x40 is neither a lead nor a trail byte, so a character starts right behind it:
+// the walk starts behind the last such byte in front of target, which in markup is a few bytes
+// back. The look back never goes behind boundary, so the walks stay linear in total. Plain ASCII
+// goes eight bytes at a time.
 std::size_t CharBoundaryAtOrAfter(std::string_view s, std::size_t boundary, std::size_t target) {
+  for (std::size_t k = target; k > boundary; --k) {
+    if (static_cast<unsigned char>(s[k - 1]) < 0x40) {
+      boundary = k;
+      break;
+    }
+  }
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   while (boundary < target) {
     if (target - boundary >= 8) {
@@ -44,6 +59,8 @@ std::size_t CharBoundaryAtOrAfter(std::string_view s, std::size_t boundary, std:
   }
   return boundary;
 }
+
+namespace {
 
 struct ConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -94,28 +111,57 @@ std::string_view TrimBlanksView(std::string_view s) {
 
 std::string TrimBlanks(std::string_view s) { return std::string(TrimBlanksView(s)); }
 
+void TrimBlanksInPlace(std::string& s) {
+  const std::string_view kept = TrimBlanksView(s);
+  const auto begin = static_cast<std::size_t>(kept.data() - s.data());
+  s.resize(begin + kept.size());
+  s.erase(0, begin);
+}
+
+std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t from) {
+  if (from > s.size()) return std::string_view::npos;
+  const std::size_t length = needle.size();
+  if (length == 0) return from;
+  if (length > s.size() - from) return std::string_view::npos;
+  const char* const data = s.data();
+  if (length == 1) {
+    const void* hit = std::memchr(data + from, needle.front(), s.size() - from);
+    return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+  }
+#if defined(__SSE2__)
+  // Sixteen candidates at a time: only those whose first and last bytes both match are compared.
+  // Markup is dense in a needle's first byte ("<", "/", "p") but rarely has both at the right
+  // distance, where a search on the first byte alone stops at every one.
+  const __m128i first = _mm_set1_epi8(needle.front());
+  const __m128i last = _mm_set1_epi8(needle.back());
+  const std::size_t last_start = s.size() - length;
+  std::size_t at = from;
+  for (; at + 15 <= last_start; at += 16) {
+    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+    while (mask != 0) {
+      const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+      if (std::memcmp(data + at + bit + 1, needle.data() + 1, length - 2) == 0) return at + bit;
+      mask &= mask - 1;
+    }
+  }
+  return s.find(needle, at);
+#else
+  return s.find(needle, from);
+#endif
+}
+
 namespace {
 
 // Calls on_match(position) for every occurrence of old_text in s that starts on a character
 // boundary, left to right and without overlap.
 template <typename OnMatch>
 void ForEachCharacterMatch(std::string_view s, std::string_view old_text, OnMatch on_match) {
-  // A byte below 0x40 is never a trail byte, so a match that starts with one is always on a
-  // character boundary and the walk can be skipped.
-  const bool needs_walk = static_cast<unsigned char>(old_text.front()) >= 0x40;
-  std::size_t boundary = 0;  // a character boundary at or behind every candidate still to check
-  std::size_t search_from = 0;
-  while (true) {
-    const std::size_t candidate = s.find(old_text, search_from);
-    if (candidate == std::string_view::npos) return;
-    if (needs_walk) boundary = CharBoundaryAtOrAfter(s, boundary, candidate);
-    if (needs_walk && boundary != candidate) {  // the match starts on a trail byte
-      search_from = candidate + 1;
-      continue;
-    }
-    on_match(candidate);
-    boundary = search_from = candidate + old_text.size();
-  }
+  ForEachOccurrence(s, old_text, [&](std::size_t match, bool starts_character) {
+    if (starts_character) on_match(match);
+  });
 }
 
 }  // namespace
@@ -139,20 +185,24 @@ void ReplaceEveryInPlace(std::string& s, std::string_view old_text, std::string_
     s = ReplaceEvery(s, old_text, new_text);
     return;
   }
+  s.resize(ReplaceEveryInRange(s.data(), s.size(), old_text, new_text));
+}
+
+std::size_t ReplaceEveryInRange(char* data, std::size_t size, std::string_view old_text, std::string_view new_text) {
+  if (old_text.empty() || new_text.size() > old_text.size()) return size;
   // Matches are found in the original bytes; the write position never overtakes the read position.
-  char* const data = s.data();
   std::size_t read = 0;
   std::size_t write = 0;
-  ForEachCharacterMatch(s, old_text, [&](std::size_t match) {
+  ForEachCharacterMatch(std::string_view(data, size), old_text, [&](std::size_t match) {
     std::memmove(data + write, data + read, match - read);
     write += match - read;
     std::memcpy(data + write, new_text.data(), new_text.size());
     write += new_text.size();
     read = match + old_text.size();
   });
-  if (read == 0) return;  // nothing matched
-  std::memmove(data + write, data + read, s.size() - read);
-  s.resize(write + s.size() - read);
+  if (read == 0) return size;  // nothing matched
+  std::memmove(data + write, data + read, size - read);
+  return write + size - read;
 }
 
 bool TextsEqual(std::string_view a, std::string_view b) { return a == b; }
@@ -298,7 +348,7 @@ namespace {
 
 // Decodes the UTF-16 unit that starts at in[i] and advances i; false when the bytes break the
 // rules (a lead byte at the end, a cut-off sequence, a following byte outside 0x80-0xBF).
-bool NextUtf8Unit(const unsigned char* in, std::size_t size, std::size_t& i, char16_t& unit) {
+[[gnu::always_inline]] inline bool NextUtf8Unit(const unsigned char* in, std::size_t size, std::size_t& i, char16_t& unit) {
   const auto is_continuation = [](unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; };
   const unsigned char a = in[i];
   if (a < 0x80) {
@@ -407,39 +457,158 @@ std::string EncodeQueryValue(std::string_view text) {
   return PercentEncodeBytes(Utf8FromWide(WideFromAnsi(text)));
 }
 
+namespace {
+
+// The first index at or after i whose byte is not plain ASCII, eight bytes at a time.
+std::size_t EndOfAscii(const unsigned char* bytes, std::size_t i, std::size_t size) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  for (std::uint64_t word; i + 8 <= size; i += 8) {
+    std::memcpy(&word, bytes + i, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (i < size && bytes[i] < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
 // AnsiFromWide(WideFromUtf8(utf8)) in one pass and without the wide text in between: answers can
-// be tens of megabytes. The result is never longer than the input.
+// be tens of megabytes.
 WorkText AnsiFromUtf8(std::string_view utf8) {
-  const WideToAnsiTable& table = AnsiTable();
-  WorkText text(utf8.size(), '\0');
-  char* out = text.data();
-  const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
-  const std::size_t size = utf8.size();
-  for (std::size_t i = 0; i < size;) {
-    if (in[i] < 0x80) {
-      *out++ = static_cast<char>(in[i++]);
+  WorkText text(utf8);
+  AnsiFromUtf8InPlace(text);
+  return text;
+}
+
+// Every character's code page 936 form (one or two bytes) is no longer than its UTF-8 form (two
+// or more bytes), so the write position never overtakes the read position.
+void AnsiFromUtf8InPlace(std::string& text) {
+  auto* const bytes = reinterpret_cast<unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t i = EndOfAscii(bytes, 0, size);  // plain text in front stays where it is
+  if (i == size) return;
+  const std::uint16_t* const forms = AnsiTable().bytes.data();
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t out = i;
+  while (i < size) {
+    if (bytes[i] < 0x80) {
+      // Each word is loaded before it is stored, and the write position is behind the read one.
+      for (std::uint64_t word; i + 8 <= size; i += 8, out += 8) {
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & kHighBits) != 0) break;
+        std::memcpy(bytes + out, &word, sizeof word);
+      }
+      while (i < size && bytes[i] < 0x80) bytes[out++] = bytes[i++];
       continue;
     }
     char16_t unit = 0;
-    if (!NextUtf8Unit(in, size, i, unit)) return {};
+    if (!NextUtf8Unit(bytes, size, i, unit)) {
+      text.clear();
+      return;
+    }
     if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
       // A high and a low surrogate in a row are one character, and one "?".
       std::size_t after = i;
       char16_t next = 0;
-      if (IsHighSurrogate(unit) && after < size && in[after] >= 0x80 && NextUtf8Unit(in, size, after, next) &&
+      if (IsHighSurrogate(unit) && after < size && bytes[after] >= 0x80 && NextUtf8Unit(bytes, size, after, next) &&
           IsLowSurrogate(next)) {
         i = after;
       }
-      *out++ = '?';
-    } else if (table.widths[unit] == 2) {
-      *out++ = static_cast<char>(table.bytes[unit] >> 8);
-      *out++ = static_cast<char>(table.bytes[unit] & 0xFF);
-    } else {
-      *out++ = static_cast<char>(table.bytes[unit]);
+      bytes[out++] = '?';
+      continue;
     }
+    // A form above 0xFF is two bytes: the first byte of a pair is never below 0x81.
+    const std::uint16_t form = forms[unit];
+    if (form > 0xFF) bytes[out++] = static_cast<unsigned char>(form >> 8);
+    bytes[out++] = static_cast<unsigned char>(form & 0xFF);
   }
-  text.resize(static_cast<std::size_t>(out - text.data()));
-  return text;
+  text.resize(out);
+}
+
+namespace {
+
+constexpr unsigned kFirstLead = 0x81;
+constexpr unsigned kFirstTrail = 0x40;
+constexpr unsigned kPairTrails = 0xFF - kFirstTrail;  // trails 0x40..0xFE
+
+// The UTF-16 unit of every lead and trail pair that the converter reads as one character, and
+// 0 for a pair it does not (those go through the converter itself). Taken from the converter in
+// one call, each pair followed by a line feed that brings it back to a character boundary.
+const std::vector<char16_t>& PairTable() {
+  static const std::vector<char16_t> table = [] {
+    constexpr std::size_t kPairs = (0xFF - kFirstLead) * kPairTrails;
+    std::string source;
+    source.reserve(kPairs * 3);
+    for (unsigned lead = kFirstLead; lead < 0xFF; ++lead) {
+      for (unsigned trail = kFirstTrail; trail < 0xFF; ++trail) {
+        source += static_cast<char>(lead);
+        source += static_cast<char>(trail);
+        source += '\n';
+      }
+    }
+    std::vector<char16_t> units(source.size() + 16);
+    std::vector<int32_t> offsets(units.size());
+    UConverter& converter = Cp936Converter();
+    UErrorCode status = U_ZERO_ERROR;
+    UChar* target = units.data();
+    const char* from = source.data();
+    ucnv_toUnicode(&converter, &target, units.data() + units.size(), &from, source.data() + source.size(),
+                   offsets.data(), true, &status);
+    std::vector<char16_t> built(kPairs, 0);
+    if (U_FAILURE(status)) return built;
+    const auto count = static_cast<std::size_t>(target - units.data());
+    // A pair read as one character gives one unit at its offset, then the line feed's.
+    for (std::size_t k = 0; k + 1 < count; ++k) {
+      const auto offset = static_cast<std::size_t>(offsets[k]);
+      if (offset % 3 != 0 || offsets[k + 1] != static_cast<int32_t>(offset + 2) || units[k + 1] != u'\n') continue;
+      if (k > 0 && offsets[k - 1] == static_cast<int32_t>(offset)) continue;
+      built[offset / 3] = units[k];
+    }
+    return built;
+  }();
+  return table;
+}
+
+void AppendUtf8Unit(std::string& out, unsigned c) {
+  if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+void AppendUtf8FromAnsi(std::string& out, std::string_view text) {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const std::size_t start = out.size();
+  const std::vector<char16_t>* pairs = nullptr;
+  for (std::size_t i = 0; i < size;) {
+    if (bytes[i] < 0x80) {
+      const std::size_t end = EndOfAscii(bytes, i, size);
+      out.append(text.data() + i, end - i);
+      i = end;
+      continue;
+    }
+    const unsigned lead = bytes[i];
+    const unsigned trail = i + 1 < size ? bytes[i + 1] : 0;
+    char16_t unit = 0;
+    if (lead >= kFirstLead && lead < 0xFF && trail >= kFirstTrail && trail < 0xFF) {
+      if (pairs == nullptr) pairs = &PairTable();
+      unit = (*pairs)[(lead - kFirstLead) * kPairTrails + (trail - kFirstTrail)];
+    }
+    if (unit < 0x80) {  // not a pair the table holds: the converter decides for the whole text
+      out.resize(start);
+      out += Utf8FromAnsi(text);
+      return;
+    }
+    AppendUtf8Unit(out, unit);
+    i += 2;
+  }
 }
 
 std::string Utf8FromAnsi(std::string_view text) { return Utf8FromWide(WideFromAnsi(text)); }

@@ -27,12 +27,49 @@ void CutRange(std::string& s, int index, int count);
 // Drops every byte <= 0x20 at both ends.
 std::string TrimBlanks(std::string_view s);
 std::string_view TrimBlanksView(std::string_view s);
+void TrimBlanksInPlace(std::string& s);
+
+// Byte-wise: the index of the first occurrence of needle in s at or after from, or npos. An empty
+// needle is found at from. The same result as std::string_view::find, faster on long texts.
+std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t from = 0);
 
 // Character-aware, left to right, without overlap; never matches from a GBK trail byte.
 std::string ReplaceEvery(std::string_view s, std::string_view old_text, std::string_view new_text);
 
+// The first character boundary at or after target, walking character by character from boundary,
+// a known boundary at or before it.
+std::size_t CharBoundaryAtOrAfter(std::string_view s, std::size_t boundary, std::size_t target);
+
+// Calls on_match(position, starts_character) for every byte-wise occurrence of needle (not empty)
+// in s, left to right. One that starts a character is what ReplaceEvery replaces: the search goes
+// on behind it. One that starts on a trail byte is passed over: the search goes on one byte later.
+template <typename OnMatch>
+void ForEachOccurrence(std::string_view s, std::string_view needle, OnMatch on_match) {
+  // A byte below 0x40 is never a trail byte, so a match that starts with one is always on a
+  // character boundary and the walk can be skipped.
+  const bool needs_walk = static_cast<unsigned char>(needle.front()) >= 0x40;
+  std::size_t boundary = 0;  // a character boundary at or behind every candidate still to check
+  std::size_t search_from = 0;
+  while (true) {
+    const std::size_t candidate = FindBytes(s, needle, search_from);
+    if (candidate == std::string_view::npos) return;
+    if (needs_walk) boundary = CharBoundaryAtOrAfter(s, boundary, candidate);
+    if (needs_walk && boundary != candidate) {
+      on_match(candidate, false);
+      search_from = candidate + 1;
+      continue;
+    }
+    on_match(candidate, true);
+    boundary = search_from = candidate + needle.size();
+  }
+}
+
 // The same replacement done in s itself; cheaper when new_text is not longer than old_text.
 void ReplaceEveryInPlace(std::string& s, std::string_view old_text, std::string_view new_text);
+
+// The same replacement in the bytes [data, data + size), for a new_text not longer than old_text:
+// the result starts at data; returns its length.
+std::size_t ReplaceEveryInRange(char* data, std::size_t size, std::string_view old_text, std::string_view new_text);
 
 bool TextsEqual(std::string_view a, std::string_view b);
 // Byte order as unsigned values, a prefix before the longer text: -1, 0 or 1.
@@ -73,5 +110,13 @@ std::string EncodeQueryValue(std::string_view text);
 // AnsiFromWide(WideFromUtf8(utf8)), the empty text for malformed input included.
 WorkText AnsiFromUtf8(std::string_view utf8);
 std::string Utf8FromAnsi(std::string_view text);
+
+// AnsiFromUtf8 in the text's own bytes (code page 936 is never longer than UTF-8): a large answer
+// is converted without a second buffer. Malformed input leaves the empty text.
+void AnsiFromUtf8InPlace(std::string& text);
+
+// Appends Utf8FromAnsi(text) to out; plain text and valid pairs go through a table, anything else
+// through the converter, with the same result.
+void AppendUtf8FromAnsi(std::string& out, std::string_view text);
 
 }  // namespace morvane

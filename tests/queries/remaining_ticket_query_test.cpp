@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/step_by_step_ticket_parse.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
@@ -143,6 +144,46 @@ TEST(RemainingTicketAnswerTest, KeepsChineseCharactersWhoseTrailByteLooksLikeMar
   EXPECT_EQ(parsed.Rows[0][2], "T5(\xB1");
   EXPECT_EQ(parsed.Rows[0][17], "T5");
 }
+
+struct PieceCase {
+  const char* name;
+  std::string calls;
+};
+
+class InPlaceCutTest : public ::testing::TestWithParam<PieceCase> {};
+
+// The parser cuts rows in place in one walk; every row must be what the plain replacements give.
+TEST_P(InPlaceCutTest, GivesTheRowsOfTheStepByStepParse) {
+  const std::string answer = Answer(GetParam().calls);
+  const RemainingTicketAnswer parsed = ParseRemainingTicketAnswer(answer);
+  EXPECT_EQ(parsed.Rows, step_by_step::Rows(answer));
+  EXPECT_FALSE(parsed.Rows.empty());
+
+  std::vector<RemainingTicketRow> streamed;
+  std::string work = answer;
+  ScanRemainingTicketAnswer(work, [&](RemainingTicketCells cells) { streamed.emplace_back(cells.begin(), cells.end()); });
+  EXPECT_EQ(streamed, parsed.Rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, InPlaceCutTest,
+    ::testing::Values(
+        PieceCase{"QuoteAfterComma", "parent.mygrid.addRow(1,\"a,\"b\",\"c\")"},
+        PieceCase{"TwoQuotesAfterComma", "parent.mygrid.addRow(1,\"\"a,\"\"b)"},
+        PieceCase{"QuoteAfterBlank", "parent.mygrid.addRow(1, \"a , \"b)"},
+        PieceCase{"EndsInCommaQuote", "parent.mygrid.addRow(1,\"a,\""},
+        PieceCase{"EndsInBlanksAfterComma", "parent.mygrid.addRow(1,\"a,  \t"},
+        PieceCase{"LastCellTrailingBlanks", "parent.mygrid.addRow(1,\"a, b) )  ;x"},
+        PieceCase{"NoSeparator", "parent.mygrid.addRow  ;parent.mygrid.addRow)"},
+        PieceCase{"LinksAndParentheses", "parent.mygrid.addRow(1,\"K1(a)^/x?a=1,b^c)\",d)e)^f)"},
+        PieceCase{"EmptyCells", "parent.mygrid.addRow(,,,\"\",,\")"},
+        PieceCase{"ManyCells", "parent.mygrid.addRow(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21)"},
+        PieceCase{"ScriptEndInsideACall", "parent.mygrid.add</script>Row(1,\"Z9(q)\");//parent.mygrid.add</script>Row(2)"},
+        PieceCase{"CommentedMadeByTheFirstCut", "/</script>/parent.mygrid.addRow(1,\"A(b)\");parent.mygrid.addRow(3)"},
+        PieceCase{"TrailBytesInCells", "parent.mygrid.addRow(1,\"\xB1\x5E(\xB1\x5E),\xB1\x5E^\xC4\x28)\")"},
+        PieceCase{"CallAfterATrailByte", "\xB1parent.mygrid.addRow(1,\"T1(x)\");\xB1\x70" "arent.mygrid.addRow(2)"},
+        PieceCase{"MyTextOfItsOwn", "var my,\"a\";parent.mygrid.addRow(1,\"K2(z)\")"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrainCodeTest, TakesTheCaptionUpToItsFirstParenthesis) {
   EXPECT_EQ(TrainCodeOfCaption("K1(a)(b)"), "K1");

@@ -228,5 +228,67 @@ TEST(EncodingTest, FindsTheFirstCharacterWithoutACodePage936Form) {
   EXPECT_EQ(FirstCharacterWithoutAnsiForm(u"?"), U'\0');  // a real question mark has its form
 }
 
+// A small alphabet makes matches and near-matches dense; every start position and needle length
+// up to 20 crosses the sixteen-byte blocks and the tail.
+TEST(FindBytesTest, FindsWhatTheStandardSearchFinds) {
+  std::string text;
+  unsigned state = 12345;
+  for (int i = 0; i < 300; ++i) {
+    state = state * 1103515245 + 12345;
+    text += "ab<\xB1"[(state >> 16) % 4];
+  }
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t start = 0; start + length <= text.size(); start += 7) {
+      const std::string needle = text.substr(start, length);
+      for (std::size_t from = 0; from <= text.size() + 1; from += 5) {
+        ASSERT_EQ(FindBytes(text, needle, from), std::string_view(text).find(needle, from))
+            << "needle length " << length << " from " << from;
+      }
+    }
+  }
+  EXPECT_EQ(FindBytes("abc", "abcd"), std::string_view::npos);
+  EXPECT_EQ(FindBytes("", ""), 0u);
+}
+
+TEST(TrimBlanksTest, TrimsInPlaceAsTheCopyDoes) {
+  for (const char* text : {"", " ", "\t a b \n", "ab", "  ab", "ab\r\n"}) {
+    std::string trimmed = text;
+    TrimBlanksInPlace(trimmed);
+    EXPECT_EQ(trimmed, TrimBlanks(text));
+  }
+}
+
+// Every lead and trail pair, alone and between plain text, and the bytes that are no pair.
+TEST(EncodingTest, TableConversionToUtf8MatchesTheConverter) {
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    for (unsigned trail = 0x00; trail <= 0xFF; ++trail) {
+      const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+      for (const std::string& text : {pair, "a" + pair + "b", pair + pair}) {
+        std::string out = "x";
+        AppendUtf8FromAnsi(out, text);
+        std::string expected = "x";  // appended, not "x" + ...: GCC 12 warns falsely on that
+        expected += Utf8FromAnsi(text);
+        ASSERT_EQ(out, expected) << std::hex << lead << " " << trail;
+      }
+    }
+  }
+  for (unsigned byte = 0; byte < 0x100; ++byte) {
+    std::string out;
+    AppendUtf8FromAnsi(out, std::string(1, static_cast<char>(byte)));
+    ASSERT_EQ(out, Utf8FromAnsi(std::string(1, static_cast<char>(byte)))) << byte;
+  }
+}
+
+TEST(EncodingTest, InPlaceUtf8ToAnsiMatchesTheCopy) {
+  for (const std::string& utf8 : {std::string(""), std::string("plain text, longer than eight bytes"),
+                                 std::string("前北京-上海后 and then plain text again 中"), std::string("ab\xE4\xB8"),
+                                 std::string("\xF0\x9F\x98\x80 emoji"), std::string(40, 'a') + "\xC3\xA9"}) {
+    std::string text = utf8;
+    AnsiFromUtf8InPlace(text);
+    EXPECT_EQ(text, AnsiFromWide(WideFromUtf8(utf8)));
+  }
+}
+
 }  // namespace
 }  // namespace morvane
+
