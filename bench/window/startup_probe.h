@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QWidget>
 #include <QWindow>
+#include <sys/resource.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,14 @@ inline double MsSinceKernelStart() {
   return (Now(CLOCK_BOOTTIME) - ticks / static_cast<double>(sysconf(_SC_CLK_TCK))) * 1000.0;
 }
 
+// User and system CPU time so far: less disturbed by other processes on the machine than wall time.
+inline double CpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 inline long StatusKiB(const char* key) {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -91,9 +100,11 @@ class FirstExposeProbe final : public QObject {
     const double now = Now(CLOCK_REALTIME);
     double launch = 0;
     const bool launched = LaunchTime(launch);
-    std::printf("probe=%s startup_ms=%.2f main_to_paint_ms=%.2f kernel_start_ms=%.0f rss_kib=%ld hwm_kib=%ld\n",
-                name_, launched ? (now - launch) * 1000.0 : MsSinceKernelStart(), (now - main_entered_) * 1000.0,
-                MsSinceKernelStart(), StatusKiB("VmRSS"), StatusKiB("VmHWM"));
+    std::printf(
+        "probe=%s startup_ms=%.2f main_to_paint_ms=%.2f kernel_start_ms=%.0f cpu_ms=%.1f rss_kib=%ld hwm_kib=%ld "
+        "rss_anon_kib=%ld\n",
+        name_, launched ? (now - launch) * 1000.0 : MsSinceKernelStart(), (now - main_entered_) * 1000.0,
+        MsSinceKernelStart(), CpuMs(), StatusKiB("VmRSS"), StatusKiB("VmHWM"), StatusKiB("RssAnon"));
     std::fflush(stdout);
   }
 

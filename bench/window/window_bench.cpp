@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
-#include <QTreeWidget>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -159,14 +159,16 @@ QTableView& PlainView() {
 
 // --- The query ---
 
+// Argument 1: with the tree's "expand all" switch on, as on a first run.
 void BM_QueryFillAndTree(benchmark::State& state) {
   WindowUnderTest& window = Window();
+  window.Find<QCheckBox>("CheckBox1")->setChecked(state.range(0) == 1);
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     window.Query();
     state.SetIterationTime(Seconds(start));
   }
-  state.counters["tree_items"] = window.Find<QTreeWidget>("TreeView1")->topLevelItemCount();
+  window.Find<QCheckBox>("CheckBox1")->setChecked(false);
 }
 
 // The same query and the first paint of the filled window that follows it.
@@ -304,7 +306,7 @@ constexpr auto kUs = benchmark::kMicrosecond;
 
 BENCHMARK(BM_HttpTransferOnly)->UseManualTime()->Iterations(5)->Unit(kMs);
 BENCHMARK(BM_DecodeAndParseOnly)->UseManualTime()->Iterations(5)->Unit(kMs);
-BENCHMARK(BM_QueryFillAndTree)->UseManualTime()->Iterations(5)->Unit(kMs);
+BENCHMARK(BM_QueryFillAndTree)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(kMs);
 BENCHMARK(BM_QueryAndFirstPaint)->UseManualTime()->Iterations(3)->Unit(kMs);
 BENCHMARK(BM_PlainViewSelectAll)->UseManualTime()->Iterations(5)->Unit(kMs);
 BENCHMARK(BM_SelectAll)->UseManualTime()->Iterations(5)->Unit(kMs);
