@@ -146,12 +146,8 @@ std::string BuildRemainingTicketBody(std::string_view month, std::string_view da
 RemainingTicketScan ScanRemainingTicketAnswer(std::string& answer,
                                               const std::function<void(RemainingTicketCells)>& on_row) {
   RemainingTicketScan result;
-  result.Caption = CutCaption(answer);
-  if (answer.size() < kMinimumRowAnswerLength) {
-    static const std::string no_tickets_suffix = AnsiFromUtf8(",列车余票信息暂无");
-    result.Caption += no_tickets_suffix;
-    return result;
-  }
+  result.Caption = RemainingTicketCaption(answer);
+  if (answer.size() < kMinimumRowAnswerLength) return result;
   result.RowsParsed = true;
 
   // Everything in front of the first call goes, a "//" that comments it out included.
@@ -182,6 +178,15 @@ RemainingTicketAnswer ParseRemainingTicketAnswer(std::string_view answer) {
   result.Caption = std::move(scan.Caption);
   result.RowsParsed = scan.RowsParsed;
   return result;
+}
+
+std::string RemainingTicketCaption(std::string_view answer) {
+  std::string caption = CutCaption(answer);
+  if (answer.size() < kMinimumRowAnswerLength) {
+    static const std::string no_tickets_suffix = AnsiFromUtf8(",列车余票信息暂无");
+    caption += no_tickets_suffix;
+  }
+  return caption;
 }
 
 std::string TrainCodeOfCaption(std::string_view caption) {

@@ -49,6 +49,9 @@ struct RemainingTicketScan {
 RemainingTicketScan ScanRemainingTicketAnswer(std::string& answer,
                                               const std::function<void(RemainingTicketCells)>& on_row);
 
+// The caption the parse gives for answer, without cutting the rows.
+std::string RemainingTicketCaption(std::string_view answer);
+
 // The part of a row caption in front of its first "("; empty when the caption has no "(".
 std::string TrainCodeOfCaption(std::string_view caption);
 

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <iterator>
 
 #include "analysis/analysis_panel_widget.h"
 #include "app/main_window.h"
@@ -23,9 +22,8 @@ namespace {
 
 // Caption and sub-items of a list row: cells 2 to 16 as the service wrote them, then the train code.
 // The parser gives every row at least 18 cells.
-ReportRow ListRowOf(RemainingTicketRow& cells) {
-  return ReportRow(std::make_move_iterator(cells.begin() + kFirstShownCell),
-                   std::make_move_iterator(cells.begin() + kTrainCodeCell + 1));
+ReportRow ListRowOf(RemainingTicketCells cells) {
+  return ReportRow(cells.begin() + kFirstShownCell, cells.begin() + kTrainCodeCell + 1);
 }
 
 }  // namespace
@@ -89,20 +87,18 @@ void TForm1::Button1Click() {
     return;
   }
   disabled.Enable();
-  answer = TrimBlanks(answer);
+  TrimBlanksInPlace(answer);
   if (answer == kRefusedAnswer) {
     seams_.dialogs.Warning(Text("获取数据失败！"));
     return;
   }
 
-  RemainingTicketAnswer result = ParseRemainingTicketAnswer(answer);
-  GroupBox2->setTitle(QtText(result.Caption));
-  if (!result.RowsParsed) return;
-
+  // Rows go straight from the answer's buffer into the list's own rows.
   std::vector<ReportRow> rows;
-  rows.reserve(result.Rows.size());
-  for (RemainingTicketRow& cells : result.Rows) rows.push_back(ListRowOf(cells));
-  result.Rows.clear();
+  const RemainingTicketScan scan =
+      ScanRemainingTicketAnswer(answer, [&rows](RemainingTicketCells cells) { rows.push_back(ListRowOf(cells)); });
+  GroupBox2->setTitle(QtText(scan.Caption));
+  if (!scan.RowsParsed) return;
   ListView1->SetRows(std::move(rows));
 
   BuildAnalysisTree();

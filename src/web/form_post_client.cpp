@@ -144,6 +144,7 @@ struct Exchange {
   Outcome outcome = Outcome::kSuccess;
 
   std::optional<std::chrono::steady_clock::time_point> deadline;  // for a dropped body
+  std::size_t declared_length = 0;  // the answer head's Content-Length, when it names one
   std::string body;
   std::string error;  // set when this code, not curl, ends the exchange
 
@@ -180,6 +181,17 @@ void EndOfHead(Exchange& ex) {
   }
 }
 
+// A Content-Length value as a size to make room for; 0 when it is not a plain number.
+std::size_t DeclaredLength(std::string_view value) {
+  std::size_t length = 0;
+  if (value.empty() || value.size() > 18) return 0;
+  for (const char c : value) {
+    if (c < '0' || c > '9') return 0;
+    length = length * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return length;
+}
+
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   auto& ex = *static_cast<Exchange*>(user);
   const size_t bytes = size * count;
@@ -197,6 +209,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     ex.expect_status = false;
     ex.status_line = std::string(line);
     ex.status = StatusOf(line);
+    ex.declared_length = 0;
     return bytes;
   }
   if (line.empty()) {
@@ -214,6 +227,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     ex.location = std::string(value);
   } else if (EqualsNoCaseAscii(name, "Transfer-Encoding") && ContainsNoCaseAscii(value, "chunked")) {
     ex.chunked = true;
+  } else if (EqualsNoCaseAscii(name, "Content-Length")) {
+    ex.declared_length = DeclaredLength(value);
   }
   return bytes;
 }
@@ -225,6 +240,11 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   if (ex.body.size() + bytes > ex.options->max_body_bytes) {
     ex.error = "Answer body larger than " + std::to_string(ex.options->max_body_bytes) + " bytes";
     return 0;
+  }
+  // Room for the whole declared body at once: a large answer is not copied as it grows. Memory
+  // reserved but not yet written costs nothing, so a length the body never reaches is harmless.
+  if (ex.body.empty() && !ex.chunked && ex.declared_length > bytes) {
+    ex.body.reserve(std::min(ex.declared_length, ex.options->max_body_bytes));
   }
   ex.body.append(data, bytes);
   return bytes;
@@ -279,7 +299,10 @@ class FormPostClient::Impl {
         }
       }
       Answer answer = Send(target, payload, referer, cancel, time_left);
-      if (!answer.redirect) return AnsiFromUtf8(answer.body);
+      if (!answer.redirect) {
+        AnsiFromUtf8InPlace(answer.body);
+        return std::move(answer.body);
+      }
       if (request == kMaxRequests) return {};
       target = ResolveTarget(target, answer.location);
     }

@@ -31,13 +31,14 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
   FormPostClient client(ClientOptions(options));
   auto tickets = QueryRemainingTickets(options, context, client, err);
   if (const int* failed = std::get_if<int>(&tickets)) return *failed;
-  const TicketQueryOutcome& outcome = std::get<TicketQueryOutcome>(tickets);
+  TicketQueryOutcome& outcome = std::get<TicketQueryOutcome>(tickets);
 
-  const auto& rows = outcome.Answer.Rows;
-  const auto row = std::find_if(rows.begin(), rows.end(), [&train](const RemainingTicketRow& cells) {
-    return cells[kTrainCodeCell] == *train;
+  // The first row of the train is the one the window would choose.
+  std::optional<RemainingTicketRow> row;
+  ScanRemainingTicketAnswer(outcome.AnswerText, [&](RemainingTicketCells cells) {
+    if (!row && cells[kTrainCodeCell] == *train) row.emplace(cells.begin(), cells.end());
   });
-  if (row == rows.end()) {
+  if (!row) {
     err << "morvane-query: the train " << options.GetOr("train", "") << " is not in the list of "
         << options.GetOr("from", "") << " to " << options.GetOr("to", "") << " on " << options.GetOr("date", "")
         << '\n';

@@ -1,5 +1,7 @@
 #include "query/table_output.h"
 
+#include "web/text_primitives.h"
+
 namespace morvane::cli {
 
 namespace {
@@ -56,9 +58,11 @@ void WriteTable(const std::vector<std::string>& captions, const std::vector<Text
   }
 }
 
-std::string JsonString(std::string_view text) {
+namespace {
+
+void AppendJsonString(std::string& quoted, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string quoted = "\"";
+  quoted += '"';
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
@@ -78,7 +82,73 @@ std::string JsonString(std::string_view text) {
     }
   }
   quoted += '"';
+}
+
+// Output goes out in pieces of about this size.
+constexpr std::size_t kOutputBufferBytes = 64 * 1024;
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+  std::string quoted;
+  AppendJsonString(quoted, text);
   return quoted;
+}
+
+TableWriter::TableWriter(const std::vector<std::string>& captions, OutputFormat format, std::ostream& out)
+    : captions_(captions), format_(format), out_(out) {
+  buffer_.reserve(kOutputBufferBytes + 4096);
+  if (format_ == OutputFormat::kTsv) {
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+      if (i > 0) buffer_ += '\t';
+      buffer_ += captions_[i];
+    }
+    buffer_ += '\n';
+  }
+}
+
+TableWriter::~TableWriter() { Finish(); }
+
+void TableWriter::AppendCell(std::string_view work_text) {
+  if (format_ == OutputFormat::kTsv) {
+    AppendUtf8FromAnsi(buffer_, work_text);
+    return;
+  }
+  scratch_.clear();
+  AppendUtf8FromAnsi(scratch_, work_text);
+  AppendJsonString(buffer_, scratch_);
+}
+
+void TableWriter::Row(std::span<const std::string_view> work_cells) {
+  if (format_ == OutputFormat::kJson) buffer_ += rows_ == 0 ? "[\n  {" : ",\n  {";
+  for (std::size_t i = 0; i < captions_.size(); ++i) {
+    const std::string_view cell = i < work_cells.size() ? work_cells[i] : std::string_view();
+    if (format_ == OutputFormat::kTsv) {
+      if (i > 0) buffer_ += '\t';
+    } else {
+      if (i > 0) buffer_ += ", ";
+      AppendJsonString(buffer_, captions_[i]);
+      buffer_ += ": ";
+    }
+    AppendCell(cell);
+  }
+  buffer_ += format_ == OutputFormat::kTsv ? "\n" : "}";
+  ++rows_;
+  FlushWhenFull();
+}
+
+void TableWriter::FlushWhenFull() {
+  if (buffer_.size() < kOutputBufferBytes) return;
+  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
+}
+
+void TableWriter::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (format_ == OutputFormat::kJson) buffer_ += rows_ == 0 ? "[]\n" : "\n]\n";
+  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
 }
 
 }  // namespace morvane::cli

@@ -4,6 +4,7 @@
 // keyed by column caption. Texts are UTF-8.
 
 #include <optional>
+#include <span>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -24,5 +25,32 @@ void WriteTable(const std::vector<std::string>& captions, const std::vector<Text
 
 // text as a JSON string literal, quotes included.
 std::string JsonString(std::string_view text);
+
+// The same table written a row at a time through one small buffer that is reused, for rows that
+// are cut while the answer is read: no row is kept. Cells are working text (GBK), converted here.
+class TableWriter final {
+ public:
+  TableWriter(const std::vector<std::string>& captions, OutputFormat format, std::ostream& out);
+  TableWriter(const TableWriter&) = delete;
+  TableWriter& operator=(const TableWriter&) = delete;
+  ~TableWriter();
+
+  // A row shorter than the captions is padded with empty cells; extra cells are left out.
+  void Row(std::span<const std::string_view> work_cells);
+  // Ends the table and writes what is buffered; the destructor does it when not called.
+  void Finish();
+
+ private:
+  void AppendCell(std::string_view work_text);
+  void FlushWhenFull();
+
+  const std::vector<std::string>& captions_;
+  OutputFormat format_;
+  std::ostream& out_;
+  std::string buffer_;
+  std::string scratch_;  // a JSON cell before escaping
+  std::size_t rows_ = 0;
+  bool finished_ = false;
+};
 
 }  // namespace morvane::cli

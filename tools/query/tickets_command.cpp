@@ -70,19 +70,18 @@ std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions
                                                     outcome.FromStationEncoded, outcome.ToStationEncoded);
   const std::string url = TicketServiceBase(options) + std::string(kRemainingTicketPath);
 
-  std::string answer;
   try {
-    answer = TrimBlanks(client.PostForm(body, url));
+    outcome.AnswerText = client.PostForm(body, url);
   } catch (const PostFailure& failure) {
     err << "获取数据失败！\n";
     WriteFailureDetail(failure.what(), err);
     return kExitServiceFailed;
   }
-  if (answer == kRefusedAnswer) {
+  TrimBlanksInPlace(outcome.AnswerText);
+  if (outcome.AnswerText == kRefusedAnswer) {
     err << "获取数据失败！\n";
     return kExitServiceFailed;
   }
-  outcome.Answer = ParseRemainingTicketAnswer(answer);
   return outcome;
 }
 
@@ -94,24 +93,19 @@ int RunTicketsCommand(const CommandOptions& options, const CliContext& context, 
   FormPostClient client(ClientOptions(options));
   auto result = QueryRemainingTickets(options, context, client, err);
   if (const int* status = std::get_if<int>(&result)) return *status;
-  const RemainingTicketAnswer& answer = std::get<TicketQueryOutcome>(result).Answer;
-
-  err << Utf8FromAnsi(answer.Caption) << '\n';
+  std::string& answer = std::get<TicketQueryOutcome>(result).AnswerText;
 
   const auto& all_captions = RemainingTicketColumnCaptions();
   std::vector<std::string> captions;
   for (std::size_t i = 0; i < std::min(kShownColumns, all_captions.size()); ++i) {
     captions.push_back(Utf8FromAnsi(all_captions[i]));
   }
-  std::vector<TextRow> rows;
-  rows.reserve(answer.Rows.size());
-  for (const RemainingTicketRow& row : answer.Rows) {
-    TextRow& text_row = rows.emplace_back();
-    for (std::size_t cell = kFirstShownCell; cell < kFirstShownCell + kShownColumns; ++cell) {
-      text_row.push_back(cell < row.size() ? Utf8FromAnsi(row[cell]) : std::string());
-    }
-  }
-  WriteTable(captions, rows, *format, out);
+  err << Utf8FromAnsi(RemainingTicketCaption(answer)) << '\n';
+  TableWriter table(captions, *format, out);
+  ScanRemainingTicketAnswer(answer, [&table](RemainingTicketCells cells) {
+    table.Row(cells.subspan(kFirstShownCell, kShownColumns));
+  });
+  table.Finish();
   return kExitSuccess;
 }
 

@@ -14,15 +14,14 @@ namespace morvane::cli {
 
 // What a successful remaining-ticket query leaves for follow-up queries (working text).
 struct TicketQueryOutcome {
-  RemainingTicketAnswer Answer;
+  std::string AnswerText;  // trimmed, not the refusal; cut with ScanRemainingTicketAnswer
   std::string QueryMonth;
   std::string QueryDay;
   std::string FromStationEncoded;
   std::string ToStationEncoded;
 };
 
-// Checks --date, --from and --to, posts the query to --service and parses the answer. On a
-// failure the message is written to err and the exit status returned instead.
+// Checks --date, --from and --to and posts the query to --service. On a failure the message is written to err and the exit status returned instead.
 std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions& options, const CliContext& context,
                                                             FormPostClient& client, std::ostream& err);
 

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "query/table_output.h"
+#include "web/text_primitives.h"
+
+namespace morvane::cli {
+namespace {
+
+// The row-at-a-time writer must write what the whole-table writer writes, also when the output
+// passes its buffer many times and cells need converting or escaping.
+TEST(TableWriterTest, WritesWhatTheWholeTableWriterWrites) {
+  const std::vector<std::string> captions = {"车次", "发站", "备注"};
+  for (const std::size_t row_count : {std::size_t{0}, std::size_t{1}, std::size_t{5000}}) {
+    std::vector<std::vector<std::string>> work_rows;
+    std::vector<TextRow> utf8_rows;
+    for (std::size_t r = 0; r < row_count; ++r) {
+      std::string caption = "K";  // appended: GCC 12 warns falsely on "K" + std::string
+      caption += std::to_string(r);
+      caption += "(北京-上海)";
+      std::vector<std::string> cells = {AnsiFromUtf8(caption), "\"q\"\t\\", std::string(r % 3, '\x01')};
+      if (r % 7 == 0) cells.pop_back();  // a short row
+      TextRow utf8;
+      for (const std::string& cell : cells) utf8.push_back(Utf8FromAnsi(cell));
+      work_rows.push_back(std::move(cells));
+      utf8_rows.push_back(std::move(utf8));
+    }
+    for (const OutputFormat format : {OutputFormat::kTsv, OutputFormat::kJson}) {
+      std::ostringstream whole;
+      WriteTable(captions, utf8_rows, format, whole);
+      std::ostringstream streamed;
+      {
+        TableWriter writer(captions, format, streamed);
+        for (const auto& cells : work_rows) {
+          const std::vector<std::string_view> views(cells.begin(), cells.end());
+          writer.Row(views);
+        }
+      }
+      EXPECT_EQ(streamed.str(), whole.str()) << row_count << " rows";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace morvane::cli
