@@ -19,6 +19,7 @@ for argument in "$@"; do
   esac
 done
 build=$(cd "$build" && pwd)
+self=$(realpath "$0")
 ours=$build/bench/window/morvane_startup_probe
 bare=$build/bench/window/morvane_bare_window_probe
 for probe in "$ours" "$bare"; do
@@ -86,7 +87,7 @@ measure offscreen
 if [[ $xvfb == yes ]]; then
   if command -v xvfb-run >/dev/null; then
     # One X server for all runs: its own start-up is not the program's.
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$runs" --on-this-display
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$self" "$build" "$runs" --on-this-display
   else
     echo "xvfb-run not found; measured offscreen only" >&2
   fi
