@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz") and runs each for SECONDS_PER_TARGET seconds
 # (default 60), or until it has run RUNS_PER_TARGET inputs when that comes first, up to one target
-# per processor at a time. Corpora grow in build/fuzz/corpus/,
+# per processor at a time; every target, or only those named after the two numbers. Corpora grow in build/fuzz/corpus/,
 # seeded from fuzz/seeds/; logs and crashing inputs go to build/fuzz/logs/ and
 # build/fuzz/artifacts/. Exits non-zero when any target crashed.
 set -euo pipefail
@@ -10,14 +10,22 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 runs_wanted="${2:--1}"
 if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 1 ] || ! [[ "$runs_wanted" =~ ^(-1|[1-9][0-9]*)$ ]]; then
-  echo "usage: $0 [SECONDS_PER_TARGET [RUNS_PER_TARGET]]" >&2
+  echo "usage: $0 [SECONDS_PER_TARGET [RUNS_PER_TARGET [TARGET...]]]" >&2
   exit 2
 fi
+shift $(($# < 2 ? $# : 2))
 
-targets=()
-for source in fuzz/*_fuzz.cpp; do
-  name="$(basename "$source" .cpp)"
-  targets+=("$name")
+targets=("$@")
+if [ "${#targets[@]}" -eq 0 ]; then
+  for source in fuzz/*_fuzz.cpp; do
+    targets+=("$(basename "$source" .cpp)")
+  done
+fi
+for target in "${targets[@]}"; do
+  if [ ! -f "fuzz/$target.cpp" ]; then
+    echo "$0: no fuzz target $target (fuzz/$target.cpp)" >&2
+    exit 2
+  fi
 done
 
 cmake --preset fuzz >/dev/null

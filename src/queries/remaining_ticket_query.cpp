@@ -10,7 +10,6 @@ namespace {
 constexpr std::string_view kCaptionStartMarker = "innerHTML=";
 constexpr std::string_view kCaptionEndMarker = "parent.mygrid.clearAll";
 constexpr std::string_view kRowCall = "parent.mygrid.addRow";
-constexpr std::string_view kCommentedRowCall = "//parent.mygrid.addRow";
 constexpr std::string_view kScriptEnd = "</script>";
 
 // The caption runs from one byte behind "innerHTML=" (the opening quote) to nine bytes short of
