@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -129,21 +131,25 @@ std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t f
     return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
   }
 #if defined(__SSE2__)
-  // Sixteen candidates at a time: only those whose first and last bytes both match are compared.
-  // Markup is dense in a needle's first byte ("<", "/", "p") but rarely has both at the right
-  // distance, where a search on the first byte alone stops at every one.
-  const __m128i first = _mm_set1_epi8(needle.front());
-  const __m128i last = _mm_set1_epi8(needle.back());
+  // Sixteen candidates at a time: only those whose first two and last two bytes all match are
+  // compared further. Markup is dense in a needle's first byte ("<", "/", "p"), and tags differ
+  // near their ends ("</td>" and "</tr>"), where a search on the first byte alone stops at every
+  // one. Needles of up to four bytes are then fully compared.
   const std::size_t last_start = s.size() - length;
+  const auto load = [data](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
+  const __m128i first = _mm_set1_epi8(needle[0]);
+  const __m128i second = _mm_set1_epi8(needle[1]);
+  const __m128i before_last = _mm_set1_epi8(needle[length - 2]);
+  const __m128i last = _mm_set1_epi8(needle[length - 1]);
   std::size_t at = from;
   for (; at + 15 <= last_start; at += 16) {
-    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+    const __m128i heads = _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + 1), second));
+    const __m128i tails = _mm_and_si128(_mm_cmpeq_epi8(load(at + length - 2), before_last),
+                                        _mm_cmpeq_epi8(load(at + length - 1), last));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(heads, tails)));
     while (mask != 0) {
       const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
-      if (std::memcmp(data + at + bit + 1, needle.data() + 1, length - 2) == 0) return at + bit;
+      if (length <= 4 || std::memcmp(data + at + bit + 2, needle.data() + 2, length - 4) == 0) return at + bit;
       mask &= mask - 1;
     }
   }
@@ -250,34 +256,71 @@ WideText WideFromAnsi(std::string_view text) {
 
 namespace {
 
-// Code page 936 form of every BMP unit outside the surrogates, taken once from the converter:
-// the mapping is stateless, so a unit-by-unit lookup gives the converter's own result.
-struct WideToAnsiTable {
-  std::vector<std::uint16_t> bytes;  // one or two bytes, the first in the high half when two
-  std::vector<std::uint8_t> widths;
+// Code page 936 form of every BMP unit outside the surrogates: one or two bytes, the first in the
+// high half when two (a form above 0xFF is two bytes, since a pair's first byte is never below
+// 0x81). Taken from the converter 256 units at a time, when a unit of the block is first asked
+// for, in one call with each output byte tagged with the unit it came from: the mapping is
+// stateless, so this is the converter's own result unit by unit, and a short text pays for the
+// few blocks it uses rather than for all of them.
+class WideToAnsiTable final {
+ public:
+  std::uint16_t FormOf(char16_t unit) {
+    const unsigned block = static_cast<unsigned>(unit) >> 8;
+    if (!built_[block].load(std::memory_order_acquire)) Build(block);
+    return forms_[unit];
+  }
+
+ private:
+  void Build(unsigned block) {
+    const std::lock_guard lock(mutex_);
+    if (built_[block].load(std::memory_order_relaxed)) return;
+    std::uint16_t* const forms = forms_.get() + block * 256;
+    std::fill(forms, forms + 256, static_cast<std::uint16_t>('?'));
+    std::vector<char16_t> units;
+    for (unsigned unit = block * 256; unit < block * 256 + 256; ++unit) {
+      if (unit < 0x80) {
+        forms_[unit] = static_cast<std::uint16_t>(unit);
+      } else if (unit < 0xD800 || unit > 0xDFFF) {
+        units.push_back(static_cast<char16_t>(unit));
+      }
+    }
+    if (!units.empty()) Convert(units);
+    built_[block].store(true, std::memory_order_release);
+  }
+
+  void Convert(const std::vector<char16_t>& units) {
+    std::string out(units.size() * 4, '\0');
+    std::vector<int32_t> sources(out.size());
+    UConverter& converter = Cp936Converter();
+    UErrorCode status = U_ZERO_ERROR;
+    char* target = out.data();
+    const UChar* source = units.data();
+    ucnv_fromUnicode(&converter, &target, out.data() + out.size(), &source, units.data() + units.size(),
+                     sources.data(), true, &status);
+    if (U_FAILURE(status)) throw std::runtime_error("code page 936 converter failed");
+    const auto produced = static_cast<std::size_t>(target - out.data());
+    for (std::size_t k = 0; k < produced;) {
+      std::size_t end = k + 1;
+      while (end < produced && sources[end] == sources[k]) ++end;
+      const char16_t unit = units[static_cast<std::size_t>(sources[k])];
+      const auto first = static_cast<unsigned char>(out[k]);
+      if (end - k == 1) {
+        forms_[unit] = first;
+      } else if (end - k == 2) {
+        forms_[unit] = static_cast<std::uint16_t>((first << 8) | static_cast<unsigned char>(out[k + 1]));
+      }
+      k = end;
+    }
+  }
+
+  // Not zeroed: only built blocks are read, so untouched blocks cost no memory.
+  std::unique_ptr<std::uint16_t[]> forms_{new std::uint16_t[0x10000]};
+  std::array<std::atomic<bool>, 256> built_{};
+  std::mutex mutex_;
 };
 
-const WideToAnsiTable& AnsiTable() {
-  static const WideToAnsiTable table = [] {
-    WideToAnsiTable built;
-    built.bytes.assign(0x10000, '?');
-    built.widths.assign(0x10000, 1);
-    UConverter& converter = Cp936Converter();
-    for (unsigned unit = 0x80; unit < 0x10000; ++unit) {
-      if (unit >= 0xD800 && unit <= 0xDFFF) continue;
-      const char16_t wide = static_cast<char16_t>(unit);
-      char out[8];
-      UErrorCode status = U_ZERO_ERROR;
-      ucnv_reset(&converter);
-      const int32_t length = ucnv_fromUChars(&converter, out, sizeof out, &wide, 1, &status);
-      if (U_FAILURE(status) || length < 1 || length > 2) continue;
-      const auto first = static_cast<unsigned char>(out[0]);
-      built.bytes[unit] = length == 1 ? first : static_cast<std::uint16_t>((first << 8) | static_cast<unsigned char>(out[1]));
-      built.widths[unit] = static_cast<std::uint8_t>(length);
-    }
-    for (unsigned unit = 0; unit < 0x80; ++unit) built.bytes[unit] = static_cast<std::uint16_t>(unit);
-    return built;
-  }();
+WideToAnsiTable& AnsiTable() {
+  static WideToAnsiTable table;
   return table;
 }
 
@@ -303,7 +346,7 @@ char32_t FirstCharacterWithoutAnsiForm(std::u16string_view wide) {
 
 WorkText AnsiFromWide(std::u16string_view wide) {
   if (wide.empty()) return {};
-  const WideToAnsiTable& table = AnsiTable();
+  WideToAnsiTable& table = AnsiTable();
   WorkText text(wide.size() * 2, '\0');
   char* out = text.data();
   for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -314,11 +357,10 @@ WorkText AnsiFromWide(std::u16string_view wide) {
       // No character beyond the BMP has a form in code page 936; a pair is one character.
       if (IsHighSurrogate(unit) && i + 1 < wide.size() && IsLowSurrogate(wide[i + 1])) ++i;
       *out++ = '?';
-    } else if (table.widths[unit] == 2) {
-      *out++ = static_cast<char>(table.bytes[unit] >> 8);
-      *out++ = static_cast<char>(table.bytes[unit] & 0xFF);
     } else {
-      *out++ = static_cast<char>(table.bytes[unit]);
+      const std::uint16_t form = table.FormOf(unit);
+      if (form > 0xFF) *out++ = static_cast<char>(form >> 8);
+      *out++ = static_cast<char>(form & 0xFF);
     }
   }
   text.resize(static_cast<std::size_t>(out - text.data()));
@@ -487,7 +529,7 @@ void AnsiFromUtf8InPlace(std::string& text) {
   const std::size_t size = text.size();
   std::size_t i = EndOfAscii(bytes, 0, size);  // plain text in front stays where it is
   if (i == size) return;
-  const std::uint16_t* const forms = AnsiTable().bytes.data();
+  WideToAnsiTable& table = AnsiTable();
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   std::size_t out = i;
   while (i < size) {
@@ -517,8 +559,7 @@ void AnsiFromUtf8InPlace(std::string& text) {
       bytes[out++] = '?';
       continue;
     }
-    // A form above 0xFF is two bytes: the first byte of a pair is never below 0x81.
-    const std::uint16_t form = forms[unit];
+    const std::uint16_t form = table.FormOf(unit);
     if (form > 0xFF) bytes[out++] = static_cast<unsigned char>(form >> 8);
     bytes[out++] = static_cast<unsigned char>(form & 0xFF);
   }
@@ -532,40 +573,57 @@ constexpr unsigned kFirstTrail = 0x40;
 constexpr unsigned kPairTrails = 0xFF - kFirstTrail;  // trails 0x40..0xFE
 
 // The UTF-16 unit of every lead and trail pair that the converter reads as one character, and
-// 0 for a pair it does not (those go through the converter itself). Taken from the converter in
-// one call, each pair followed by a line feed that brings it back to a character boundary.
-const std::vector<char16_t>& PairTable() {
-  static const std::vector<char16_t> table = [] {
-    constexpr std::size_t kPairs = (0xFF - kFirstLead) * kPairTrails;
+// 0 for a pair it does not (those go through the converter itself). Taken from the converter one
+// lead byte at a time, when a pair with that lead is first met, in one call: each pair followed
+// by a line feed that brings the converter back to a character boundary.
+class PairTable final {
+ public:
+  char16_t UnitOf(unsigned lead, unsigned trail) {
+    const unsigned row = lead - kFirstLead;
+    if (!built_[row].load(std::memory_order_acquire)) Build(row);
+    return units_[row * kPairTrails + (trail - kFirstTrail)];
+  }
+
+ private:
+  void Build(unsigned row) {
+    const std::lock_guard lock(mutex_);
+    if (built_[row].load(std::memory_order_relaxed)) return;
+    char16_t* const units = units_.data() + row * kPairTrails;
+    std::fill(units, units + kPairTrails, u'\0');
     std::string source;
-    source.reserve(kPairs * 3);
-    for (unsigned lead = kFirstLead; lead < 0xFF; ++lead) {
-      for (unsigned trail = kFirstTrail; trail < 0xFF; ++trail) {
-        source += static_cast<char>(lead);
-        source += static_cast<char>(trail);
-        source += '\n';
-      }
+    for (unsigned trail = kFirstTrail; trail < 0xFF; ++trail) {
+      source += static_cast<char>(kFirstLead + row);
+      source += static_cast<char>(trail);
+      source += '\n';
     }
-    std::vector<char16_t> units(source.size() + 16);
-    std::vector<int32_t> offsets(units.size());
+    std::vector<char16_t> out(source.size() + 16);
+    std::vector<int32_t> offsets(out.size());
     UConverter& converter = Cp936Converter();
     UErrorCode status = U_ZERO_ERROR;
-    UChar* target = units.data();
+    UChar* target = out.data();
     const char* from = source.data();
-    ucnv_toUnicode(&converter, &target, units.data() + units.size(), &from, source.data() + source.size(),
+    ucnv_toUnicode(&converter, &target, out.data() + out.size(), &from, source.data() + source.size(),
                    offsets.data(), true, &status);
-    std::vector<char16_t> built(kPairs, 0);
-    if (U_FAILURE(status)) return built;
-    const auto count = static_cast<std::size_t>(target - units.data());
-    // A pair read as one character gives one unit at its offset, then the line feed's.
-    for (std::size_t k = 0; k + 1 < count; ++k) {
-      const auto offset = static_cast<std::size_t>(offsets[k]);
-      if (offset % 3 != 0 || offsets[k + 1] != static_cast<int32_t>(offset + 2) || units[k + 1] != u'\n') continue;
-      if (k > 0 && offsets[k - 1] == static_cast<int32_t>(offset)) continue;
-      built[offset / 3] = units[k];
+    if (U_SUCCESS(status)) {
+      const auto count = static_cast<std::size_t>(target - out.data());
+      // A pair read as one character gives one unit at its offset, then the line feed's.
+      for (std::size_t k = 0; k + 1 < count; ++k) {
+        const auto offset = static_cast<std::size_t>(offsets[k]);
+        if (offset % 3 != 0 || offsets[k + 1] != static_cast<int32_t>(offset + 2) || out[k + 1] != u'\n') continue;
+        if (k > 0 && offsets[k - 1] == static_cast<int32_t>(offset)) continue;
+        units[offset / 3] = out[k];
+      }
     }
-    return built;
-  }();
+    built_[row].store(true, std::memory_order_release);
+  }
+
+  std::array<char16_t, (0xFF - kFirstLead) * kPairTrails> units_{};
+  std::array<std::atomic<bool>, 0xFF - kFirstLead> built_{};
+  std::mutex mutex_;
+};
+
+PairTable& Pairs() {
+  static PairTable table;
   return table;
 }
 
@@ -586,7 +644,6 @@ void AppendUtf8FromAnsi(std::string& out, std::string_view text) {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   const std::size_t start = out.size();
-  const std::vector<char16_t>* pairs = nullptr;
   for (std::size_t i = 0; i < size;) {
     if (bytes[i] < 0x80) {
       const std::size_t end = EndOfAscii(bytes, i, size);
@@ -598,8 +655,7 @@ void AppendUtf8FromAnsi(std::string& out, std::string_view text) {
     const unsigned trail = i + 1 < size ? bytes[i + 1] : 0;
     char16_t unit = 0;
     if (lead >= kFirstLead && lead < 0xFF && trail >= kFirstTrail && trail < 0xFF) {
-      if (pairs == nullptr) pairs = &PairTable();
-      unit = (*pairs)[(lead - kFirstLead) * kPairTrails + (trail - kFirstTrail)];
+      unit = Pairs().UnitOf(lead, trail);
     }
     if (unit < 0x80) {  // not a pair the table holds: the converter decides for the whole text
       out.resize(start);

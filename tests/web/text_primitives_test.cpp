@@ -1,6 +1,7 @@
 #include "web/text_primitives.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
 #include <optional>
 #include <string>
@@ -289,6 +290,25 @@ TEST(EncodingTest, InPlaceUtf8ToAnsiMatchesTheCopy) {
   }
 }
 
+// The conversion table is taken from the converter in one call; every unit must get what the
+// converter gives for that unit alone.
+TEST(EncodingTest, EveryUnitConvertsAsTheConverterConvertsItAlone) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open("windows-936", &status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  ucnv_setSubstChars(converter, "?", 1, &status);
+  for (unsigned unit = 1; unit < 0x10000; ++unit) {
+    if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+    const char16_t wide = static_cast<char16_t>(unit);
+    char out[8];
+    status = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    const int32_t length = ucnv_fromUChars(converter, out, sizeof out, &wide, 1, &status);
+    const std::string expected = U_SUCCESS(status) && length >= 1 && length <= 2 ? std::string(out, length) : "?";
+    ASSERT_EQ(AnsiFromWide(std::u16string(1, wide)), expected) << std::hex << unit;
+  }
+  ucnv_close(converter);
+}
+
 }  // namespace
 }  // namespace morvane
-
