@@ -16,8 +16,13 @@
 
 namespace {
 
-// The current input's raw bytes: the answer to every connection of the exchange.
-std::string_view g_answer;
+// The current input cut at each separator line: the answers to the exchange's connections, in
+// order. A connection beyond the last gets no answer at all, so a redirect loop costs only as
+// many requests as the input spells out (one answer served to every request made each run of a
+// redirect go through all fifteen requests).
+constexpr std::string_view kSeparator = "\n--next answer--\n";
+std::vector<std::string_view> g_answers;
+std::size_t g_connections = 0;
 // The server ends of this run's connections. They stay open until the exchange is over, so the
 // client's request always finds a reader and never meets a broken pipe.
 std::vector<int> g_server_ends;
@@ -30,12 +35,12 @@ bool IsStreamSocket(int fd) {
 
 // The whole answer, then the end of the stream, as a server that answers and closes. The socket
 // buffer holds far more than the fuzzer's inputs; a larger answer would be cut where it ends.
-void SendAnswer(int server_end) {
+void SendAnswer(int server_end, std::string_view answer) {
   constexpr int kBuffer = 1 << 20;
   ::setsockopt(server_end, SOL_SOCKET, SO_SNDBUF, &kBuffer, sizeof kBuffer);
-  for (std::size_t sent = 0; sent < g_answer.size();) {
+  for (std::size_t sent = 0; sent < answer.size();) {
     const ssize_t n =
-        ::send(server_end, g_answer.data() + sent, g_answer.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::send(server_end, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     sent += static_cast<std::size_t>(n);
@@ -61,14 +66,23 @@ extern "C" int connect(int fd, const sockaddr* address, socklen_t length) {
   const int status_flags = ::fcntl(fd, F_GETFL);
   if (::dup3(ends[0], fd, O_CLOEXEC) < 0 || ::fcntl(fd, F_SETFL, status_flags) != 0) std::abort();
   ::close(ends[0]);
-  SendAnswer(ends[1]);
+  SendAnswer(ends[1], g_connections < g_answers.size() ? g_answers[g_connections] : std::string_view());
+  ++g_connections;
   g_server_ends.push_back(ends[1]);
   return 0;
 }
 
-// Input: the raw bytes of the server's answer, served for every request of the exchange.
+// Input: the raw bytes of the server's answers, one per request of the exchange, each behind a
+// separator line but the first.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  g_answer = std::string_view(reinterpret_cast<const char*>(data), size);
+  g_answers.clear();
+  g_connections = 0;
+  std::string_view rest(reinterpret_cast<const char*>(data), size);
+  for (std::size_t cut; (cut = rest.find(kSeparator)) != std::string_view::npos;) {
+    g_answers.push_back(rest.substr(0, cut));
+    rest.remove_prefix(cut + kSeparator.size());
+  }
+  g_answers.push_back(rest);
 
   morvane::FormPostClientOptions options;
   options.max_body_bytes = std::size_t{1} << 20;

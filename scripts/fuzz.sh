@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (preset "fuzz") and runs each for SECONDS_PER_TARGET seconds
 # (default 60), or until it has run RUNS_PER_TARGET inputs when that comes first, up to one target
-# per processor at a time; every target, or only those named after the two numbers. Corpora grow in build/fuzz/corpus/,
+# per processor at a time (FUZZ_JOBS at a time when set); every target, or only those named after
+# the two numbers. Corpora grow in build/fuzz/corpus/,
 # seeded from fuzz/seeds/; logs and crashing inputs go to build/fuzz/logs/ and
 # build/fuzz/artifacts/. Exits non-zero when any target crashed.
 set -euo pipefail
@@ -55,7 +56,7 @@ run_target() {
   echo "$status" >"$build/logs/$target.status"
 }
 
-jobs_max="$(nproc 2>/dev/null || echo 1)"
+jobs_max="${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 1)}"
 for target in "${targets[@]}"; do
   rm -f "$build/logs/$target.status"
   while [ "$(jobs -rp | wc -l)" -ge "$jobs_max" ]; do
