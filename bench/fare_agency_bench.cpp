@@ -20,7 +20,7 @@ namespace {
 
 using namespace morvane::bench;
 
-constexpr int kSizes[] = {1, 10};
+constexpr int kSizes[] = {10, 20};  // MiB: a large answer, and twice it
 
 const char* const kDistricts[] = {"海淀区", "朝阳区", "东城区", "西城区", "丰台区", "石景山区", "通州区", "昌平区"};
 const char* const kRoads[] = {"中关村大街", "建国门外大街", "王府井大街", "西直门南大街", "丰台北路", "复兴路"};

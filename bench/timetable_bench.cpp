@@ -17,7 +17,7 @@ namespace {
 
 using namespace morvane::bench;
 
-constexpr int kSizes[] = {1, 10};
+constexpr int kSizes[] = {10, 20};  // MiB: a large answer, and twice it
 
 const char* const kStations[] = {"北京", "天津", "济南",     "徐州",     "南京",
                                  "苏州", "上海", "乌鲁木齐", "呼和浩特", "石家庄"};

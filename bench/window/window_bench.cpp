@@ -123,9 +123,17 @@ class WindowUnderTest {
   std::unique_ptr<morvane::TForm1> form_;
 };
 
+// Made on first use and ended in main while the application still exists: a window destroyed
+// after the application crashes at exit.
+std::unique_ptr<WindowUnderTest>& WindowSlot() {
+  static std::unique_ptr<WindowUnderTest> slot;
+  return slot;
+}
+
 WindowUnderTest& Window() {
-  static WindowUnderTest window;
-  return window;
+  std::unique_ptr<WindowUnderTest>& slot = WindowSlot();
+  if (!slot) slot = std::make_unique<WindowUnderTest>();
+  return *slot;
 }
 
 // The baseline view: 50,000 rows of short constant texts in 16 columns, nothing else.
@@ -326,5 +334,6 @@ int main(int argc, char* argv[]) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  WindowSlot().reset();
   return 0;
 }
