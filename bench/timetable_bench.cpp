@@ -1,5 +1,5 @@
 // Parsing of large timetable answers against one memchr pass over the same bytes in the same run.
-// Prints the ratios, and how 10 MiB compares with 1 MiB, at the end. Sizes are those of the UTF-8
+// Prints the ratios, and how 20 MiB compares with 10 MiB, at the end. Sizes are those of the UTF-8
 // text; the GBK answers parsed are somewhat smaller.
 
 #include <benchmark/benchmark.h>
