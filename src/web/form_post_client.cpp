@@ -1,6 +1,5 @@
 #include "web/form_post_client.h"
 
-#include <curl/curl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 
 #include "web/ascii_case.h"
 #include "web/cookie_store.h"
+#include "web/curl_library.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
@@ -25,11 +25,6 @@ namespace {
 constexpr std::size_t kMaxHeadLine = 16384;
 constexpr int kMaxRequests = 15;  // the first request and at most 14 redirects
 constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
-
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -51,15 +46,15 @@ std::string WithoutUserPart(std::string_view url) {
 }
 
 struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { Curl().url_cleanup(url); }
 };
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
 struct EasyDeleter {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+  void operator()(CURL* easy) const { Curl().easy_cleanup(easy); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 
 // One request target: the parsed URL and the parts the request needs.
@@ -72,14 +67,14 @@ struct Target {
 
 std::optional<std::string> UrlPart(CURLU* url, CURLUPart part) {
   char* text = nullptr;
-  if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
+  if (Curl().url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
   std::string value(text);
-  curl_free(text);
+  Curl().free(text);
   return value;
 }
 
 [[noreturn]] void FailUrl(std::string_view url, CURLUcode code) {
-  throw PostFailure("Invalid URL \"" + std::string(url) + "\": " + curl_url_strerror(code));
+  throw PostFailure("Invalid URL \"" + std::string(url) + "\": " + Curl().url_strerror(code));
 }
 
 // Completes a parsed URL into a Target, refusing every scheme but plain http. A user part is
@@ -88,7 +83,7 @@ std::optional<std::string> UrlPart(CURLU* url, CURLUPart part) {
 Target MakeTarget(UrlHandle url, std::string_view as_written) {
   Target target;
   for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS}) {
-    curl_url_set(url.get(), part, nullptr, 0);
+    Curl().url_set(url.get(), part, nullptr, 0);
   }
   const std::string scheme = ToLowerAscii(UrlPart(url.get(), CURLUPART_SCHEME).value_or(""));
   if (scheme != "http") {
@@ -107,10 +102,10 @@ Target MakeTarget(UrlHandle url, std::string_view as_written) {
 // The caller's URL is taken as built: its path keeps any dot segments and a blank stays a blank
 // (encoding outside text is the job of the code that builds the URL).
 Target ParseTarget(std::string_view text) {
-  UrlHandle url(curl_url());
+  UrlHandle url(Curl().url());
   if (!url) throw PostFailure("Out of memory");
   const std::string owned(text);
-  const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, owned.c_str(),
+  const CURLUcode code = Curl().url_set(url.get(), CURLUPART_URL, owned.c_str(),
                                       CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS | CURLU_ALLOW_SPACE);
   if (code != CURLUE_OK) FailUrl(text, code);
   return MakeTarget(std::move(url), text);
@@ -118,10 +113,10 @@ Target ParseTarget(std::string_view text) {
 
 // Resolves a Location value against the address that answered with it.
 Target ResolveTarget(const Target& base, std::string_view location) {
-  UrlHandle url(curl_url_dup(base.url.get()));
+  UrlHandle url(Curl().url_dup(base.url.get()));
   if (!url) throw PostFailure("Out of memory");
   const std::string owned(location);
-  const CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  const CURLUcode code = Curl().url_set(url.get(), CURLUPART_URL, owned.c_str(), CURLU_NON_SUPPORT_SCHEME);
   if (code != CURLUE_OK) FailUrl(location, code);
   return MakeTarget(std::move(url), location);
 }
@@ -282,7 +277,7 @@ struct Answer {
 
 class FormPostClient::Impl {
  public:
-  explicit Impl(FormPostClientOptions options) : options_(options) { InitCurlOnce(); }
+  explicit Impl(FormPostClientOptions options) : options_(options) {}
 
   std::string PostForm(std::string_view body, std::string_view url, PostCancel* cancel) {
     const std::string payload(body);
@@ -311,7 +306,7 @@ class FormPostClient::Impl {
  private:
   Answer Send(const Target& target, const std::string& payload, const std::string& referer,
               PostCancel* cancel, std::chrono::milliseconds time_left) {
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    std::unique_ptr<CURL, EasyDeleter> easy(Curl().easy_init());
     if (!easy) throw PostFailure("Out of memory");
 
     // curl puts a custom Host line first; the empty "Host:" entry removes its own, so the real
@@ -334,9 +329,9 @@ class FormPostClient::Impl {
     lines.push_back("Expect:");
     curl_slist* raw_list = nullptr;
     for (const std::string& line : lines) {
-      curl_slist* next = curl_slist_append(raw_list, line.c_str());
+      curl_slist* next = Curl().slist_append(raw_list, line.c_str());
       if (next == nullptr) {
-        curl_slist_free_all(raw_list);
+        Curl().slist_free_all(raw_list);
         throw PostFailure("Out of memory");
       }
       raw_list = next;
@@ -353,44 +348,44 @@ class FormPostClient::Impl {
     CURL* h = easy.get();
     // The parsed URL itself, so that curl sends its path as it stands instead of parsing the
     // text again.
-    curl_easy_setopt(h, CURLOPT_CURLU, target.url.get());
-    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(h, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, payload.c_str());
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
-    if (time_left.count() > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(time_left.count()));
+    Curl().easy_setopt(h, CURLOPT_CURLU, target.url.get());
+    Curl().easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    Curl().easy_setopt(h, CURLOPT_DISALLOW_USERNAME_IN_URL, 1L);
+    Curl().easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+    Curl().easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    Curl().easy_setopt(h, CURLOPT_PROXY, "");
+    Curl().easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    Curl().easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
+    Curl().easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+    Curl().easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(payload.size()));
+    Curl().easy_setopt(h, CURLOPT_POSTFIELDS, payload.c_str());
+    Curl().easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    Curl().easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
+    Curl().easy_setopt(h, CURLOPT_HEADERDATA, &ex);
+    Curl().easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+    Curl().easy_setopt(h, CURLOPT_WRITEDATA, &ex);
+    Curl().easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    Curl().easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    Curl().easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
+    Curl().easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+    if (time_left.count() > 0) Curl().easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(time_left.count()));
     if (cancel != nullptr) {
-      curl_easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
-      curl_easy_setopt(h, CURLOPT_OPENSOCKETDATA, cancel);
-      curl_easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &OnCloseSocket);
-      curl_easy_setopt(h, CURLOPT_CLOSESOCKETDATA, cancel);
+      Curl().easy_setopt(h, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket);
+      Curl().easy_setopt(h, CURLOPT_OPENSOCKETDATA, cancel);
+      Curl().easy_setopt(h, CURLOPT_CLOSESOCKETFUNCTION, &OnCloseSocket);
+      Curl().easy_setopt(h, CURLOPT_CLOSESOCKETDATA, cancel);
     }
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = Curl().easy_perform(h);
     // A shut-down socket reads as the end of the answer or as a failure: the flag tells.
     if (cancel != nullptr && cancel->IsCancelled()) throw PostCancelled();
 
     if (!ex.error.empty()) throw PostFailure(ex.error);
     const auto transport_failure = [&] {
       return PostFailure(error_buffer[0] != '\0' ? std::string(error_buffer)
-                                                  : std::string(curl_easy_strerror(code)));
+                                                  : std::string(Curl().easy_strerror(code)));
     };
     if (!ex.head_done) throw transport_failure();
     switch (ex.outcome) {
