@@ -120,6 +120,34 @@ void TrimBlanksInPlace(std::string& s) {
   s.erase(0, begin);
 }
 
+namespace {
+
+// memcmp(a, b, n) == 0 without a call for the few bytes a tag's middle has.
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// memmove(to, from, n) for to before from, without a call for the short runs between tags: each
+// word is loaded before it is stored, and a store never reaches bytes not yet loaded.
+void MoveDown(char* to, const char* from, std::size_t n) {
+  if (n > 64) {
+    std::memmove(to, from, n);
+    return;
+  }
+  std::size_t i = 0;
+  for (std::uint64_t word; i + 8 <= n; i += 8) {
+    std::memcpy(&word, from + i, sizeof word);
+    std::memcpy(to + i, &word, sizeof word);
+  }
+  for (; i < n; ++i) to[i] = from[i];
+}
+
+}  // namespace
+
 std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t from) {
   if (from > s.size()) return std::string_view::npos;
   const std::size_t length = needle.size();
@@ -149,7 +177,7 @@ std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t f
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(heads, tails)));
     while (mask != 0) {
       const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
-      if (length <= 4 || std::memcmp(data + at + bit + 2, needle.data() + 2, length - 4) == 0) return at + bit;
+      if (length <= 4 || SameBytes(data + at + bit + 2, needle.data() + 2, length - 4)) return at + bit;
       mask &= mask - 1;
     }
   }
@@ -200,10 +228,11 @@ std::size_t ReplaceEveryInRange(char* data, std::size_t size, std::string_view o
   std::size_t read = 0;
   std::size_t write = 0;
   ForEachCharacterMatch(std::string_view(data, size), old_text, [&](std::size_t match) {
-    std::memmove(data + write, data + read, match - read);
+    if (write != read) {
+      MoveDown(data + write, data + read, match - read);
+    }
     write += match - read;
-    std::memcpy(data + write, new_text.data(), new_text.size());
-    write += new_text.size();
+    for (const char c : new_text) data[write++] = c;
     read = match + old_text.size();
   });
   if (read == 0) return size;  // nothing matched
