@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvane {
 namespace {
 
@@ -22,34 +26,57 @@ std::string CutCaption(std::string_view answer) {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
+// Where a row piece holds ',', '"' or '^', one bit per byte, found sixteen bytes at a time: the
+// cut then goes from mark to mark instead of byte by byte. Kept from row to row for its memory.
+class RowMarks final {
+ public:
+  void Find(const char* data, std::size_t size) {
+    size_ = size;
+    bits_.assign(size / 64 + 1, 0);
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i link = _mm_set1_epi8('^');
+    for (; at + 16 <= size; at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, quote)),
+                                         _mm_cmpeq_epi8(bytes, link));
+      const auto mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found)));
+      bits_[at / 64] |= mask << (at % 64);  // blocks of 16 never straddle a word
+    }
+#endif
+    for (; at < size; ++at) {
+      if (data[at] == ',' || data[at] == '"' || data[at] == '^') bits_[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+  }
+
+  // The first mark at or after at; the piece's size when there is none.
+  std::size_t Next(std::size_t at) const {
+    if (at >= size_) return size_;
+    std::size_t word = at / 64;
+    std::uint64_t bits = bits_[word] & (~std::uint64_t{0} << (at % 64));
+    while (bits == 0) {
+      if (++word == bits_.size()) return size_;
+      bits = bits_[word];
+    }
+    return std::min(size_, word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
+  }
+
+ private:
+  std::vector<std::uint64_t> bits_;
+  std::size_t size_ = 0;
+};
+
 // Cuts one row piece into cells, in its own bytes. The rules, as if applied in this order: every
 // ',"' becomes ',' and every other '"' a ','; the text splits at ',', each cell after the first
 // starting behind the blanks that follow its separator, and the last losing the blanks at the end
 // once there was a separator; each cell ends in front of its first '^'; the last cell loses every
 // ')'; short rows are completed to 18 cells, and cell 17 becomes the train code. ',', '"' and ')'
 // are below 0x40, so never the trail byte of a character.
-// Bytes of a word equal to byte get their high bit set (the usual zero-byte test, exact for the
-// lowest such byte, which is the one used).
-std::uint64_t BytesEqual(std::uint64_t word, char byte) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(byte));
-  return (x - kOnes) & ~x & kHighs;
-}
-
-// The first ',', '"' or '^' at or after at, eight bytes at a time; size when there is none.
-std::size_t NextMark(const char* data, std::size_t at, std::size_t size) {
-  for (std::uint64_t word; at + 8 <= size; at += 8) {
-    std::memcpy(&word, data + at, sizeof word);
-    const std::uint64_t found = BytesEqual(word, ',') | BytesEqual(word, '"') | BytesEqual(word, '^');
-    if (found != 0) return at + static_cast<std::size_t>(__builtin_ctzll(found) / 8);
-  }
-  while (at < size && data[at] != ',' && data[at] != '"' && data[at] != '^') ++at;
-  return at;
-}
-
-void CutCells(char* data, std::size_t size, std::vector<std::string_view>& cells) {
+void CutCells(char* data, std::size_t size, RowMarks& marks, std::vector<std::string_view>& cells) {
   cells.clear();
+  marks.Find(data, size);
   std::size_t begin = 0;
   std::size_t link = std::string_view::npos;  // the cell's first '^'
   bool separated = false;
@@ -59,10 +86,10 @@ void CutCells(char* data, std::size_t size, std::vector<std::string_view>& cells
   };
   while (size > 0) {
     // A '"' right behind a ',' was skipped when its cell began, so every one met here separates.
-    std::size_t at = NextMark(data, begin, size);
+    std::size_t at = marks.Next(begin);
     while (at < size && data[at] == '^') {
       link = std::min(link, at);
-      at = NextMark(data, at + 1, size);
+      at = marks.Next(at + 1);
     }
     if (at == size) {
       std::size_t end = size;
@@ -159,10 +186,11 @@ RemainingTicketScan ScanRemainingTicketAnswer(std::string& answer,
 
   std::vector<std::string_view> cells;
   cells.reserve(2 * kRemainingTicketCellCount);
+  RowMarks marks;
   TextSplitter pieces(std::string_view(work, work_size), ';');
   for (std::string_view piece; pieces.Next(piece);) {
     if (piece.substr(0, 2) != "my") continue;
-    CutCells(work + (piece.data() - work), piece.size(), cells);
+    CutCells(work + (piece.data() - work), piece.size(), marks, cells);
     on_row(cells);
   }
   return result;

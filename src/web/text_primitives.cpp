@@ -656,44 +656,50 @@ PairTable& Pairs() {
   return table;
 }
 
-void AppendUtf8Unit(std::string& out, unsigned c) {
+// Writes the UTF-8 form of a BMP unit of at least 0x80; returns the position behind it.
+char* WriteUtf8Unit(char* out, unsigned c) {
   if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
   } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
   }
+  *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  return out;
 }
 
 }  // namespace
 
+// Written through a pointer into room made once: a pair becomes at most three bytes, a plain byte
+// one, so the UTF-8 text is at most one and a half times as long.
 void AppendUtf8FromAnsi(std::string& out, std::string_view text) {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   const std::size_t start = out.size();
+  out.resize(start + size + size / 2);
+  char* write = out.data() + start;
+  PairTable& pairs = Pairs();
   for (std::size_t i = 0; i < size;) {
     if (bytes[i] < 0x80) {
       const std::size_t end = EndOfAscii(bytes, i, size);
-      out.append(text.data() + i, end - i);
+      std::memcpy(write, text.data() + i, end - i);
+      write += end - i;
       i = end;
       continue;
     }
     const unsigned lead = bytes[i];
     const unsigned trail = i + 1 < size ? bytes[i + 1] : 0;
     char16_t unit = 0;
-    if (lead >= kFirstLead && lead < 0xFF && trail >= kFirstTrail && trail < 0xFF) {
-      unit = Pairs().UnitOf(lead, trail);
-    }
+    if (lead >= kFirstLead && lead < 0xFF && trail >= kFirstTrail && trail < 0xFF) unit = pairs.UnitOf(lead, trail);
     if (unit < 0x80) {  // not a pair the table holds: the converter decides for the whole text
       out.resize(start);
       out += Utf8FromAnsi(text);
       return;
     }
-    AppendUtf8Unit(out, unit);
+    write = WriteUtf8Unit(write, unit);
     i += 2;
   }
+  out.resize(static_cast<std::size_t>(write - out.data()));
 }
 
 std::string Utf8FromAnsi(std::string_view text) { return Utf8FromWide(WideFromAnsi(text)); }
