@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libqt6svg6
   libcurl4-openssl-dev libicu-dev libpsl-dev publicsuffix libcpp-httplib-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils openbox fonts-wqy-microhei desktop-file-utils
+  xvfb xauth x11-utils openbox fonts-wqy-microhei desktop-file-utils dbus-daemon
   "$@"
 )
 missing=()

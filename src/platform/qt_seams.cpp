@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDate>
 #include <QDesktopServices>
-#include <QNetworkInformation>
 #include <QUrl>
 #include <QMessageBox>
 #include <stdexcept>
@@ -50,11 +52,24 @@ void QtBrowser::Open(const QString& address) {
 }
 
 bool QtConnectedState::IsInternetDisconnected() {
-  // The system's network manager where one runs; without a backend the state is unknown.
-  if (QNetworkInformation::instance() == nullptr && !QNetworkInformation::loadDefaultBackend()) return false;
-  const QNetworkInformation* information = QNetworkInformation::instance();
-  return information != nullptr &&
-         information->reachability() == QNetworkInformation::Reachability::Disconnected;
+  // NetworkManager's overall state, asked over the system bus that Qt's GUI already uses (Qt's
+  // network information module would load Qt Network and a dozen libraries at every start for
+  // this one question). Asleep (10) and disconnected (20) are what that module reports as
+  // disconnected too; any other state, or no NetworkManager, is not known to be disconnected.
+  constexpr int kAnswerWithinMs = 2000;
+  constexpr uint kAsleep = 10;
+  constexpr uint kDisconnected = 20;
+  QDBusMessage ask = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.NetworkManager"), QStringLiteral("/org/freedesktop/NetworkManager"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  ask << QStringLiteral("org.freedesktop.NetworkManager") << QStringLiteral("State");
+  const QDBusConnection bus =
+      bus_connection_.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(bus_connection_);
+  const QDBusMessage answer = bus.call(ask, QDBus::Block, kAnswerWithinMs);
+  if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) return false;
+  bool is_number = false;
+  const uint state = answer.arguments().constFirst().value<QDBusVariant>().variant().toUInt(&is_number);
+  return is_number && (state == kAsleep || state == kDisconnected);
 }
 
 CivilDate SystemClock::Today() const {

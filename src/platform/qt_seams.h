@@ -3,6 +3,7 @@
 // The desktop implementations of the platform seams.
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include "platform/platform_seams.h"
@@ -34,7 +35,14 @@ class QtBrowser final : public Browser {
 
 class QtConnectedState final : public ConnectedState {
  public:
+  QtConnectedState() = default;
+  // Asks on the named connection (made with QDBusConnection::connectToBus) instead of the system
+  // bus: for tests with a bus of their own.
+  explicit QtConnectedState(QString bus_connection) : bus_connection_(std::move(bus_connection)) {}
   bool IsInternetDisconnected() override;
+
+ private:
+  QString bus_connection_;
 };
 
 class SystemClock final : public Clock {
