@@ -73,14 +73,18 @@ void CheckWrite(std::string_view text, std::string_view section, std::string_vie
   // Writing the same value again changes nothing.
   if (morvane::WithIniValue(result, section, key, value) != result) __builtin_trap();
 
-  // Lines outside the section stay as they were, and so does everything before it.
+  // Lines outside the section stay as they were and in their order, and so does everything
+  // before it. Each is looked for behind the one before, which keeps the check linear.
   std::size_t before_section = text.size();
+  std::size_t search_from = 0;
   for (const Line& line : LinesOf(text, section)) {
     if (line.in_section) {
       before_section = std::min(before_section, line.begin);
-    } else if (result.find(line.content) == std::string::npos) {
-      __builtin_trap();
+      continue;
     }
+    const std::size_t found = result.find(line.content, search_from);
+    if (found == std::string::npos) __builtin_trap();
+    search_from = found + line.content.size();
   }
   if (std::string_view(result).substr(0, before_section) != text.substr(0, before_section)) __builtin_trap();
 }
