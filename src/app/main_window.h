@@ -34,22 +34,6 @@ class OuterFrameFit;
 class TForm2;
 class ReportListView;
 
-// A window's HTTP client, made at its first post: making one sets up libcurl and the TLS libraries
-// under it, which the window's start-up does not need. Handlers pass it where a FormPostClient& goes.
-class LazyFormPostClient final {
- public:
-  explicit LazyFormPostClient(FormPostClientOptions options) : options_(options) {}
-
-  operator FormPostClient&() {
-    if (!client_) client_ = std::make_unique<FormPostClient>(options_);
-    return *client_;
-  }
-
- private:
-  FormPostClientOptions options_;
-  std::unique_ptr<FormPostClient> client_;
-};
-
 // What the remaining-ticket query leaves for the commands that act on its rows.
 struct TicketQueryState {
   int SelectedTrainIndex = -1;  // row of ListView1 last selected or deselected
@@ -144,7 +128,7 @@ class TForm1 final : public QMainWindow {
   ServiceSettings services_;
   RequestWaiter waiter_;
   FormPostClientOptions client_limits_;
-  LazyFormPostClient IdHTTP1;
+  FormPostClient IdHTTP1;
   TicketQueryState Query;
   bool FormReady = false;
   OuterFrameFit* frame_fit_ = nullptr;  // the outer size and centring, for the window manager's frame
