@@ -1,6 +1,5 @@
 #include "app/main_window.h"
 
-#include <QAbstractListModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -179,43 +178,15 @@ QGroupBox* ListBox(const char* name, const char* caption, ReportListView* list, 
 }
 
 std::vector<ReportColumn> TicketColumns() {
-  // The captions of RemainingTicketColumnCaptions, from their UTF-8 source: their working-text
-  // form would build the whole code page table before the window is first shown.
-  static constexpr const char* kCaptions[] = {"车次", "发站", "到站", "发时", "到时", "历时", "硬座", "软座",
-                                              "硬卧", "软卧", "特等座", "一等座", "二等座", "高级软卧", "无座", ""};
   // Design widths; the last column holds the train code and stays out of sight.
   static constexpr int kWidths[] = {80, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 60, 50, 0};
-  static_assert(std::size(kCaptions) == std::size(kWidths));
   std::vector<ReportColumn> columns;
+  const std::vector<std::string>& captions = RemainingTicketColumnCaptions();
   for (std::size_t column = 0; column < std::size(kWidths); ++column) {
-    columns.push_back({Text(kCaptions[column]), kWidths[column]});
+    columns.push_back({column < captions.size() ? QtText(captions[column]) : QString(), kWidths[column]});
   }
   return columns;
 }
-
-// The province box's items: the prompt, then the provinces. A province is converted when the box
-// first asks for it, so that start-up, which shows only the prompt, does not pay for the
-// conversion of the province table.
-class ProvinceItems final : public QAbstractListModel {
- public:
-  explicit ProvinceItems(QObject* parent) : QAbstractListModel(parent) {}
-
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : kProvinceCount + 1;
-  }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    if (index.row() == 0) return Text("请选择省份");
-    const auto row = static_cast<std::size_t>(index.row() - 1);
-    const std::vector<ProvinceRow>& table = ProvinceTable();
-    return row < table.size() ? QtText(table[row].Province) : QString();
-  }
-
- private:
-  // ProvinceTable's size, known without converting it; the window tests hold the two together.
-  static constexpr int kProvinceCount = 31;
-};
 
 std::vector<ReportColumn> FareColumns() {
   return {{Text("车次"), 100},   {Text("发站"), 60},   {Text("到站"), 70},         {Text("硬座"), 50},
@@ -576,7 +547,9 @@ void TForm1::FormCreate() {
     box->clearEditText();
   }
 
-  ComboBox4->setModel(new ProvinceItems(ComboBox4));
+  ComboBox4->clear();
+  ComboBox4->addItem(Text("请选择省份"));
+  for (const ProvinceRow& row : ProvinceTable()) ComboBox4->addItem(QtText(row.Province));
   ComboBox4->setCurrentIndex(0);
 
   FormReady = true;

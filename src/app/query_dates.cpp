@@ -2,9 +2,8 @@
 
 #include <chrono>
 #include <ctime>
-#include <string>
-#include <string_view>
 
+#include "web/text_primitives.h"
 
 namespace morvane {
 namespace {
@@ -41,18 +40,11 @@ CivilDate AddDays(CivilDate date, int days) {
 }
 
 std::string FormatQueryDate(CivilDate date) {
-  // 年, 月 and 日 in code page 936, written out: converting them would build the whole conversion
-  // table when the window fills its date box at start-up.
-  static constexpr std::string_view year_mark = "\xC4\xEA";
-  static constexpr std::string_view month_mark = "\xD4\xC2";
-  static constexpr std::string_view day_mark = "\xC8\xD5";
-  std::string text = FourDigits(date.Year);
-  text += year_mark;
-  text += TwoDigits(date.Month);
-  text += month_mark;
-  text += TwoDigits(date.Day);
-  text += day_mark;
-  return text;
+  static const WorkText year_mark = AnsiFromUtf8("年");
+  static const WorkText month_mark = AnsiFromUtf8("月");
+  static const WorkText day_mark = AnsiFromUtf8("日");
+  return FourDigits(date.Year) + year_mark + TwoDigits(date.Month) + month_mark + TwoDigits(date.Day) +
+         day_mark;
 }
 
 std::vector<std::string> QueryDateItems(CivilDate today) {

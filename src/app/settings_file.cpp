@@ -187,9 +187,7 @@ std::string WithIniValue(std::string_view text, std::string_view section, std::s
 
 InitSettings ReadInitSettings(std::string_view text) {
   const auto values = IniValues(text, kSection, {"start", "arrive", "expand"});
-  // 长沙 and 上海 in code page 936, written out: converting them would build the whole conversion
-  // table while the window is first shown.
-  return InitSettings{values[0].value_or("\xB3\xA4\xC9\xB3"), values[1].value_or("\xC9\xCF\xBA\xA3"),
+  return InitSettings{values[0].value_or(AnsiFromUtf8("长沙")), values[1].value_or(AnsiFromUtf8("上海")),
                       values[2].value_or("1")};
 }
 

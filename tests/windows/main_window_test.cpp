@@ -13,9 +13,6 @@
 #include <QTreeWidget>
 
 #include "main_window_fixture.h"
-#include "platform/qt_text.h"
-#include "queries/province_table.h"
-#include "queries/remaining_ticket_query.h"
 
 namespace morvane::test {
 namespace {
@@ -175,24 +172,6 @@ TEST_F(MainWindowTest, BoxesOfferTheirLists) {
   EXPECT_EQ(provinces->count(), 32);
   EXPECT_EQ(provinces->currentText(), U("请选择省份"));
   EXPECT_EQ(Find<QComboBox>("ComboBox5")->count(), 0);
-}
-
-// The window takes these texts from their UTF-8 source or converts them late; they must stay the
-// query tables' own.
-TEST_F(MainWindowTest, ProvinceItemsAndTicketCaptionsAreTheQueryTables) {
-  auto* provinces = Find<QComboBox>("ComboBox4");
-  const std::vector<ProvinceRow>& table = ProvinceTable();
-  ASSERT_EQ(provinces->count(), static_cast<int>(table.size()) + 1);
-  for (std::size_t row = 0; row < table.size(); ++row) {
-    EXPECT_EQ(provinces->itemText(static_cast<int>(row) + 1), QtText(table[row].Province)) << row;
-  }
-  const std::vector<std::string>& captions = RemainingTicketColumnCaptions();
-  const QAbstractItemModel* tickets = List("ListView1")->model();
-  ASSERT_EQ(tickets->columnCount(), static_cast<int>(captions.size()));
-  for (std::size_t column = 0; column < captions.size(); ++column) {
-    EXPECT_EQ(tickets->headerData(static_cast<int>(column), Qt::Horizontal).toString(), QtText(captions[column]))
-        << column;
-  }
 }
 
 TEST_F(MainWindowTest, DateListCrossesTheYearForALateDecemberToday) {
