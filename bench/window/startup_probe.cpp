@@ -1,19 +1,17 @@
 // The program's start-up up to the first painted frame of its main window, built and shown as
-// app/main.cpp does it (same seams, settings read from the current directory).
+// app/main.cpp does it (same application set-up and seams, settings read from the current directory).
 
 #include <QApplication>
-#include <QIcon>
 
 #include "app/main_window.h"
+#include "platform/qt_application.h"
 #include "platform/qt_seams.h"
 #include "startup_probe.h"
 
 int main(int argc, char* argv[]) {
   const double main_entered = morvane::bench::Now(CLOCK_REALTIME);
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Morvane"));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/morvane.svg")));
-  QApplication::setDesktopFileName(QStringLiteral("org.morvane.Morvane"));
+  morvane::SetUpApplication();
 
   morvane::QtSeams seams;
   morvane::TForm1 window(seams.Seams());

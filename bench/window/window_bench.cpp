@@ -30,6 +30,7 @@
 #include "queries/remaining_ticket_query.h"
 #include "queries/ticket_service.h"
 #include "support/scripted_server.h"
+#include "ticket_answer.h"
 #include "web/form_post_client.h"
 #include "web/text_primitives.h"
 
@@ -43,28 +44,8 @@ constexpr int kColumns = 16;
 
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// A UTF-8 answer shaped like the service's pages, with every train class and departures and
-// arrivals spread over the day, so that every branch of the tree gets trains.
-std::string MakeAnswer(int trains) {
-  std::string answer =
-      "<html><body><div id=\"caption\"></div><script>document.getElementById('caption').innerHTML="
-      "'北京 到 上海 余票信息';      parent.mygrid.clearAll();\n";
-  static const char* kClasses[] = {"G", "D", "Z", "T", "K", ""};
-  for (int row = 1; row <= trains; ++row) {
-    const std::string code = std::string(kClasses[row % 6]) + std::to_string(100 + row % 9000);
-    const std::string hour = std::to_string(10 + row % 14);
-    const std::string arrival_hour = std::to_string(10 + (row * 7) % 14);
-    answer += "parent.mygrid.addRow(" + std::to_string(row) + ",\"" + std::to_string(row) + "," + code +
-              "(北京-上海)^/TrainQuery/trainInfo.jsp?trainCode=" + code +
-              "&date=2026-12-20,北京^/TrainQuery/station.jsp?name=bj,上海," + hour + ":15," + arrival_hour +
-              ":40,10:25,有,--,12,无,--,有,23,--,无\",0);\n";
-  }
-  answer += "</script></body></html>";
-  return answer;
-}
-
 const std::string& Reply() {
-  static const std::string reply = MakeReply(MakeAnswer(kTrains));
+  static const std::string reply = MakeReply(morvane::bench::MakeTicketAnswerOfTrains(kTrains));
   return reply;
 }
 
@@ -206,7 +187,7 @@ void BM_HttpTransferOnly(benchmark::State& state) {
 
 // Baseline: conversion to working text and parse of the same answer, no window.
 void BM_DecodeAndParseOnly(benchmark::State& state) {
-  const std::string answer = MakeAnswer(kTrains);
+  const std::string answer = morvane::bench::MakeTicketAnswerOfTrains(kTrains);
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     const std::string text = morvane::AnsiFromUtf8(answer);

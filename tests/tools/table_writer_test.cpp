@@ -11,8 +11,8 @@
 namespace morvane::cli {
 namespace {
 
-// The row-at-a-time writer must write what the whole-table writer writes, also when the output
-// passes its buffer many times and cells need converting or escaping.
+// Cells given as working text must come out as the same cells given in UTF-8 do, also when the
+// output passes the writer's buffer many times and cells need converting or escaping.
 TEST(TableWriterTest, WritesWhatTheWholeTableWriterWrites) {
   const std::vector<std::string> captions = {"车次", "发站", "备注"};
   for (const std::size_t row_count : {std::size_t{0}, std::size_t{1}, std::size_t{5000}}) {

@@ -4,45 +4,6 @@
 
 namespace morvane::cli {
 
-namespace {
-
-std::string_view CellAt(const TextRow& row, std::size_t index) {
-  return index < row.size() ? std::string_view(row[index]) : std::string_view{};
-}
-
-void WriteTsv(const std::vector<std::string>& captions, const std::vector<TextRow>& rows,
-              std::ostream& out) {
-  auto write_line = [&](auto cell_of) {
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-      if (i > 0) out << '\t';
-      out << cell_of(i);
-    }
-    out << '\n';
-  };
-  write_line([&](std::size_t i) { return std::string_view(captions[i]); });
-  for (const TextRow& row : rows) write_line([&](std::size_t i) { return CellAt(row, i); });
-}
-
-void WriteJson(const std::vector<std::string>& captions, const std::vector<TextRow>& rows,
-               std::ostream& out) {
-  if (rows.empty()) {
-    out << "[]\n";
-    return;
-  }
-  out << "[\n";
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    out << "  {";
-    for (std::size_t i = 0; i < captions.size(); ++i) {
-      if (i > 0) out << ", ";
-      out << JsonString(captions[i]) << ": " << JsonString(CellAt(rows[r], i));
-    }
-    out << (r + 1 < rows.size() ? "},\n" : "}\n");
-  }
-  out << "]\n";
-}
-
-}  // namespace
-
 std::optional<OutputFormat> ParseOutputFormat(std::string_view text) {
   if (text == "tsv") return OutputFormat::kTsv;
   if (text == "json") return OutputFormat::kJson;
@@ -51,11 +12,13 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view text) {
 
 void WriteTable(const std::vector<std::string>& captions, const std::vector<TextRow>& rows,
                 OutputFormat format, std::ostream& out) {
-  if (format == OutputFormat::kJson) {
-    WriteJson(captions, rows, out);
-  } else {
-    WriteTsv(captions, rows, out);
+  TableWriter writer(captions, format, out, CellText::kUtf8);
+  std::vector<std::string_view> cells;
+  for (const TextRow& row : rows) {
+    cells.assign(row.begin(), row.end());
+    writer.Row(cells);
   }
+  writer.Finish();
 }
 
 namespace {
@@ -95,8 +58,9 @@ std::string JsonString(std::string_view text) {
   return quoted;
 }
 
-TableWriter::TableWriter(const std::vector<std::string>& captions, OutputFormat format, std::ostream& out)
-    : captions_(captions), format_(format), out_(out) {
+TableWriter::TableWriter(const std::vector<std::string>& captions, OutputFormat format, std::ostream& out,
+                         CellText cell_text)
+    : captions_(captions), format_(format), cell_text_(cell_text), out_(out) {
   buffer_.reserve(kOutputBufferBytes + 4096);
   if (format_ == OutputFormat::kTsv) {
     for (std::size_t i = 0; i < captions_.size(); ++i) {
@@ -109,20 +73,28 @@ TableWriter::TableWriter(const std::vector<std::string>& captions, OutputFormat 
 
 TableWriter::~TableWriter() { Finish(); }
 
-void TableWriter::AppendCell(std::string_view work_text) {
+void TableWriter::AppendCell(std::string_view cell) {
+  if (cell_text_ == CellText::kUtf8) {
+    if (format_ == OutputFormat::kTsv) {
+      buffer_ += cell;
+    } else {
+      AppendJsonString(buffer_, cell);
+    }
+    return;
+  }
   if (format_ == OutputFormat::kTsv) {
-    AppendUtf8FromAnsi(buffer_, work_text);
+    AppendUtf8FromAnsi(buffer_, cell);
     return;
   }
   scratch_.clear();
-  AppendUtf8FromAnsi(scratch_, work_text);
+  AppendUtf8FromAnsi(scratch_, cell);
   AppendJsonString(buffer_, scratch_);
 }
 
-void TableWriter::Row(std::span<const std::string_view> work_cells) {
+void TableWriter::Row(std::span<const std::string_view> cells) {
   if (format_ == OutputFormat::kJson) buffer_ += rows_ == 0 ? "[\n  {" : ",\n  {";
   for (std::size_t i = 0; i < captions_.size(); ++i) {
-    const std::string_view cell = i < work_cells.size() ? work_cells[i] : std::string_view();
+    const std::string_view cell = i < cells.size() ? cells[i] : std::string_view();
     if (format_ == OutputFormat::kTsv) {
       if (i > 0) buffer_ += '\t';
     } else {

@@ -26,26 +26,31 @@ void WriteTable(const std::vector<std::string>& captions, const std::vector<Text
 // text as a JSON string literal, quotes included.
 std::string JsonString(std::string_view text);
 
+// What a TableWriter's cells hold: working text (GBK), converted as it is written, or UTF-8.
+enum class CellText { kWork, kUtf8 };
+
 // The same table written a row at a time through one small buffer that is reused, for rows that
-// are cut while the answer is read: no row is kept. Cells are working text (GBK), converted here.
+// are cut while the answer is read: no row is kept. Captions are UTF-8.
 class TableWriter final {
  public:
-  TableWriter(const std::vector<std::string>& captions, OutputFormat format, std::ostream& out);
+  TableWriter(const std::vector<std::string>& captions, OutputFormat format, std::ostream& out,
+              CellText cell_text = CellText::kWork);
   TableWriter(const TableWriter&) = delete;
   TableWriter& operator=(const TableWriter&) = delete;
   ~TableWriter();
 
   // A row shorter than the captions is padded with empty cells; extra cells are left out.
-  void Row(std::span<const std::string_view> work_cells);
+  void Row(std::span<const std::string_view> cells);
   // Ends the table and writes what is buffered; the destructor does it when not called.
   void Finish();
 
  private:
-  void AppendCell(std::string_view work_text);
+  void AppendCell(std::string_view cell);
   void FlushWhenFull();
 
   const std::vector<std::string>& captions_;
   OutputFormat format_;
+  CellText cell_text_;
   std::ostream& out_;
   std::string buffer_;
   std::string scratch_;  // a JSON cell before escaping
