@@ -138,13 +138,22 @@ void ParseFare(benchmark::State& state, const InputKind& kind, int mib) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
 }
 
+// The cut as the command-line client does it: in the answer's own bytes, each row handed on as it
+// is cut. The copy of the answer into the buffer is not timed.
 void ParseAgency(benchmark::State& state, const InputKind& kind, int mib, const std::string& filter) {
   const std::string& input = InputOf(kind, mib);
+  std::string buffer;
+  buffer.reserve(input.size());
   std::size_t rows = 0;
   const long faults_before = MinorFaults();
   for (auto _ : state) {
-    rows = morvane::ParseAgencyAnswer(morvane::TrimBlanksView(input), filter).size();
-    benchmark::DoNotOptimize(rows);
+    state.PauseTiming();
+    buffer.assign(input);
+    state.ResumeTiming();
+    morvane::TrimBlanksInPlace(buffer);
+    std::size_t cell_bytes = 0;
+    rows = morvane::ScanAgencyAnswer(buffer, filter, [&](morvane::AgencyCells cells) { cell_bytes += cells[1].size(); });
+    benchmark::DoNotOptimize(cell_bytes);
   }
   CountFaults(state, faults_before);
   if (rows == 0) state.SkipWithError("the answer gave no agency rows");

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../tests/support/step_by_step_agency_parse.h"
 #include "queries/agency_query.h"
 #include "web/text_primitives.h"
 
@@ -49,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++next;
   }
   if (filter.empty() && kept != all) __builtin_trap();
+  // The one-walk cut gives the rows of the plain replacements one after another.
+  if (kept != morvane::step_by_step::AgencyRows(answer, filter)) __builtin_trap();
 
   if (size <= 64) CheckBody(filter, bytes.substr(filter_size));
   return 0;

@@ -1,5 +1,6 @@
 #include "queries/agency_query.h"
 
+#include <cstring>
 #include <iterator>
 
 #include "queries/province_table.h"
@@ -44,46 +45,267 @@ std::string BuildAgencyBody(std::string_view province, std::string_view city) {
   return body;
 }
 
-std::vector<AgencyRow> ParseAgencyAnswer(std::string_view answer, std::string_view filter) {
-  // From "<?xml" (or the start) to the byte behind the closing quote of "xml"...
+namespace {
+
+struct Replacement {
+  std::string_view old_text;
+  std::string_view new_text;
+};
+
+// What turns the answer's XML into rows cut by ';' and cells cut by ',', one replacement after
+// another in this order.
+constexpr Replacement kAgencyReplacements[] = {
+    {"<?xml version='1.0' ?>", ""}, {"<rows>", ""}, {"</cell>", ","}, {"<cell>", ""}, {"</row>", ";"},
+    {"</rows>", ";"},               {"#12#", ";"},  {",;", ";"},      {";;;", ";"}};
+constexpr std::size_t kMarkerCount = 7;  // the first seven; the last two only merge separators
+
+// Whether a removal could join the text into a marker that a later replacement meets: that is, a
+// marker's beginning (shorter than the marker) stands right in front of a marker that is removed.
+// Read before any byte is changed; a join through several removals begins with such a pair too.
+bool RemovalMayJoinMarker(std::string_view text) {
+  ByteMarks marks(text, "<#");
+  // A marker's beginning holds no other '<' or '#', so only neighbouring marks can form such a pair.
+  for (std::size_t at = marks.Next(0), next; at < text.size(); at = next) {
+    next = marks.Next(at + 1);
+    if (next - at > 6 || next == text.size() || text[next] != '<') continue;
+    const std::string_view beginning = text.substr(at, next - at);
+    const std::string_view rest = text.substr(next);
+    bool removed = false;
+    for (std::size_t k = 0; k < kMarkerCount; ++k) {
+      const Replacement& replacement = kAgencyReplacements[k];
+      if (replacement.new_text.empty() && rest.starts_with(replacement.old_text)) removed = true;
+    }
+    if (!removed) continue;
+    for (std::size_t k = 1; k < kMarkerCount; ++k) {
+      const std::string_view marker = kAgencyReplacements[k].old_text;
+      if (marker.size() > beginning.size() && marker.starts_with(beginning)) return true;
+    }
+  }
+  return false;
+}
+
+// Does all the replacements above in one walk of the text's own bytes, for a text where no
+// removal can join a marker (above).
+//
+// Why one walk then gives the same text: every marker begins with '<' or '#' and holds neither
+// again ("#12#" only at its end, where the walk and the replacement both take the leftmost
+// "#12#"), and none begins another, so the markers of the text never overlap and each replacement
+// meets the markers that the walk meets. The two last replacements act on the walk's output, as
+// it is written: a ',' is dropped when a ';' follows it, and a run of n ';' keeps n / 3 + n % 3.
+// '<', '#', ',' and ';' are below 0x40, never the trail byte of a character, so every match is one
+// that the character-aware replacements take too.
+class AgencyTextWalk final {
+ public:
+  AgencyTextWalk(char* data, std::size_t size) : data_(data), size_(size) {}
+
+  // The size of the text that the replacements leave in data.
+  std::size_t Run() {
+    const std::string_view text(data_, size_);
+    ByteMarks marks(text, "<#,;");
+    std::size_t read = 0;
+    while (true) {
+      const std::size_t at = marks.Next(read);
+      Copy(read, at);
+      if (at == text.size()) break;
+      if (text[at] == ',' || text[at] == ';') {
+        read = Separators(text, at);
+        continue;
+      }
+      const Replacement* const marker = MarkerAt(text, at);
+      if (marker == nullptr) {
+        Copy(at, at + 1);
+        read = at + 1;
+        continue;
+      }
+      read = at + marker->old_text.size();
+      if (marker->new_text == ",") {
+        Comma();
+      } else if (marker->new_text == ";") {
+        Semicolon();
+      }
+    }
+    WriteSeparators();
+    return write_;
+  }
+
+ private:
+  static const Replacement* MarkerAt(std::string_view text, std::size_t at) {
+    if (at + 1 >= text.size()) return nullptr;
+    switch (text[at + 1]) {  // the markers' second bytes
+      case '?':
+      case 'r':
+      case '/':
+      case 'c':
+      case '1':
+        break;
+      default:
+        return nullptr;
+    }
+    const std::string_view rest = text.substr(at);
+    for (std::size_t k = 0; k < kMarkerCount; ++k) {
+      if (rest.starts_with(kAgencyReplacements[k].old_text)) return &kAgencyReplacements[k];
+    }
+    return nullptr;
+  }
+
+  // The run of ',' and ';' that starts at at, taken whole (a long run costs no search per byte);
+  // returns where it ends.
+  std::size_t Separators(std::string_view text, std::size_t at) {
+    for (; at < text.size(); ++at) {
+      if (text[at] == ';') {
+        Semicolon();
+      } else if (text[at] == ',') {
+        if (comma_waiting_) {
+          WriteSeparators();
+          // Every ',' but the run's last is followed by another ',' and stays.
+          std::size_t end = at;
+          while (end + 1 < text.size() && text[end + 1] == ',') ++end;
+          std::memset(data_ + write_, ',', end - at);
+          write_ += end - at;
+          at = end;
+        }
+        Comma();
+      } else {
+        break;
+      }
+    }
+    return at;
+  }
+
+  void Copy(std::size_t begin, std::size_t end) {
+    if (begin == end) return;
+    WriteSeparators();
+    MoveDown(data_ + write_, data_ + begin, end - begin);
+    write_ += end - begin;
+  }
+
+  void Comma() {
+    // A waiting ',' is followed by this one, not by ';': it stays. Without one, the ';' run read
+    // so far waits too, as a ';' after this ',' would join it.
+    if (comma_waiting_) WriteSeparators();
+    comma_waiting_ = true;
+  }
+
+  void Semicolon() {
+    comma_waiting_ = false;  // ",;" becomes ";"
+    ++semicolons_;
+  }
+
+  // Every separator is written in place of at least one byte already read, so writing never
+  // overtakes reading.
+  void WriteSeparators() {
+    const std::size_t kept = semicolons_ / 3 + semicolons_ % 3;
+    std::memset(data_ + write_, ';', kept);
+    write_ += kept;
+    semicolons_ = 0;
+    if (comma_waiting_) data_[write_++] = ',';
+    comma_waiting_ = false;
+  }
+
+  char* const data_;
+  const std::size_t size_;
+  std::size_t write_ = 0;
+  std::size_t semicolons_ = 0;  // read but not yet written, in front of a waiting ','
+  bool comma_waiting_ = false;
+};
+
+// The part of the answer that holds the rows: from "<?xml" (or the start) to the byte behind the
+// closing quote of "xml", less the five bytes in front of "parent.mygrid.parse" and all from there.
+std::string_view AgencyXmlOf(std::string_view answer) {
   const int xml_start = PosOf("<?xml", answer);
   const int xml_end = PosOf("\"xml\"", answer);
-  std::string data = SubText(answer, xml_start == 0 ? 1 : xml_start, xml_end - xml_start + 6);
-  // ...less the five bytes in front of "parent.mygrid.parse" and all from there.
-  const int parse_call = PosOf("parent.mygrid.parse", data);
-  data.resize(parse_call > 6 ? static_cast<std::size_t>(parse_call) - 6 : 0);
+  const int count = xml_end - xml_start + 6;
+  const std::size_t begin = xml_start == 0 ? 0 : static_cast<std::size_t>(xml_start) - 1;
+  if (count <= 0 || begin >= answer.size()) return {};
+  const std::string_view xml = answer.substr(begin, static_cast<std::size_t>(count));
+  const int parse_call = PosOf("parent.mygrid.parse", xml);
+  return xml.substr(0, parse_call > 6 ? static_cast<std::size_t>(parse_call) - 6 : 0);
+}
 
-  ReplaceEveryInPlace(data, "<?xml version='1.0' ?>", "");
-  ReplaceEveryInPlace(data, "<rows>", "");
-  ReplaceEveryInPlace(data, "</cell>", ",");
-  ReplaceEveryInPlace(data, "<cell>", "");
-  ReplaceEveryInPlace(data, "</row>", ";");
-  ReplaceEveryInPlace(data, "</rows>", ";");
-  ReplaceEveryInPlace(data, "#12#", ";");
-  ReplaceEveryInPlace(data, ",;", ";");
-  ReplaceEveryInPlace(data, ";;;", ";");
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-  std::vector<AgencyRow> rows;
-  TextSplitter pieces(data, ';');
-  for (std::string_view piece; pieces.Next(piece);) {
-    // Cells 0 to 4 are all a row reads; the pieces come one at a time, so a piece with a huge
-    // number of commas costs one scan and no copies.
-    std::string_view cells[5];
-    std::size_t count = 0;
-    TextSplitter splitter(piece, ',');
-    for (std::string_view cell; count < std::size(cells) && splitter.Next(cell);) cells[count++] = cell;
-    if (count < std::size(cells)) break;  // a short piece ends the list
-    const std::string_view address_cell = cells[2];
-    if (!filter.empty() && PosOf(filter, address_cell) == 0) continue;
-    // The address runs from the 10th byte to the one before the first "^".
-    const int link = PosOf("^", address_cell);
-    AgencyRow& row = rows.emplace_back();
-    row.reserve(4);
-    row.emplace_back(cells[1]);
-    row.push_back(link > 10 ? SubText(address_cell, 10, link - 10) : std::string());
-    row.emplace_back(cells[3]);
-    row.emplace_back(cells[4]);
+// Splits text into pieces at ';' and each piece into cells at ',', as SplitText does both (a
+// piece or cell behind a separator starts behind the blanks that follow it, the rest of the text
+// or piece loses the blanks at its end once a separator was met, and a rest that is empty after
+// that gives nothing more), in one walk over both separators. Hands on_row the first five cells of
+// each piece, up to the first piece that has fewer: that piece ends the list.
+template <typename OnRow>
+void ForEachRowPiece(std::string_view text, OnRow on_row) {
+  ByteMarks separators(text, ",;");
+  std::size_t end = text.size();  // of the text's rest
+  std::size_t begin = 0;
+  while (begin < end) {
+    std::array<std::string_view, 5> cells;
+    std::size_t found = 0;
+    std::size_t cell_begin = begin;
+    std::size_t at = std::min(separators.Next(begin), end);
+    for (; at < end && text[at] == ','; at = std::min(separators.Next(at + 1), end)) {
+      cells[found++] = text.substr(cell_begin, at - cell_begin);
+      if (found == cells.size()) {
+        // The piece's other cells are not read: on to its end.
+        at = std::min(text.find(';', at), end);
+        break;
+      }
+      cell_begin = at + 1;
+      while (cell_begin < end && IsBlank(text[cell_begin])) ++cell_begin;
+    }
+    // The piece ends at at; its last cell, when there is still room for one.
+    if (found < cells.size()) {
+      std::size_t cell_end = at;
+      if (found > 0) {
+        while (cell_end > cell_begin && IsBlank(text[cell_end - 1])) --cell_end;
+      }
+      if (cell_end > cell_begin || (found == 0 && at > begin)) {
+        cells[found++] = text.substr(cell_begin, cell_end - cell_begin);
+      }
+    }
+    if (found < cells.size()) return;
+    on_row(cells);
+    if (at == end) return;
+    if (end == text.size()) {
+      while (end > at && IsBlank(text[end - 1])) --end;
+    }
+    begin = at + 1;
+    while (begin < end && IsBlank(text[begin])) ++begin;
   }
+}
+
+}  // namespace
+
+std::size_t ScanAgencyAnswer(std::string& answer, std::string_view filter,
+                             const std::function<void(AgencyCells)>& on_row) {
+  const std::string_view xml = AgencyXmlOf(answer);
+  char* const data = answer.data() + (xml.data() - answer.data());
+  std::string replaced_one_after_another;
+  std::string_view text;
+  if (!RemovalMayJoinMarker(xml)) {
+    text = std::string_view(data, AgencyTextWalk(data, xml.size()).Run());
+  } else {
+    replaced_one_after_another = xml;
+    for (const Replacement& replacement : kAgencyReplacements) {
+      ReplaceEveryInPlace(replaced_one_after_another, replacement.old_text, replacement.new_text);
+    }
+    text = replaced_one_after_another;
+  }
+
+  std::size_t count = 0;
+  ForEachRowPiece(text, [&](const std::array<std::string_view, 5>& cells) {
+    const std::string_view address_cell = cells[2];
+    if (!filter.empty() && PosOf(filter, address_cell) == 0) return;
+    // The address runs from the 10th byte to the one before the first "^".
+    const std::size_t link = address_cell.find('^');
+    const std::string_view address =
+        link != std::string_view::npos && link > 9 ? address_cell.substr(9, link - 9) : std::string_view();
+    on_row(AgencyCells{cells[1], address, cells[3], cells[4]});
+    ++count;
+  });
+  return count;
+}
+
+std::vector<AgencyRow> ParseAgencyAnswer(std::string_view answer, std::string_view filter) {
+  std::string work(answer);
+  std::vector<AgencyRow> rows;
+  ScanAgencyAnswer(work, filter, [&rows](AgencyCells cells) { rows.emplace_back(cells.begin(), cells.end()); });
   return rows;
 }
 

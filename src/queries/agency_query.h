@@ -3,6 +3,8 @@
 // The sales-agency query: province lookup, request body and answer cut. Texts are working text
 // (GBK).
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,14 @@ std::string BuildAgencyBody(std::string_view province, std::string_view city);
 // answer: trimmed, known not to be the refusal "no". The rows in answer order; with a filter,
 // only rows whose whole address cell contains it.
 std::vector<AgencyRow> ParseAgencyAnswer(std::string_view answer, std::string_view filter);
+
+// The four cells of one row as views into the answer being scanned, valid during the call.
+using AgencyCells = const std::array<std::string_view, 4>&;
+
+// The same parse, done in the answer's own bytes (left in an unspecified state) and handing each
+// row to on_row as it is cut: a huge answer costs no second copy. Returns the number of rows.
+std::size_t ScanAgencyAnswer(std::string& answer, std::string_view filter,
+                             const std::function<void(AgencyCells)>& on_row);
 
 // "代售点 N个"
 std::string AgencyCaption(std::size_t count);

@@ -4,6 +4,7 @@
 // Every operation here is pure and linear in the length of its input.
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,51 @@ void TrimBlanksInPlace(std::string& s);
 // Byte-wise: the index of the first occurrence of needle in s at or after from, or npos. An empty
 // needle is found at from. The same result as std::string_view::find, faster on long texts.
 std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t from = 0);
+
+// The positions of one to four given bytes in a text, found a block of 64 bytes at a time (sixteen
+// at a time within it), for walks from mark to mark that cost little per mark. A walk may change
+// the bytes behind the position it asks from, never those at or after it.
+class ByteMarks final {
+ public:
+  ByteMarks(std::string_view text, std::string_view bytes);
+
+  // The first position at or after at holding one of the bytes; the text's size when none does.
+  std::size_t Next(std::size_t at) {
+    if (at >= text_.size()) return text_.size();
+    std::size_t block = at / 64;
+    if (block != block_) Load(block);
+    std::uint64_t bits = mask_ & (~std::uint64_t{0} << (at % 64));
+    while (bits == 0) {
+      if (++block * 64 >= text_.size()) return text_.size();
+      Load(block);
+      bits = mask_;
+    }
+    return block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+  }
+
+ private:
+  void Load(std::size_t block);
+
+  std::string_view text_;
+  char bytes_[4];
+  std::size_t block_ = static_cast<std::size_t>(-1);
+  std::uint64_t mask_ = 0;
+};
+
+// memmove(to, from, n) for to before from, without a call for the short runs between tags: each
+// word is loaded before it is stored, and a store never reaches bytes not yet loaded.
+inline void MoveDown(char* to, const char* from, std::size_t n) {
+  if (n > 64) {
+    std::memmove(to, from, n);
+    return;
+  }
+  std::size_t i = 0;
+  for (std::uint64_t word; i + 8 <= n; i += 8) {
+    std::memcpy(&word, from + i, sizeof word);
+    std::memcpy(to + i, &word, sizeof word);
+  }
+  for (; i < n; ++i) to[i] = from[i];
+}
 
 // Character-aware, left to right, without overlap; never matches from a GBK trail byte.
 std::string ReplaceEvery(std::string_view s, std::string_view old_text, std::string_view new_text);

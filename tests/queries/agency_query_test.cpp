@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/step_by_step_agency_parse.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
@@ -108,6 +109,57 @@ INSTANTIATE_TEST_SUITE_P(
                    "", {}},
         AgencyCase{"NoMarkers", "<html>nothing here</html>", "", {}},
         AgencyCase{"ParseCallTooEarly", "<?xml version='1.0' ?>parent.mygrid.parse(s,\"xml\");", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PieceCase {
+  const char* name;
+  std::string rows;  // between "<rows>" and "</rows>"
+};
+
+class OneWalkCutTest : public ::testing::TestWithParam<PieceCase> {};
+
+// The replacements are done in one walk where that gives the same text; every row, filtered or
+// not, must be what the plain replacements one after another give.
+TEST_P(OneWalkCutTest, GivesTheRowsOfTheStepByStepCut) {
+  const std::string answer =
+      "<?xml version='1.0' ?><rows>" + GetParam().rows + "</rows>12345parent.mygrid.parse(s,\"xml\");";
+  const std::vector<AgencyRow> all = step_by_step::AgencyRows(answer, "");
+  EXPECT_EQ(ParseAgencyAnswer(answer, ""), all);
+  EXPECT_EQ(ParseAgencyAnswer(answer, "R"), step_by_step::AgencyRows(answer, "R"));
+  EXPECT_FALSE(all.empty());
+}
+
+const std::string kRow = "<row id='1'><cell>1</cell><cell>N</cell><cell>123456789Road^L</cell><cell>H</cell><cell>W</cell></row>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, OneWalkCutTest,
+    ::testing::Values(
+        PieceCase{"PlainRows", kRow + kRow},
+        // Removals that join the text into a marker a later replacement meets.
+        PieceCase{"RemovedCellJoinsRowEnd", kRow + "<row><cell>2</cell><cell>N</cell><cell>123456789R^L</cell><cell>H"
+                                                   "</cell><cell>W</cell></ro<cell>w>" + kRow},
+        PieceCase{"RemovedRowsJoinsCellEnd", "<row><cell>1</cell><cell>N</cell><cell>123456789R^L</cell><cell>H</cell>"
+                                             "<cell>W</c<rows>ell></row>" + kRow},
+        PieceCase{"RemovedCellJoinsHash", kRow + "<row><cell>1</cell><cell>N#1<cell>2#</cell><cell>123456789R^L</cell>"
+                                          "<cell>H</cell><cell>W</cell></row>" + kRow},
+        PieceCase{"RemovedXmlHeadJoinsRowsEnd", kRow + "</ro<?xml version='1.0' ?>ws>" + kRow},
+        // A removal that joins into a marker an earlier replacement has passed: it stays.
+        PieceCase{"RemovedCellJoinsCellEnd", "<row><cell>1</cell><cell>N</ce<cell>ll></cell><cell>123456789R^L</cell>"
+                                             "<cell>H</cell><cell>W</cell></row>" + kRow},
+        // The separators the last two replacements merge.
+        PieceCase{"CommaBeforeEveryRowEnd", kRow + "<row><cell>1</cell><cell>N</cell><cell>123456789R^L</cell><cell>H"
+                                                   "</cell><cell>W</cell>,,</row>;,;;" + kRow},
+        PieceCase{"RunsOfSemicolons", kRow + ";;;;;" + kRow + ";;;;;;" + kRow + ",;;," + kRow},
+        // A ',' dropped in front of a ';' joins the runs on both sides of it.
+        PieceCase{"CommaBetweenSemicolons", kRow + ",;;" + kRow + ";,;" + kRow + ",,;" + kRow},
+        PieceCase{"HashMarkersSideBySide", kRow + "#12#12#12#" + kRow + "#12#,#12#" + kRow},
+        PieceCase{"CommasInCells", "<row><cell>1,2</cell><cell>N,</cell><cell>,123456789R^L</cell><cell>H;</cell>"
+                                   "<cell>W</cell></row>" + kRow},
+        PieceCase{"MarkupThatIsNoMarker", "<row><cell><b>1</cell><cell><c</cell><cell>123456789<R^L</cell><cell>#1"
+                                          "</cell><cell>W</cell></row>" + kRow},
+        // 0x81 0x3C is no character: the '<' behind the lead byte starts a marker all the same.
+        PieceCase{"LeadByteInFrontOfAMarker", "<row><cell>1</cell><cell>N\x81</cell><cell>123456789R^L</cell>"
+                                              "<cell>H</cell><cell>W\xB1</cell></row>" + kRow}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AgencyCaptionTest, CountsInDecimal) {

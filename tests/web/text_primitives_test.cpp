@@ -251,6 +251,34 @@ TEST(FindBytesTest, FindsWhatTheStandardSearchFinds) {
   EXPECT_EQ(FindBytes("", ""), 0u);
 }
 
+// Texts of every length around the 64-byte blocks, asked from every position, walking forward as
+// a walk does and also jumping back inside the loaded block.
+TEST(ByteMarksTest, FindsWhatAPlainWalkFinds) {
+  std::string text;
+  unsigned state = 777;
+  for (int i = 0; i < 200; ++i) {
+    state = state * 1103515245 + 12345;
+    text += "a,;\xB1<-"[(state >> 16) % 6];
+  }
+  for (const std::string_view bytes : {std::string_view(","), std::string_view(",;"), std::string_view("<#,;")}) {
+    for (std::size_t size : {0, 1, 15, 16, 63, 64, 65, 127, 128, 129, 200}) {
+      const std::string_view piece = std::string_view(text).substr(0, size);
+      const auto plain = [&](std::size_t from) {
+        std::size_t at = std::min(from, size);
+        while (at < size && bytes.find(piece[at]) == std::string_view::npos) ++at;
+        return at;
+      };
+      ByteMarks marks(piece, bytes);
+      for (std::size_t from = 0; from <= size + 1; ++from) {
+        ASSERT_EQ(marks.Next(from), plain(from)) << "bytes " << bytes << " size " << size << " from " << from;
+        if (from % 3 == 0 && from >= 5) {
+          ASSERT_EQ(marks.Next(from - 5), plain(from - 5)) << "back from " << from;
+        }
+      }
+    }
+  }
+}
+
 TEST(TrimBlanksTest, TrimsInPlaceAsTheCopyDoes) {
   for (const char* text : {"", " ", "\t a b \n", "ab", "  ab", "ab\r\n"}) {
     std::string trimmed = text;
