@@ -101,14 +101,26 @@ const std::string& InputOf(const InputKind& kind, int mib) {
 
 void MemchrPass(benchmark::State& state, const InputKind& kind, int mib) { morvane::bench::MemchrPass(state, InputOf(kind, mib)); }
 
+// The cut as the command-line client does it: in the answer's own bytes, each row handed on as it
+// is cut. The copy of the answer into the buffer is not timed.
 void ParseTimetable(benchmark::State& state, const InputKind& kind, int mib) {
   const std::string& input = InputOf(kind, mib);
+  std::string buffer;
+  buffer.reserve(input.size());
   std::size_t rows = 0;
   const long faults_before = MinorFaults();
   for (auto _ : state) {
-    const auto parsed = morvane::ParseTimetableAnswer(morvane::TrimBlanksView(input));
-    rows = parsed ? parsed->size() : 0;
-    benchmark::DoNotOptimize(rows);
+    state.PauseTiming();
+    buffer.assign(input);
+    state.ResumeTiming();
+    morvane::TrimBlanksInPlace(buffer);
+    rows = 0;
+    std::size_t cell_bytes = 0;
+    morvane::ScanTimetableAnswer(buffer, [&](morvane::TimetableCells cells) {
+      ++rows;
+      cell_bytes += cells[2].size();
+    });
+    benchmark::DoNotOptimize(cell_bytes);
   }
   CountFaults(state, faults_before);
   if (rows == 0) state.SkipWithError("the answer gave no rows");

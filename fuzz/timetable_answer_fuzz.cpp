@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../tests/support/step_by_step_timetable_parse.h"
 #include "percent_decode.h"
 #include "timetable/timetable_parser.h"
 #include "web/text_primitives.h"
@@ -45,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  // The one-walk cut gives the rows of the plain replacements one after another.
+  if (rows != morvane::step_by_step::TimetableRows(answer)) __builtin_trap();
   if (size <= 64) CheckPath(bytes);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "queries/agency_query.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -141,9 +142,13 @@ class AgencyTextWalk final {
       default:
         return nullptr;
     }
-    const std::string_view rest = text.substr(at);
     for (std::size_t k = 0; k < kMarkerCount; ++k) {
-      if (rest.starts_with(kAgencyReplacements[k].old_text)) return &kAgencyReplacements[k];
+      const std::string_view marker = kAgencyReplacements[k].old_text;
+      // Compared in line: a call per marker and mark would cost more than the compare.
+      if (text.size() - at >= marker.size() &&
+          std::equal(marker.begin(), marker.end(), text.begin() + static_cast<std::ptrdiff_t>(at))) {
+        return &kAgencyReplacements[k];
+      }
     }
     return nullptr;
   }

@@ -1,5 +1,10 @@
 #include "timetable/timetable_parser.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 namespace morvane {
 
 namespace {
@@ -9,50 +14,186 @@ constexpr std::string_view kRowAttribute =
     " class=\"gridout\" onmouseout=\"this.className='gridout'\" onmouseover=\"this.className='gridhover'\"";
 static_assert(kRowAttribute.size() == 95);
 
-// The text after the first ">" (the whole cell without one), trimmed.
-std::string CellText(std::string_view cell) {
+struct Replacement {
+  std::string_view old_text;
+  std::string_view new_text;
+};
+
+// What turns the table's rows into pieces cut by ';', one replacement after another in this order;
+// each piece's cells are then cut at "<td>".
+constexpr Replacement kTimetableReplacements[] = {
+    {kRowAttribute, ""}, {"</tr>", ""},     {"</td>", ""}, {"</TR>", ""},  {"</TD>", ""},
+    {"<TR>", "<tr>"},    {"<TD>", "<td>"}, {"</a>", ""},  {"<tr>", ";"}};
+constexpr std::string_view kCellStart = "<td>";
+constexpr const Replacement& kRowAttributeRemoval = kTimetableReplacements[0];
+constexpr const Replacement& kUpperCaseRowStart = kTimetableReplacements[5];
+static_assert(kRowAttributeRemoval.old_text == kRowAttribute && kUpperCaseRowStart.old_text == "<TR>");
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+
+std::uint32_t FirstFourBytes(const char* data) {
+  std::uint32_t bytes;
+  std::memcpy(&bytes, data, sizeof bytes);
+  return bytes;
+}
+
+// The replacement whose text starts at at, if any: its first four bytes are compared as one word,
+// so most marks cost a few compares and no call.
+const Replacement* ReplacementAt(std::string_view text, std::size_t at) {
+  if (text.size() - at < 4) return nullptr;  // every text met is at least four bytes long
+  const std::uint32_t head = FirstFourBytes(text.data() + at);
+  for (const Replacement& replacement : kTimetableReplacements) {
+    const std::string_view old_text = replacement.old_text;
+    if (FirstFourBytes(old_text.data()) != head || text.size() - at < old_text.size()) continue;
+    if (std::equal(old_text.begin() + 4, old_text.end(), text.begin() + static_cast<std::ptrdiff_t>(at) + 4)) {
+      return &replacement;
+    }
+  }
+  return nullptr;
+}
+
+bool IsCellStartAt(std::string_view text, std::size_t at) {
+  return text.size() - at >= 4 && FirstFourBytes(text.data() + at) == FirstFourBytes(kCellStart.data());
+}
+
+// Whether a removal could join the text into a tag that a later replacement or the cell cut meets:
+// a tag's beginning (shorter than the tag) right in front of a text that is removed. Read before
+// any byte is changed; a join through several removals begins with such a pair too. One such join
+// is the row start itself: "<tr", the row attribute, then ">", which the walk below takes whole.
+bool RemovalMayJoinTag(std::string_view text) {
+  ByteMarks marks(text, "< ");
+  // A tag's beginning holds no other '<' and no blank, so only neighbouring marks can form a pair.
+  for (std::size_t at = marks.Next(0), next; at < text.size(); at = next) {
+    next = marks.Next(at + 1);
+    if (text[at] != '<' || next - at > 4 || next == text.size()) continue;
+    const Replacement* const removal = ReplacementAt(text, next);
+    if (removal == nullptr || !removal->new_text.empty()) continue;
+    const std::string_view beginning = text.substr(at, next - at);
+    if (beginning == "<tr" && removal->old_text == kRowAttribute && next + kRowAttribute.size() < text.size() &&
+        text[next + kRowAttribute.size()] == '>') {
+      continue;
+    }
+    for (const Replacement& replacement : kTimetableReplacements) {
+      const std::string_view tag = replacement.old_text;
+      if (tag.front() == '<' && tag.size() > beginning.size() && tag.starts_with(beginning)) return true;
+    }
+    if (kCellStart.size() > beginning.size() && kCellStart.starts_with(beginning)) return true;
+  }
+  return false;
+}
+
+// Does all the replacements above in one walk of the text's own bytes, for a text where no
+// removal can join a tag (above); returns the size of the text they leave.
+//
+// Why one walk then gives the same text: the tags begin with '<' and hold no other, none begins
+// another, and the row attribute holds no '<' and does not overlap itself, so the texts that the
+// replacements meet never overlap, and each replacement meets what the walk meets. "<TR>" becomes
+// "<tr>" and then ";", and "<TD>" the cell start; neither can join anything, as no tag holds '<'
+// but at its beginning. '<' and ' ' are below 0x40, never the trail byte of a character.
+std::size_t ReplaceInOneWalk(char* data, std::size_t size) {
+  const std::string_view text(data, size);
+  ByteMarks marks(text, "< ");
+  std::size_t read = 0;
+  std::size_t write = 0;
+  const auto put = [&](std::string_view bytes) {
+    std::memcpy(data + write, bytes.data(), bytes.size());
+    write += bytes.size();
+  };
+  while (true) {
+    const std::size_t at = marks.Next(read);
+    MoveDown(data + write, data + read, at - read);
+    write += at - read;
+    if (at == size) break;
+    const Replacement* const replacement = ReplacementAt(text, at);
+    if (replacement == nullptr) {
+      data[write++] = data[at];
+      read = at + 1;
+      continue;
+    }
+    read = at + replacement->old_text.size();
+    if (replacement == &kRowAttributeRemoval) {
+      // "<tr", the attribute, ">": the row start that its removal leaves.
+      if (write >= 3 && data[write - 3] == '<' && data[write - 2] == 't' && data[write - 1] == 'r' && read < size &&
+          text[read] == '>') {
+        data[write - 3] = ';';
+        write -= 2;
+        ++read;
+      }
+    } else if (replacement == &kUpperCaseRowStart) {
+      put(";");  // "<TR>" becomes "<tr>", which becomes ";"
+    } else {
+      put(replacement->new_text);
+    }
+  }
+  return write;
+}
+
+// The cell text behind the first ">" (the whole cell without one), without blanks at either end.
+std::string_view CellText(std::string_view cell) {
   const std::size_t tag_end = cell.find('>');
-  return TrimBlanks(tag_end == std::string_view::npos ? cell : cell.substr(tag_end + 1));
+  return TrimBlanksView(tag_end == std::string_view::npos ? cell : cell.substr(tag_end + 1));
+}
+
+// The rows of the replaced text: each piece behind a ';' (behind the blanks that follow it, up to
+// the next ';' or the end without its blanks; an empty rest ends the list), cut at "<td>" as the
+// piece with each "<td>" made a ';' splits; cells 1 to 8 are the row's, missing ones empty. The
+// blanks that the split drops in front of a cell would go with the cell text's own trim anyway.
+template <typename OnRow>
+void ForEachRow(std::string_view text, OnRow on_row) {
+  ByteMarks marks(text, ";<");
+  std::size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  std::size_t at = std::min(text.find(';'), end);  // the text in front of the first ';' is no row
+  while (at < end) {
+    std::size_t begin = at + 1;
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    if (begin == end) return;
+    std::array<std::string_view, kTimetableColumnCount> cells{};
+    std::size_t index = 0;
+    std::size_t cell_begin = begin;
+    at = std::min(marks.Next(begin), end);
+    for (; at < end && text[at] == '<'; at = std::min(marks.Next(at + 1), end)) {
+      if (!IsCellStartAt(text, at)) continue;
+      if (index > 0) cells[index - 1] = CellText(text.substr(cell_begin, at - cell_begin));
+      cell_begin = at + kCellStart.size();
+      if (++index > kTimetableColumnCount) {
+        at = std::min(text.find(';', at), end);  // cells after the eighth are not read
+        break;
+      }
+      at = cell_begin - 1;
+    }
+    if (index > 0 && index <= kTimetableColumnCount) cells[index - 1] = CellText(text.substr(cell_begin, at - cell_begin));
+    on_row(cells);
+  }
 }
 
 }  // namespace
 
-std::optional<std::vector<TimetableRow>> ParseTimetableAnswer(std::string_view answer) {
+bool ScanTimetableAnswer(std::string& answer, const std::function<void(TimetableCells)>& on_row) {
   const int head_end = PosOf("</thead>", answer);
-  if (head_end < 12) return std::nullopt;
-  std::string_view rest = answer.substr(static_cast<std::size_t>(head_end) + 7);
+  if (head_end < 12) return false;
+  const std::string_view rest = std::string_view(answer).substr(static_cast<std::size_t>(head_end) + 7);
   const int table_end = PosOf("</TABLE>", rest);
-  std::string rows_text = TrimBlanks(table_end > 0 ? rest.substr(0, static_cast<std::size_t>(table_end) - 1)
-                                                   : std::string_view());
+  const std::string_view rows = TrimBlanksView(table_end > 0 ? rest.substr(0, static_cast<std::size_t>(table_end) - 1)
+                                                              : std::string_view());
+  char* const data = answer.data() + (rows.data() - answer.data());
+  if (!RemovalMayJoinTag(rows)) {
+    ForEachRow(std::string_view(data, ReplaceInOneWalk(data, rows.size())), on_row);
+    return true;
+  }
+  std::string replaced(rows);
+  for (const Replacement& replacement : kTimetableReplacements) {
+    ReplaceEveryInPlace(replaced, replacement.old_text, replacement.new_text);
+  }
+  ForEachRow(replaced, on_row);
+  return true;
+}
 
-  ReplaceEveryInPlace(rows_text, kRowAttribute, "");
-  ReplaceEveryInPlace(rows_text, "</tr>", "");
-  ReplaceEveryInPlace(rows_text, "</td>", "");
-  ReplaceEveryInPlace(rows_text, "</TR>", "");
-  ReplaceEveryInPlace(rows_text, "</TD>", "");
-  ReplaceEveryInPlace(rows_text, "<TR>", "<tr>");
-  ReplaceEveryInPlace(rows_text, "<TD>", "<td>");
-  ReplaceEveryInPlace(rows_text, "</a>", "");
-  ReplaceEveryInPlace(rows_text, "<tr>", ";");
-
+std::optional<std::vector<TimetableRow>> ParseTimetableAnswer(std::string_view answer) {
+  std::string work(answer);
   std::vector<TimetableRow> rows;
-  TextSplitter pieces(rows_text, ';');
-  std::string_view piece;
-  if (!pieces.Next(piece)) return rows;  // no piece at all
-  // The first piece stands before the first row start.
-  while (pieces.Next(piece)) {
-    std::string cells_text(piece);
-    ReplaceEveryInPlace(cells_text, "<td>", ";");
-    TimetableRow& row = rows.emplace_back();
-    row.reserve(kTimetableColumnCount);
-    TextSplitter cells(cells_text, ';');
-    std::string_view cell;
-    std::size_t index = 0;
-    // Cells 1 to 8; cell 0 and any after cell 8 are not read.
-    while (index <= kTimetableColumnCount && cells.Next(cell)) {
-      if (index++ > 0) row.push_back(CellText(cell));
-    }
-    row.resize(kTimetableColumnCount);  // missing cells show empty
+  if (!ScanTimetableAnswer(work, [&rows](TimetableCells cells) { rows.emplace_back(cells.begin(), cells.end()); })) {
+    return std::nullopt;
   }
   return rows;
 }

@@ -175,30 +175,17 @@ std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t f
 ByteMarks::ByteMarks(std::string_view text, std::string_view bytes) : text_(text) {
   if (bytes.empty() || bytes.size() > 4) throw std::invalid_argument("ByteMarks takes one to four bytes");
   for (std::size_t k = 0; k < 4; ++k) bytes_[k] = bytes[k < bytes.size() ? k : 0];  // repeats fill the rest
+#if defined(__SSE2__)
+  for (std::size_t k = 0; k < 4; ++k) wanted_[k] = _mm_set1_epi8(bytes_[k]);
+#endif
 }
 
-void ByteMarks::Load(std::size_t block) {
-  block_ = block;
+// The last block, shorter than 64 bytes (every block without SSE2).
+void ByteMarks::LoadTail(std::size_t base) {
   mask_ = 0;
-  const std::size_t base = block * 64;
-  const char* const data = text_.data() + base;
   const std::size_t size = std::min<std::size_t>(64, text_.size() - base);
-  std::size_t at = 0;
-#if defined(__SSE2__)
-  if (size == 64) {
-    const __m128i wanted[4] = {_mm_set1_epi8(bytes_[0]), _mm_set1_epi8(bytes_[1]), _mm_set1_epi8(bytes_[2]),
-                               _mm_set1_epi8(bytes_[3])};
-    for (; at < 64; at += 16) {
-      const __m128i block_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-      const __m128i found =
-          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block_bytes, wanted[0]), _mm_cmpeq_epi8(block_bytes, wanted[1])),
-                       _mm_or_si128(_mm_cmpeq_epi8(block_bytes, wanted[2]), _mm_cmpeq_epi8(block_bytes, wanted[3])));
-      mask_ |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found))) << at;
-    }
-  }
-#endif
-  for (; at < size; ++at) {
-    const char byte = data[at];
+  for (std::size_t at = 0; at < size; ++at) {
+    const char byte = text_[base + at];
     if (byte == bytes_[0] || byte == bytes_[1] || byte == bytes_[2] || byte == bytes_[3]) {
       mask_ |= std::uint64_t{1} << at;
     }

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvane {
 
 using WorkText = std::string;
@@ -56,10 +60,30 @@ class ByteMarks final {
   }
 
  private:
-  void Load(std::size_t block);
+  void Load(std::size_t block) {
+    block_ = block;
+    const std::size_t base = block * 64;
+#if defined(__SSE2__)
+    if (text_.size() - base >= 64) {
+      mask_ = 0;
+      for (std::size_t at = 0; at < 64; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + base + at));
+        const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, wanted_[0]), _mm_cmpeq_epi8(bytes, wanted_[1])),
+                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, wanted_[2]), _mm_cmpeq_epi8(bytes, wanted_[3])));
+        mask_ |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found))) << at;
+      }
+      return;
+    }
+#endif
+    LoadTail(base);
+  }
+  void LoadTail(std::size_t base);
 
   std::string_view text_;
   char bytes_[4];
+#if defined(__SSE2__)
+  __m128i wanted_[4];
+#endif
   std::size_t block_ = static_cast<std::size_t>(-1);
   std::uint64_t mask_ = 0;
 };

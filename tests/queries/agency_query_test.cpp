@@ -116,11 +116,11 @@ struct PieceCase {
   std::string rows;  // between "<rows>" and "</rows>"
 };
 
-class OneWalkCutTest : public ::testing::TestWithParam<PieceCase> {};
+class AgencyOneWalkCutTest : public ::testing::TestWithParam<PieceCase> {};
 
 // The replacements are done in one walk where that gives the same text; every row, filtered or
 // not, must be what the plain replacements one after another give.
-TEST_P(OneWalkCutTest, GivesTheRowsOfTheStepByStepCut) {
+TEST_P(AgencyOneWalkCutTest, GivesTheRowsOfTheStepByStepCut) {
   const std::string answer =
       "<?xml version='1.0' ?><rows>" + GetParam().rows + "</rows>12345parent.mygrid.parse(s,\"xml\");";
   const std::vector<AgencyRow> all = step_by_step::AgencyRows(answer, "");
@@ -132,7 +132,7 @@ TEST_P(OneWalkCutTest, GivesTheRowsOfTheStepByStepCut) {
 const std::string kRow = "<row id='1'><cell>1</cell><cell>N</cell><cell>123456789Road^L</cell><cell>H</cell><cell>W</cell></row>";
 
 INSTANTIATE_TEST_SUITE_P(
-    Pieces, OneWalkCutTest,
+    Pieces, AgencyOneWalkCutTest,
     ::testing::Values(
         PieceCase{"PlainRows", kRow + kRow},
         // Removals that join the text into a marker a later replacement meets.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/step_by_step_timetable_parse.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
@@ -81,6 +82,52 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"FewerThanNineCellsShowEmpty", Page("<tr><td>K1<td>1<td>北京"),
                   Rows{{"K1", "1", "北京", "", "", "", "", ""}}},
         ParseCase{"NoAnswer", "no", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PieceCase {
+  const char* name;
+  std::string answer;  // working text
+};
+
+class TimetableOneWalkCutTest : public ::testing::TestWithParam<PieceCase> {};
+
+// The replacements are done in one walk where that gives the same text; every row must be what
+// the plain replacements one after another give.
+TEST_P(TimetableOneWalkCutTest, GivesTheRowsOfTheStepByStepCut) {
+  const std::string answer = TrimBlanks(GetParam().answer);
+  const auto parsed = ParseTimetableAnswer(answer);
+  EXPECT_EQ(parsed, step_by_step::TimetableRows(answer));
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_FALSE(parsed->empty());
+}
+
+std::string Gbk(const std::string& utf8) { return AnsiFromUtf8(utf8); }
+
+const std::string kRowAttribute =
+    " class=\"gridout\" onmouseout=\"this.className='gridout'\" onmouseover=\"this.className='gridhover'\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pieces, TimetableOneWalkCutTest,
+    ::testing::Values(
+        PieceCase{"PlainRows", Gbk(Page(kBeijingRow + kBeijingRow))},
+        // Removals that join the text into a tag that a later replacement or the cell cut meets.
+        PieceCase{"RemovedCellEndJoinsRowStart", Gbk(Page(kBeijingRow + "<t</td>r><td>K2<td>2" + kBeijingRow))},
+        PieceCase{"RemovedLinkEndJoinsCellStart", Gbk(Page(kBeijingRow + "<tr><td>K2<t</a>d>2<td>3" + kBeijingRow))},
+        PieceCase{"RemovedAttributeJoinsUpperCaseRow", Gbk(Page(kBeijingRow + "<TR" + kRowAttribute + "><TD>K2" + kBeijingRow))},
+        PieceCase{"AttributeThenAnotherRemoval", Gbk(Page(kBeijingRow + "<tr" + kRowAttribute + "</a>><td>K2" + kBeijingRow))},
+        PieceCase{"AttributeTwice", Gbk(Page(kBeijingRow + "<tr" + kRowAttribute + kRowAttribute + "><td>K2" + kBeijingRow))},
+        PieceCase{"AttributeWithoutTagEnd", Gbk(Page(kBeijingRow + "<tr" + kRowAttribute + " ><td>K2" + kBeijingRow))},
+        PieceCase{"AttributeAfterOtherTag", Gbk(Page(kBeijingRow + "<td" + kRowAttribute + ">K2<td>3" + kBeijingRow))},
+        // A removal that joins into a tag an earlier replacement has passed: it stays.
+        PieceCase{"RemovedLinkEndJoinsRowEnd", Gbk(Page(kBeijingRow + "<tr><td>K2</t</a>r><td>3" + kBeijingRow))},
+        PieceCase{"UpperAndLowerCaseMixed", Gbk(Page("<TR><td>T9<TD>1</TD><td>上海</td></TR><tr><TD>K1</td>" + kBeijingRow))},
+        PieceCase{"SemicolonsInCells", Gbk(Page(kBeijingRow + "<tr><td>K;2<td>;<td> 3 ;" + kBeijingRow))},
+        PieceCase{"BlankPiecesAndTail", Gbk(Page(kBeijingRow + "<tr>  <tr>\n" + kBeijingRow + "<tr>   "))},
+        PieceCase{"MarkupThatIsNoTag", Gbk(Page(kBeijingRow + "<tr><td><<td>< td>a <b<td>x" + kBeijingRow))},
+        // 0x81 0x3C is no character: the '<' behind the lead byte starts a tag all the same.
+        PieceCase{"LeadByteInFrontOfATag",
+                  ReplaceEvery(ReplaceEvery(Gbk(Page(kBeijingRow + "<tr><td>K2@<td>2$</td>" + kBeijingRow)), "@", "\x81"),
+                               "$", "\xB1")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TimetablePathTest, EncodesEverythingButUnreservedCharacters) {
