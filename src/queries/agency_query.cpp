@@ -60,6 +60,15 @@ constexpr Replacement kAgencyReplacements[] = {
     {"</rows>", ";"},               {"#12#", ";"},  {",;", ";"},      {";;;", ";"}};
 constexpr std::size_t kMarkerCount = 7;  // the first seven; the last two only merge separators
 
+const LeadingTextIndex& MarkerTexts() {
+  static const LeadingTextIndex index = [] {
+    std::array<std::string_view, kMarkerCount> texts;
+    for (std::size_t k = 0; k < kMarkerCount; ++k) texts[k] = kAgencyReplacements[k].old_text;
+    return LeadingTextIndex(texts);
+  }();
+  return index;
+}
+
 // Whether a removal could join the text into a marker that a later replacement meets: that is, a
 // marker's beginning (shorter than the marker) stands right in front of a marker that is removed.
 // Read before any byte is changed; a join through several removals begins with such a pair too.
@@ -142,15 +151,8 @@ class AgencyTextWalk final {
       default:
         return nullptr;
     }
-    for (std::size_t k = 0; k < kMarkerCount; ++k) {
-      const std::string_view marker = kAgencyReplacements[k].old_text;
-      // Compared in line: a call per marker and mark would cost more than the compare.
-      if (text.size() - at >= marker.size() &&
-          std::equal(marker.begin(), marker.end(), text.begin() + static_cast<std::ptrdiff_t>(at))) {
-        return &kAgencyReplacements[k];
-      }
-    }
-    return nullptr;
+    const std::size_t k = MarkerTexts().At(text, at);
+    return k == LeadingTextIndex::kNone ? nullptr : &kAgencyReplacements[k];
   }
 
   // The run of ',' and ';' that starts at at, taken whole (a long run costs no search per byte);

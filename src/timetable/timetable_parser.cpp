@@ -37,19 +37,18 @@ std::uint32_t FirstFourBytes(const char* data) {
   return bytes;
 }
 
-// The replacement whose text starts at at, if any: its first four bytes are compared as one word,
-// so most marks cost a few compares and no call.
-const Replacement* ReplacementAt(std::string_view text, std::size_t at) {
-  if (text.size() - at < 4) return nullptr;  // every text met is at least four bytes long
-  const std::uint32_t head = FirstFourBytes(text.data() + at);
-  for (const Replacement& replacement : kTimetableReplacements) {
-    const std::string_view old_text = replacement.old_text;
-    if (FirstFourBytes(old_text.data()) != head || text.size() - at < old_text.size()) continue;
-    if (std::equal(old_text.begin() + 4, old_text.end(), text.begin() + static_cast<std::ptrdiff_t>(at) + 4)) {
-      return &replacement;
-    }
-  }
-  return nullptr;
+const LeadingTextIndex& ReplacedTexts() {
+  static const LeadingTextIndex index = [] {
+    std::array<std::string_view, std::size(kTimetableReplacements)> texts;
+    for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = kTimetableReplacements[k].old_text;
+    return LeadingTextIndex(texts);
+  }();
+  return index;
+}
+
+const Replacement* ReplacementAt(const LeadingTextIndex& replaced, std::string_view text, std::size_t at) {
+  const std::size_t k = replaced.At(text, at);
+  return k == LeadingTextIndex::kNone ? nullptr : &kTimetableReplacements[k];
 }
 
 bool IsCellStartAt(std::string_view text, std::size_t at) {
@@ -61,12 +60,13 @@ bool IsCellStartAt(std::string_view text, std::size_t at) {
 // any byte is changed; a join through several removals begins with such a pair too. One such join
 // is the row start itself: "<tr", the row attribute, then ">", which the walk below takes whole.
 bool RemovalMayJoinTag(std::string_view text) {
+  const LeadingTextIndex& replaced = ReplacedTexts();
   ByteMarks marks(text, "< ");
   // A tag's beginning holds no other '<' and no blank, so only neighbouring marks can form a pair.
   for (std::size_t at = marks.Next(0), next; at < text.size(); at = next) {
     next = marks.Next(at + 1);
     if (text[at] != '<' || next - at > 4 || next == text.size()) continue;
-    const Replacement* const removal = ReplacementAt(text, next);
+    const Replacement* const removal = ReplacementAt(replaced, text, next);
     if (removal == nullptr || !removal->new_text.empty()) continue;
     const std::string_view beginning = text.substr(at, next - at);
     if (beginning == "<tr" && removal->old_text == kRowAttribute && next + kRowAttribute.size() < text.size() &&
@@ -92,6 +92,7 @@ bool RemovalMayJoinTag(std::string_view text) {
 // but at its beginning. '<' and ' ' are below 0x40, never the trail byte of a character.
 std::size_t ReplaceInOneWalk(char* data, std::size_t size) {
   const std::string_view text(data, size);
+  const LeadingTextIndex& replaced = ReplacedTexts();
   ByteMarks marks(text, "< ");
   std::size_t read = 0;
   std::size_t write = 0;
@@ -104,7 +105,7 @@ std::size_t ReplaceInOneWalk(char* data, std::size_t size) {
     MoveDown(data + write, data + read, at - read);
     write += at - read;
     if (at == size) break;
-    const Replacement* const replacement = ReplacementAt(text, at);
+    const Replacement* const replacement = ReplacementAt(replaced, text, at);
     if (replacement == nullptr) {
       data[write++] = data[at];
       read = at + 1;
@@ -130,8 +131,13 @@ std::size_t ReplaceInOneWalk(char* data, std::size_t size) {
 
 // The cell text behind the first ">" (the whole cell without one), without blanks at either end.
 std::string_view CellText(std::string_view cell) {
-  const std::size_t tag_end = cell.find('>');
-  return TrimBlanksView(tag_end == std::string_view::npos ? cell : cell.substr(tag_end + 1));
+  std::size_t begin = 0;
+  while (begin < cell.size() && cell[begin] != '>') ++begin;  // cells are short: no call
+  begin = begin == cell.size() ? 0 : begin + 1;
+  std::size_t end = cell.size();
+  while (begin < end && IsBlank(cell[begin])) ++begin;
+  while (end > begin && IsBlank(cell[end - 1])) --end;
+  return cell.substr(begin, end - begin);
 }
 
 // The rows of the replaced text: each piece behind a ';' (behind the blanks that follow it, up to

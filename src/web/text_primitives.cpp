@@ -87,7 +87,7 @@ UConverter& Cp936Converter() {
 
 int PosOf(std::string_view sub, std::string_view s) {
   if (sub.empty() || s.empty()) return 0;
-  const std::size_t found = s.find(sub);
+  const std::size_t found = FindBytes(s, sub);
   return found == std::string_view::npos ? 0 : static_cast<int>(found) + 1;
 }
 
@@ -170,6 +170,20 @@ std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t f
 #else
   return s.find(needle, from);
 #endif
+}
+
+void LeadingTextIndex::Add(std::string_view text, std::size_t index) {
+  if (text.size() < 4 || index >= kSlots / 2) throw std::invalid_argument("LeadingTextIndex: a text too short or too many");
+  for (const Entry& entry : entries_) {
+    if (!entry.text.empty() && (entry.text.starts_with(text) || text.starts_with(entry.text))) {
+      throw std::invalid_argument("LeadingTextIndex: a text begins another");
+    }
+  }
+  std::uint32_t head;
+  std::memcpy(&head, text.data(), sizeof head);
+  std::size_t slot = SlotOf(head);
+  while (!entries_[slot].text.empty()) slot = (slot + 1) % kSlots;  // never full: at most half the slots
+  entries_[slot] = Entry{head, text, index};
 }
 
 ByteMarks::ByteMarks(std::string_view text, std::string_view bytes) : text_(text) {

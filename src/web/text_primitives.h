@@ -3,6 +3,7 @@
 // Working text is a byte string in code page 936 (GBK). Positions are 1-based and count bytes.
 // Every operation here is pure and linear in the length of its input.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -86,6 +87,64 @@ class ByteMarks final {
 #endif
   std::size_t block_ = static_cast<std::size_t>(-1);
   std::uint64_t mask_ = 0;
+};
+
+// Which of a few texts (at most 16, each at least four bytes long, none the beginning of another)
+// starts at a position: one probe
+// or two in a small table by the text's first four bytes, then a compare of the rest in line. For
+// walks that meet a candidate every few bytes and can afford no call or search per candidate.
+class LeadingTextIndex final {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  template <typename Texts>
+  explicit LeadingTextIndex(const Texts& texts) {
+    std::size_t index = 0;
+    for (const std::string_view text : texts) Add(text, index++);
+  }
+
+  // The index (in the order given) of the text that starts at at in s; kNone when none does.
+  std::size_t At(std::string_view s, std::size_t at) const {
+    if (at > s.size() || s.size() - at < 4) return kNone;
+    std::uint32_t head;
+    std::memcpy(&head, s.data() + at, sizeof head);
+    for (std::size_t slot = SlotOf(head);; slot = (slot + 1) % kSlots) {
+      const Entry& entry = entries_[slot];
+      if (entry.text.empty()) return kNone;
+      if (entry.head == head && s.size() - at >= entry.text.size() && RestMatches(entry.text, s.data() + at)) {
+        return entry.index;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 32;
+  struct Entry {
+    std::uint32_t head = 0;
+    std::string_view text;
+    std::size_t index = 0;
+  };
+
+  static std::size_t SlotOf(std::uint32_t head) { return (head * 2654435761u) >> 27; }  // 32 slots
+
+  // Eight bytes at a time, then byte by byte: std::equal on chars becomes a call to memcmp, which
+  // costs more for these short texts.
+  static bool RestMatches(std::string_view text, const char* at) {
+    std::size_t i = 4;
+    for (std::uint64_t a, b; i + 8 <= text.size(); i += 8) {
+      std::memcpy(&a, text.data() + i, sizeof a);
+      std::memcpy(&b, at + i, sizeof b);
+      if (a != b) return false;
+    }
+    for (; i < text.size(); ++i) {
+      if (text[i] != at[i]) return false;
+    }
+    return true;
+  }
+
+  void Add(std::string_view text, std::size_t index);
+
+  Entry entries_[kSlots];
 };
 
 // memmove(to, from, n) for to before from, without a call for the short runs between tags: each
