@@ -279,6 +279,26 @@ TEST(ByteMarksTest, FindsWhatAPlainWalkFinds) {
   }
 }
 
+// Texts that share their first four bytes, one that ends where the input does, and inputs cut
+// short inside a text.
+TEST(LeadingTextIndexTest, FindsTheTextThatStartsAtAPosition) {
+  const std::string_view texts[] = {"</row>", "</rows>", "<cell>", "#12#", " class=\"gridout\" long attribute"};
+  const LeadingTextIndex index(texts);
+  const std::pair<std::string_view, std::size_t> cases[] = {
+      {"</row>", 0},  {"</rows>x", 1},   {"</rowx", LeadingTextIndex::kNone}, {"<cell>", 2}, {"<cel", LeadingTextIndex::kNone},
+      {"#12#", 3},    {"#12", LeadingTextIndex::kNone}, {" class=\"gridout\" long attribute", 4},
+      {" class=\"gridout\" long attributE", LeadingTextIndex::kNone}, {"", LeadingTextIndex::kNone}};
+  for (const auto& [text, expected] : cases) {
+    const std::string input = "ab" + std::string(text);
+    EXPECT_EQ(index.At(input, 2), expected) << text;
+  }
+  EXPECT_EQ(index.At("</row>", 7), LeadingTextIndex::kNone);  // behind the end
+  const std::string_view beginning_of_another[] = {"</row>", "</row>s"};
+  EXPECT_THROW(LeadingTextIndex{beginning_of_another}, std::invalid_argument);
+  const std::string_view too_short[] = {"<a>"};
+  EXPECT_THROW(LeadingTextIndex{too_short}, std::invalid_argument);
+}
+
 TEST(TrimBlanksTest, TrimsInPlaceAsTheCopyDoes) {
   for (const char* text : {"", " ", "\t a b \n", "ab", "  ab", "ab\r\n"}) {
     std::string trimmed = text;
