@@ -1,6 +1,9 @@
 #include "query/agencies_command.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
 
 #include "query/service_argument.h"
 #include "query/table_output.h"
@@ -65,8 +68,9 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
   FormPostClient client(ClientOptions(options));
   std::string answer;
   try {
-    answer = TrimBlanks(client.PostForm(BuildAgencyBody(*province, city),
-                                        TicketServiceBase(options) + std::string(kSellTicketStationPath)));
+    answer = client.PostForm(BuildAgencyBody(*province, city),
+                             TicketServiceBase(options) + std::string(kSellTicketStationPath));
+    TrimBlanksInPlace(answer);
   } catch (const PostFailure& failure) {
     WriteFailureDetail(failure.what(), err);  // the window's general error report shows just this
     return kExitServiceFailed;
@@ -76,17 +80,16 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
     return kExitServiceFailed;
   }
 
-  const std::vector<AgencyRow> rows = ParseAgencyAnswer(answer, filter);
+  // The caption with the count comes first, so the rows are kept as views into the answer until
+  // it is cut whole; no cell is copied.
+  std::vector<std::array<std::string_view, 4>> rows;
+  ScanAgencyAnswer(answer, filter, [&rows](AgencyCells cells) { rows.push_back(cells); });
   err << Utf8FromAnsi(AgencyCaption(rows.size())) << '\n';
   std::vector<std::string> captions;
   for (const std::string& caption : AgencyColumnCaptions()) captions.push_back(Utf8FromAnsi(caption));
-  std::vector<TextRow> text_rows;
-  text_rows.reserve(rows.size());
-  for (const AgencyRow& row : rows) {
-    TextRow& text_row = text_rows.emplace_back();
-    for (const std::string& cell : row) text_row.push_back(Utf8FromAnsi(cell));
-  }
-  WriteTable(captions, text_rows, *format, out);
+  TableWriter table(captions, *format, out);
+  for (const std::array<std::string_view, 4>& row : rows) table.Row(row);
+  table.Finish();
   return kExitSuccess;
 }
 

@@ -49,7 +49,8 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
                                          outcome.ToStationEncoded, (*row)[kTrainCodeCell]);
   std::string answer;
   try {
-    answer = TrimBlanks(client.PostForm(body, TicketServiceBase(options) + std::string(kTicketPricePath)));
+    answer = client.PostForm(body, TicketServiceBase(options) + std::string(kTicketPricePath));
+    TrimBlanksInPlace(answer);
   } catch (const PostFailure& failure) {
     WriteFailureDetail(failure.what(), err);  // the window's general error report shows just this
     return kExitServiceFailed;

@@ -1,5 +1,9 @@
 #include "query/timetable_command.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "query/service_argument.h"
 #include "query/table_output.h"
 #include "query/text_argument.h"
@@ -21,27 +25,27 @@ int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::o
   FormPostClient client(ClientOptions(options));
   std::string answer;
   try {
-    answer = TrimBlanks(client.PostForm({}, options.GetOr("timetable-service", "") + TimetablePathFor(*code)));
+    answer = client.PostForm({}, options.GetOr("timetable-service", "") + TimetablePathFor(*code));
+    TrimBlanksInPlace(answer);
   } catch (const PostFailure& failure) {
     err << "获取数据失败！\n";
     WriteFailureDetail(failure.what(), err);
     return kExitServiceFailed;
   }
-  const auto rows = ParseTimetableAnswer(answer);
-  if (!rows) {
+  std::vector<std::string> captions;
+  for (const std::string& caption : TimetableColumnCaptions()) captions.push_back(Utf8FromAnsi(caption));
+  // Rows go out as they are cut; the table starts with the first, as the no-data result comes first.
+  std::optional<TableWriter> table;
+  const bool has_data = ScanTimetableAnswer(answer, [&](TimetableCells cells) {
+    if (!table) table.emplace(captions, *format, out);
+    table->Row(cells);
+  });
+  if (!has_data) {
     err << "没有该趟次数据！\n";
     return kExitServiceFailed;
   }
-
-  std::vector<std::string> captions;
-  for (const std::string& caption : TimetableColumnCaptions()) captions.push_back(Utf8FromAnsi(caption));
-  std::vector<TextRow> text_rows;
-  text_rows.reserve(rows->size());
-  for (const TimetableRow& row : *rows) {
-    TextRow& text_row = text_rows.emplace_back();
-    for (const std::string& cell : row) text_row.push_back(Utf8FromAnsi(cell));
-  }
-  WriteTable(captions, text_rows, *format, out);
+  if (!table) table.emplace(captions, *format, out);
+  table->Finish();
   return kExitSuccess;
 }
 
