@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Start-up to the first painted frame and resident memory of the program's main window against a
-# bare Qt main window (menu bar, 16-column table, 800 x 600). The probes run alternately, RUNS
+# bare Qt main window (menu bar, 16-column table, 800 x 600), and against the same bare window with
+# the program's Chinese menu titles and column captions ("bare cjk": the share of CJK fonts and
+# text layout, which any window showing these texts pays). The probes run alternately, RUNS
 # times each, in a scratch directory without services.ini; "morvane" finds an init.ini as a
 # previous run leaves it, "first run" finds none (and so also opens the usage note). Builds nothing.
 #
@@ -38,8 +40,9 @@ run() {
     morvane) printf '[init]\r\nstart=\r\narrive=\r\nexpand=1\r\n' >init.ini ;;
     first) rm -f init.ini ;;
   esac
-  local line
-  line=$(MORVANE_LAUNCH_TIME=$EPOCHREALTIME QT_QPA_PLATFORM=$platform "$probe" 2>/dev/null)
+  local line arguments=()
+  [[ $tag == bare_cjk ]] && arguments=(--chinese)
+  line=$(MORVANE_LAUNCH_TIME=$EPOCHREALTIME QT_QPA_PLATFORM=$platform "$probe" "${arguments[@]}" 2>/dev/null)
   echo "case=$tag $line"
 }
 
@@ -55,13 +58,14 @@ measure() {
     run morvane "$ours" "$platform" >>"$out"
     run bare "$bare" "$platform" >>"$out"
     run first "$ours" "$platform" >>"$out"
+    run bare_cjk "$bare" "$platform" >>"$out"
   done
   local keys=(startup_ms cpu_ms rss_kib hwm_kib rss_anon_kib)
   printf '%-10s %-10s' "$platform" median
   printf ' %13s' "${keys[@]}"
   echo
   declare -A value
-  for tag in morvane first bare; do
+  for tag in morvane first bare bare_cjk; do
     printf '%-10s %-10s' "" "$([[ $tag == first ]] && echo 'first run' || echo "$tag")"
     for key in "${keys[@]}"; do
       value[$tag.$key]=$(medianof "$tag" "$key" "$out")
@@ -76,6 +80,11 @@ measure() {
     done
     echo
   done
+  printf '%-10s %-10s' "" "ours/cjk"
+  for key in "${keys[@]}"; do
+    awk -v a="${value[morvane.$key]}" -v b="${value[bare_cjk.$key]}" 'BEGIN { printf " %13.2f", a / b }'
+  done
+  echo
 }
 
 if [[ $xvfb == inside ]]; then
