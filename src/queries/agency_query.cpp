@@ -73,11 +73,10 @@ const LeadingTextIndex& MarkerTexts() {
 // marker's beginning (shorter than the marker) stands right in front of a marker that is removed.
 // Read before any byte is changed; a join through several removals begins with such a pair too.
 bool RemovalMayJoinMarker(std::string_view text) {
-  ByteMarks marks(text, "<#");
+  bool may_join = false;
   // A marker's beginning holds no other '<' or '#', so only neighbouring marks can form such a pair.
-  for (std::size_t at = marks.Next(0), next; at < text.size(); at = next) {
-    next = marks.Next(at + 1);
-    if (next - at > 6 || next == text.size() || text[next] != '<') continue;
+  ForEachCloseMarkPair(text, "<#", 6, [&](std::size_t at, std::size_t next) {
+    if (may_join || text[next] != '<') return;
     const std::string_view beginning = text.substr(at, next - at);
     const std::string_view rest = text.substr(next);
     bool removed = false;
@@ -85,13 +84,13 @@ bool RemovalMayJoinMarker(std::string_view text) {
       const Replacement& replacement = kAgencyReplacements[k];
       if (replacement.new_text.empty() && rest.starts_with(replacement.old_text)) removed = true;
     }
-    if (!removed) continue;
+    if (!removed) return;
     for (std::size_t k = 1; k < kMarkerCount; ++k) {
       const std::string_view marker = kAgencyReplacements[k].old_text;
-      if (marker.size() > beginning.size() && marker.starts_with(beginning)) return true;
+      if (marker.size() > beginning.size() && marker.starts_with(beginning)) may_join = true;
     }
-  }
-  return false;
+  });
+  return may_join;
 }
 
 // Does all the replacements above in one walk of the text's own bytes, for a text where no

@@ -61,25 +61,24 @@ bool IsCellStartAt(std::string_view text, std::size_t at) {
 // is the row start itself: "<tr", the row attribute, then ">", which the walk below takes whole.
 bool RemovalMayJoinTag(std::string_view text) {
   const LeadingTextIndex& replaced = ReplacedTexts();
-  ByteMarks marks(text, "< ");
+  bool may_join = false;
   // A tag's beginning holds no other '<' and no blank, so only neighbouring marks can form a pair.
-  for (std::size_t at = marks.Next(0), next; at < text.size(); at = next) {
-    next = marks.Next(at + 1);
-    if (text[at] != '<' || next - at > 4 || next == text.size()) continue;
+  ForEachCloseMarkPair(text, "< ", 4, [&](std::size_t at, std::size_t next) {
+    if (may_join || text[at] != '<') return;
     const Replacement* const removal = ReplacementAt(replaced, text, next);
-    if (removal == nullptr || !removal->new_text.empty()) continue;
+    if (removal == nullptr || !removal->new_text.empty()) return;
     const std::string_view beginning = text.substr(at, next - at);
-    if (beginning == "<tr" && removal->old_text == kRowAttribute && next + kRowAttribute.size() < text.size() &&
+    if (beginning == "<tr" && removal == &kRowAttributeRemoval && next + kRowAttribute.size() < text.size() &&
         text[next + kRowAttribute.size()] == '>') {
-      continue;
+      return;
     }
     for (const Replacement& replacement : kTimetableReplacements) {
       const std::string_view tag = replacement.old_text;
-      if (tag.front() == '<' && tag.size() > beginning.size() && tag.starts_with(beginning)) return true;
+      if (tag.front() == '<' && tag.size() > beginning.size() && tag.starts_with(beginning)) may_join = true;
     }
-    if (kCellStart.size() > beginning.size() && kCellStart.starts_with(beginning)) return true;
-  }
-  return false;
+    if (kCellStart.size() > beginning.size() && kCellStart.starts_with(beginning)) may_join = true;
+  });
+  return may_join;
 }
 
 // Does all the replacements above in one walk of the text's own bytes, for a text where no

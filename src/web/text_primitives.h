@@ -60,6 +60,12 @@ class ByteMarks final {
     return block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
   }
 
+  // The marks of block k (bytes 64 k to 64 k + 63), one bit each, lowest byte first.
+  std::uint64_t MarksInBlock(std::size_t block) {
+    if (block != block_) Load(block);
+    return mask_;
+  }
+
  private:
   void Load(std::size_t block) {
     block_ = block;
@@ -88,6 +94,31 @@ class ByteMarks final {
   std::size_t block_ = static_cast<std::size_t>(-1);
   std::uint64_t mask_ = 0;
 };
+
+// Calls on_pair(at, next) for every two neighbouring marks (positions holding one of marks, one to
+// four bytes) at most max_distance (1 to 8) apart, left to right. Found from the block masks, so a
+// text whose marks mostly stand further apart costs little more than the block search itself.
+template <typename OnPair>
+void ForEachCloseMarkPair(std::string_view text, std::string_view marks, std::size_t max_distance, OnPair on_pair) {
+  ByteMarks finder(text, marks);
+  const std::size_t blocks = (text.size() + 63) / 64;
+  std::uint64_t current = blocks > 0 ? finder.MarksInBlock(0) : 0;
+  for (std::size_t block = 0; block < blocks; ++block) {
+    const std::uint64_t following = block + 1 < blocks ? finder.MarksInBlock(block + 1) : 0;
+    std::uint64_t close = 0;  // a mark within max_distance after this bit
+    for (std::size_t distance = 1; distance <= max_distance; ++distance) {
+      close |= (current >> distance) | (following << (64 - distance));
+    }
+    for (std::uint64_t pairs = current & close; pairs != 0; pairs &= pairs - 1) {
+      const auto bit = static_cast<std::size_t>(__builtin_ctzll(pairs));
+      const std::uint64_t after = bit == 63 ? 0 : current & (~std::uint64_t{0} << (bit + 1));
+      const std::size_t next = after != 0 ? block * 64 + static_cast<std::size_t>(__builtin_ctzll(after))
+                                          : (block + 1) * 64 + static_cast<std::size_t>(__builtin_ctzll(following));
+      on_pair(block * 64 + bit, next);
+    }
+    current = following;
+  }
+}
 
 // Which of a few texts (at most 16, each at least four bytes long, none the beginning of another)
 // starts at a position: one probe
@@ -154,12 +185,26 @@ inline void MoveDown(char* to, const char* from, std::size_t n) {
     std::memmove(to, from, n);
     return;
   }
-  std::size_t i = 0;
-  for (std::uint64_t word; i + 8 <= n; i += 8) {
-    std::memcpy(&word, from + i, sizeof word);
-    std::memcpy(to + i, &word, sizeof word);
+  if (n >= 8) {
+    // The last word is loaded first and stored last, over what the loop stored there.
+    std::uint64_t last;
+    std::memcpy(&last, from + n - 8, sizeof last);
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, from + i, sizeof word);
+      std::memcpy(to + i, &word, sizeof word);
+    }
+    std::memcpy(to + n - 8, &last, sizeof last);
+  } else if (n >= 4) {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, from, sizeof first);
+    std::memcpy(&last, from + n - 4, sizeof last);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + n - 4, &last, sizeof last);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) to[i] = from[i];
   }
-  for (; i < n; ++i) to[i] = from[i];
 }
 
 // Character-aware, left to right, without overlap; never matches from a GBK trail byte.
