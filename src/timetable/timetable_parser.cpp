@@ -27,7 +27,10 @@ constexpr Replacement kTimetableReplacements[] = {
 constexpr std::string_view kCellStart = "<td>";
 constexpr const Replacement& kRowAttributeRemoval = kTimetableReplacements[0];
 constexpr const Replacement& kUpperCaseRowStart = kTimetableReplacements[5];
-static_assert(kRowAttributeRemoval.old_text == kRowAttribute && kUpperCaseRowStart.old_text == "<TR>");
+constexpr const Replacement& kUpperCaseCellStart = kTimetableReplacements[6];
+constexpr const Replacement& kRowStart = kTimetableReplacements[8];
+static_assert(kRowAttributeRemoval.old_text == kRowAttribute && kUpperCaseRowStart.old_text == "<TR>" &&
+              kUpperCaseCellStart.new_text == kCellStart && kRowStart.old_text == "<tr>" && kRowStart.new_text == ";");
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -81,18 +84,78 @@ bool RemovalMayJoinTag(std::string_view text) {
   return may_join;
 }
 
+// The cell text behind the first ">" (the whole cell without one), without blanks at either end.
+std::string_view CellText(std::string_view cell) {
+  std::size_t begin = 0;
+  while (begin < cell.size() && cell[begin] != '>') ++begin;  // cells are short: no call
+  begin = begin == cell.size() ? 0 : begin + 1;
+  std::size_t end = cell.size();
+  while (begin < end && IsBlank(cell[begin])) ++begin;
+  while (end > begin && IsBlank(cell[end - 1])) --end;
+  return cell.substr(begin, end - begin);
+}
+
+// The rows as ForEachRow below cuts them from the replaced text, followed while the walk writes
+// that text: the piece behind the last ';' written, and where its first nine cell starts ("<td>")
+// were written. Each row goes to on_row when the ';' that ends its piece is written, the last at
+// the end unless only blanks follow its ';'.
+template <typename OnRow>
+class RowsAsWritten final {
+ public:
+  RowsAsWritten(const char* data, OnRow& on_row) : data_(data), on_row_(on_row) {}
+
+  void CellStart(std::size_t at) {
+    if (cell_starts_ < std::size(cell_start_)) cell_start_[cell_starts_++] = at;
+  }
+
+  void Semicolon(std::size_t at) {
+    if (piece_open_) Emit(at);
+    piece_open_ = true;
+    piece_begin_ = at + 1;
+    cell_starts_ = 0;
+  }
+
+  void TextEnd(std::size_t end) {
+    if (!piece_open_) return;  // the text in front of the first ';' is no row
+    while (end > piece_begin_ && IsBlank(data_[end - 1])) --end;
+    if (end == piece_begin_) return;
+    Emit(end);
+  }
+
+ private:
+  void Emit(std::size_t end) {
+    std::array<std::string_view, kTimetableColumnCount> cells{};
+    for (std::size_t k = 0; k < cell_starts_ && k < cells.size(); ++k) {
+      const std::size_t begin = cell_start_[k] + kCellStart.size();
+      const std::size_t cell_end = k + 1 < cell_starts_ ? cell_start_[k + 1] : end;
+      cells[k] = CellText(std::string_view(data_ + begin, cell_end - begin));
+    }
+    on_row_(cells);
+  }
+
+  const char* data_;
+  OnRow& on_row_;
+  bool piece_open_ = false;
+  std::size_t piece_begin_ = 0;
+  std::size_t cell_start_[kTimetableColumnCount + 1];
+  std::size_t cell_starts_ = 0;
+};
+
 // Does all the replacements above in one walk of the text's own bytes, for a text where no
-// removal can join a tag (above); returns the size of the text they leave.
+// removal can join a tag (above), and cuts the rows as it writes (RowsAsWritten).
 //
 // Why one walk then gives the same text: the tags begin with '<' and hold no other, none begins
 // another, and the row attribute holds no '<' and does not overlap itself, so the texts that the
 // replacements meet never overlap, and each replacement meets what the walk meets. "<TR>" becomes
 // "<tr>" and then ";", and "<TD>" the cell start; neither can join anything, as no tag holds '<'
-// but at its beginning. '<' and ' ' are below 0x40, never the trail byte of a character.
-std::size_t ReplaceInOneWalk(char* data, std::size_t size) {
+// but at its beginning. The cell starts of the replaced text are then exactly the "<td>" and
+// "<TD>" of the text. '<', ' ' and ';' are below 0x40, never the trail byte of a character.
+template <typename OnRow>
+void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
   const std::string_view text(data, size);
   const LeadingTextIndex& replaced = ReplacedTexts();
-  ByteMarks marks(text, "< ");
+  RowsAsWritten<OnRow> rows(data, on_row);
+  ByteMarks marks(text, "< ;");
   std::size_t read = 0;
   std::size_t write = 0;
   const auto put = [&](std::string_view bytes) {
@@ -106,6 +169,8 @@ std::size_t ReplaceInOneWalk(char* data, std::size_t size) {
     if (at == size) break;
     const Replacement* const replacement = ReplacementAt(replaced, text, at);
     if (replacement == nullptr) {
+      if (text[at] == ';') rows.Semicolon(write);
+      if (IsCellStartAt(text, at)) rows.CellStart(write);
       data[write++] = data[at];
       read = at + 1;
       continue;
@@ -115,28 +180,20 @@ std::size_t ReplaceInOneWalk(char* data, std::size_t size) {
       // "<tr", the attribute, ">": the row start that its removal leaves.
       if (write >= 3 && data[write - 3] == '<' && data[write - 2] == 't' && data[write - 1] == 'r' && read < size &&
           text[read] == '>') {
+        rows.Semicolon(write - 3);
         data[write - 3] = ';';
         write -= 2;
         ++read;
       }
-    } else if (replacement == &kUpperCaseRowStart) {
-      put(";");  // "<TR>" becomes "<tr>", which becomes ";"
+    } else if (replacement == &kRowStart || replacement == &kUpperCaseRowStart) {
+      rows.Semicolon(write);  // "<tr>", and "<TR>", which becomes "<tr>"
+      put(";");
     } else {
+      if (replacement == &kUpperCaseCellStart) rows.CellStart(write);
       put(replacement->new_text);
     }
   }
-  return write;
-}
-
-// The cell text behind the first ">" (the whole cell without one), without blanks at either end.
-std::string_view CellText(std::string_view cell) {
-  std::size_t begin = 0;
-  while (begin < cell.size() && cell[begin] != '>') ++begin;  // cells are short: no call
-  begin = begin == cell.size() ? 0 : begin + 1;
-  std::size_t end = cell.size();
-  while (begin < end && IsBlank(cell[begin])) ++begin;
-  while (end > begin && IsBlank(cell[end - 1])) --end;
-  return cell.substr(begin, end - begin);
+  rows.TextEnd(write);
 }
 
 // The rows of the replaced text: each piece behind a ';' (behind the blanks that follow it, up to
@@ -183,7 +240,7 @@ bool ScanTimetableAnswer(std::string& answer, const std::function<void(Timetable
                                                               : std::string_view());
   char* const data = answer.data() + (rows.data() - answer.data());
   if (!RemovalMayJoinTag(rows)) {
-    ForEachRow(std::string_view(data, ReplaceInOneWalk(data, rows.size())), on_row);
+    ReplaceAndCutInOneWalk(data, rows.size(), on_row);
     return true;
   }
   std::string replaced(rows);

@@ -172,18 +172,44 @@ std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t f
 #endif
 }
 
-void LeadingTextIndex::Add(std::string_view text, std::size_t index) {
-  if (text.size() < 4 || index >= kSlots / 2) throw std::invalid_argument("LeadingTextIndex: a text too short or too many");
-  for (const Entry& entry : entries_) {
-    if (!entry.text.empty() && (entry.text.starts_with(text) || text.starts_with(entry.text))) {
-      throw std::invalid_argument("LeadingTextIndex: a text begins another");
+void LeadingTextIndex::Build(const std::vector<std::string_view>& texts) {
+  if (texts.size() > kMostTexts) throw std::invalid_argument("LeadingTextIndex: too many texts");
+  const auto head_of = [](std::string_view text) {
+    std::uint32_t head;
+    std::memcpy(&head, text.data(), sizeof head);
+    return head;
+  };
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i].size() < 4) throw std::invalid_argument("LeadingTextIndex: a text shorter than four bytes");
+    for (std::size_t j = 0; j < i; ++j) {
+      if (texts[i].starts_with(texts[j]) || texts[j].starts_with(texts[i])) {
+        throw std::invalid_argument("LeadingTextIndex: a text begins another");
+      }
     }
   }
-  std::uint32_t head;
-  std::memcpy(&head, text.data(), sizeof head);
-  std::size_t slot = SlotOf(head);
-  while (!entries_[slot].text.empty()) slot = (slot + 1) % kSlots;  // never full: at most half the slots
-  entries_[slot] = Entry{head, text, index};
+  // An odd multiplier under which different heads take different slots; with at most 16 heads in
+  // 64 slots, a few tries find one.
+  for (std::uint32_t multiplier = 2654435761u;; multiplier += 2) {
+    multiplier_ = multiplier;
+    bool collides = false;
+    for (std::size_t i = 0; i < texts.size() && !collides; ++i) {
+      for (std::size_t j = 0; j < i && !collides; ++j) {
+        collides = head_of(texts[i]) != head_of(texts[j]) && SlotOf(head_of(texts[i])) == SlotOf(head_of(texts[j]));
+      }
+    }
+    if (!collides) break;
+  }
+  std::size_t next = 0;
+  for (std::size_t slot = 0; slot < kSlots; ++slot) {
+    slots_[slot] = Slot{};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const std::uint32_t head = head_of(texts[i]);
+      if (SlotOf(head) != slot) continue;
+      if (slots_[slot].count == 0) slots_[slot] = Slot{head, static_cast<std::uint8_t>(next), 0};
+      entries_[next++] = Entry{texts[i], i};
+      ++slots_[slot].count;
+    }
+  }
 }
 
 ByteMarks::ByteMarks(std::string_view text, std::string_view bytes) : text_(text) {

@@ -121,17 +121,18 @@ void ForEachCloseMarkPair(std::string_view text, std::string_view marks, std::si
 }
 
 // Which of a few texts (at most 16, each at least four bytes long, none the beginning of another)
-// starts at a position: one probe
-// or two in a small table by the text's first four bytes, then a compare of the rest in line. For
-// walks that meet a candidate every few bytes and can afford no call or search per candidate.
+// starts at a position: one look in a small table by the first four bytes, hashed so that texts
+// with different first bytes never share a slot, then a compare of the rest in line. For walks that
+// meet a candidate every few bytes and can afford no call, search or probe loop per candidate.
 class LeadingTextIndex final {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   template <typename Texts>
   explicit LeadingTextIndex(const Texts& texts) {
-    std::size_t index = 0;
-    for (const std::string_view text : texts) Add(text, index++);
+    std::vector<std::string_view> list;
+    for (const std::string_view text : texts) list.push_back(text);
+    Build(list);
   }
 
   // The index (in the order given) of the text that starts at at in s; kNone when none does.
@@ -139,24 +140,29 @@ class LeadingTextIndex final {
     if (at > s.size() || s.size() - at < 4) return kNone;
     std::uint32_t head;
     std::memcpy(&head, s.data() + at, sizeof head);
-    for (std::size_t slot = SlotOf(head);; slot = (slot + 1) % kSlots) {
-      const Entry& entry = entries_[slot];
-      if (entry.text.empty()) return kNone;
-      if (entry.head == head && s.size() - at >= entry.text.size() && RestMatches(entry.text, s.data() + at)) {
-        return entry.index;
-      }
+    const Slot& slot = slots_[SlotOf(head)];
+    if (slot.count == 0 || slot.head != head) return kNone;
+    for (std::size_t k = slot.first; k < slot.first + slot.count; ++k) {
+      const Entry& entry = entries_[k];
+      if (s.size() - at >= entry.text.size() && RestMatches(entry.text, s.data() + at)) return entry.index;
     }
+    return kNone;
   }
 
  private:
-  static constexpr std::size_t kSlots = 32;
-  struct Entry {
+  static constexpr std::size_t kSlots = 64;
+  static constexpr std::size_t kMostTexts = 16;
+  struct Slot {
     std::uint32_t head = 0;
+    std::uint8_t first = 0;  // in entries_; the texts of one slot stand side by side
+    std::uint8_t count = 0;
+  };
+  struct Entry {
     std::string_view text;
     std::size_t index = 0;
   };
 
-  static std::size_t SlotOf(std::uint32_t head) { return (head * 2654435761u) >> 27; }  // 32 slots
+  std::size_t SlotOf(std::uint32_t head) const { return (head * multiplier_) >> 26; }  // 64 slots
 
   // Eight bytes at a time, then byte by byte: std::equal on chars becomes a call to memcmp, which
   // costs more for these short texts.
@@ -173,9 +179,11 @@ class LeadingTextIndex final {
     return true;
   }
 
-  void Add(std::string_view text, std::size_t index);
+  void Build(const std::vector<std::string_view>& texts);
 
-  Entry entries_[kSlots];
+  std::uint32_t multiplier_ = 2654435761u;
+  Slot slots_[kSlots];
+  Entry entries_[kMostTexts];
 };
 
 // memmove(to, from, n) for to before from, without a call for the short runs between tags: each
