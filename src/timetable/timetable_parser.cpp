@@ -224,7 +224,9 @@ void ForEachRow(std::string_view text, OnRow on_row) {
       }
       at = cell_begin - 1;
     }
-    if (index > 0 && index <= kTimetableColumnCount) cells[index - 1] = CellText(text.substr(cell_begin, at - cell_begin));
+    if (index > 0 && index <= kTimetableColumnCount) {
+      cells[index - 1] = CellText(text.substr(cell_begin, at - cell_begin));
+    }
     on_row(cells);
   }
 }
