@@ -1,6 +1,6 @@
-// Parsing of large fare and sales-agency answers, each against one memchr pass over the same bytes
-// in the same run. Prints the ratios, and how 20 MiB compares with 10 MiB, at the end. Sizes are
-// those of the UTF-8 text; the GBK answers parsed are somewhat smaller.
+// Decoding and parsing of large fare and sales-agency answers as the service sends them (UTF-8),
+// each against one memchr pass over the same bytes in the same run. Prints the ratios, and how
+// 20 MiB compares with 10 MiB, at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +48,7 @@ std::string MakeFareLateComment(std::size_t target_bytes) {
   std::string answer = "<html><head><title>票价查询</title></head><body><script>\n" + FareRow(1) + "</script>\n";
   AppendPageText(answer, target_bytes);
   answer += "<!-- end --></body></html>";
-  return morvane::AnsiFromUtf8(answer);
+  return answer;
 }
 
 // The row call and its "<!" early, then page text for the rest of the answer.
@@ -56,7 +56,7 @@ std::string MakeFareLongTail(std::size_t target_bytes) {
   std::string answer = "<html><head><title>票价查询</title></head><body><script>\n" + FareRow(1) + "<!-- end -->\n";
   AppendPageText(answer, target_bytes);
   answer += "</body></html>";
-  return morvane::AnsiFromUtf8(answer);
+  return answer;
 }
 
 // One row call whose quoted text goes on with comma-separated cells up to the "<!" at the end.
@@ -67,7 +67,7 @@ std::string MakeFareManyCells(std::size_t target_bytes) {
     answer += kDistricts[cell % 8];
   }
   answer += "\",0);\n<!-- end --></script></body></html>";
-  return morvane::AnsiFromUtf8(answer);
+  return answer;
 }
 
 // An agency answer with rows of Chinese names and addresses, shaped like the service's page.
@@ -84,15 +84,15 @@ std::string MakeAgencyAnswer(std::size_t target_bytes) {
               std::to_string(17 + row % 6) + ":00</cell><cell>" + std::to_string(row % 4 + 1) + "</cell></row>";
   }
   answer += "</rows>\";\r\n parent.mygrid.parse(s,\"xml\");\n</script></body></html>";
-  return morvane::AnsiFromUtf8(answer);
+  return answer;
 }
 
 // The worst shape found for the agency cut: one row whose last cell is all commas, each of which
 // SplitText turns into a cell of its own although only five are read.
 std::string MakeAgencyManyCommas(std::size_t target_bytes) {
-  std::string answer = morvane::AnsiFromUtf8(
+  std::string answer =
       "<?xml version='1.0' ?><rows><row id='1'><cell>1</cell><cell>北京西站代售点</cell><cell>110108001北京市海淀区"
-      "^/m</cell><cell>08:00-20:00</cell><cell>2");
+      "^/m</cell><cell>08:00-20:00</cell><cell>2";
   answer.append(target_bytes > answer.size() ? target_bytes - answer.size() : 0, ',');
   answer += "</cell></row></rows>\";\r\n parent.mygrid.parse(s,\"xml\");";
   return answer;
@@ -124,12 +124,21 @@ void MemchrPass(benchmark::State& state, const InputKind& kind, int mib) {
   morvane::bench::MemchrPass(state, InputOf(kind, mib));
 }
 
+// Decoded into a buffer of its own and cut, as the command-line client does it. The copy of the
+// answer into the buffer is not timed.
 void ParseFare(benchmark::State& state, const InputKind& kind, int mib) {
   const std::string& input = InputOf(kind, mib);
+  std::string buffer;
+  buffer.reserve(input.size());
   std::size_t cells = 0;
   const long faults_before = MinorFaults();
   for (auto _ : state) {
-    const auto parsed = morvane::ParseFareAnswer(morvane::TrimBlanksView(input));
+    state.PauseTiming();
+    buffer.assign(input);
+    state.ResumeTiming();
+    morvane::AnsiFromUtf8InPlace(buffer);
+    morvane::TrimBlanksInPlace(buffer);
+    const auto parsed = morvane::ParseFareAnswer(buffer);
     cells = parsed ? parsed->size() : 0;
     benchmark::DoNotOptimize(cells);
   }
@@ -138,8 +147,8 @@ void ParseFare(benchmark::State& state, const InputKind& kind, int mib) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input.size()));
 }
 
-// The cut as the command-line client does it: in the answer's own bytes, each row handed on as it
-// is cut. The copy of the answer into the buffer is not timed.
+// Decoded and cut as the command-line client does it: in the answer's own bytes, each row handed
+// on as it is cut. The copy of the answer into the buffer is not timed.
 void ParseAgency(benchmark::State& state, const InputKind& kind, int mib, const std::string& filter) {
   const std::string& input = InputOf(kind, mib);
   std::string buffer;
@@ -150,6 +159,7 @@ void ParseAgency(benchmark::State& state, const InputKind& kind, int mib, const 
     state.PauseTiming();
     buffer.assign(input);
     state.ResumeTiming();
+    morvane::AnsiFromUtf8InPlace(buffer);
     morvane::TrimBlanksInPlace(buffer);
     std::size_t cell_bytes = 0;
     rows = morvane::ScanAgencyAnswer(buffer, filter, [&](morvane::AgencyCells cells) { cell_bytes += cells[1].size(); });

@@ -1,6 +1,6 @@
-// Parsing of large timetable answers against one memchr pass over the same bytes in the same run.
-// Prints the ratios, and how 20 MiB compares with 10 MiB, at the end. Sizes are those of the UTF-8
-// text; the GBK answers parsed are somewhat smaller.
+// Decoding and parsing of large timetable answers as the site sends them (UTF-8) against one memchr
+// pass over the same bytes in the same run. Prints the ratios, and how 20 MiB compares with 10 MiB,
+// at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -67,7 +67,7 @@ std::string MakeRows(std::size_t target_bytes) {
     page += "</tr>\n";
   }
   page += "</tbody>\n</TABLE>\n</body>\n</html>\n";
-  return morvane::AnsiFromUtf8(page);
+  return page;
 }
 
 // One row whose cells go on to the table end: only the first nine are read.
@@ -80,7 +80,7 @@ std::string MakeManyCells(std::size_t target_bytes) {
     page.append("<td>").append(kStations[cell % 10]).append(std::to_string(cell)).append("</td>\n");
   }
   page += "</tr>\n</tbody>\n</TABLE>\n</body>\n</html>\n";
-  return morvane::AnsiFromUtf8(page);
+  return page;
 }
 
 struct InputKind {
@@ -101,8 +101,8 @@ const std::string& InputOf(const InputKind& kind, int mib) {
 
 void MemchrPass(benchmark::State& state, const InputKind& kind, int mib) { morvane::bench::MemchrPass(state, InputOf(kind, mib)); }
 
-// The cut as the command-line client does it: in the answer's own bytes, each row handed on as it
-// is cut. The copy of the answer into the buffer is not timed.
+// Decoded and cut as the command-line client does it: in the answer's own bytes, each row handed
+// on as it is cut. The copy of the answer into the buffer is not timed.
 void ParseTimetable(benchmark::State& state, const InputKind& kind, int mib) {
   const std::string& input = InputOf(kind, mib);
   std::string buffer;
@@ -113,6 +113,7 @@ void ParseTimetable(benchmark::State& state, const InputKind& kind, int mib) {
     state.PauseTiming();
     buffer.assign(input);
     state.ResumeTiming();
+    morvane::AnsiFromUtf8InPlace(buffer);
     morvane::TrimBlanksInPlace(buffer);
     rows = 0;
     std::size_t cell_bytes = 0;
