@@ -611,7 +611,17 @@ void AnsiFromUtf8InPlace(std::string& text) {
       // Each word is loaded before it is stored, and the write position is behind the read one.
       for (std::uint64_t word; i + 8 <= size; i += 8, out += 8) {
         std::memcpy(&word, bytes + i, sizeof word);
-        if ((word & kHighBits) != 0) break;
+        if (const std::uint64_t high = word & kHighBits; high != 0) {
+          // The plain bytes in front of the first high one, in one store when the whole word
+          // lands on bytes already read (the rest of it is written over next).
+          const auto plain = static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+          if (i - out >= 8) {
+            std::memcpy(bytes + out, &word, sizeof word);
+            i += plain;
+            out += plain;
+          }
+          break;
+        }
         std::memcpy(bytes + out, &word, sizeof word);
       }
       while (i < size && bytes[i] < 0x80) bytes[out++] = bytes[i++];

@@ -331,7 +331,9 @@ TEST(EncodingTest, TableConversionToUtf8MatchesTheConverter) {
 TEST(EncodingTest, InPlaceUtf8ToAnsiMatchesTheCopy) {
   for (const std::string& utf8 : {std::string(""), std::string("plain text, longer than eight bytes"),
                                  std::string("前北京-上海后 and then plain text again 中"), std::string("ab\xE4\xB8"),
-                                 std::string("\xF0\x9F\x98\x80 emoji"), std::string(40, 'a') + "\xC3\xA9"}) {
+                                 std::string("\xF0\x9F\x98\x80 emoji"), std::string(40, 'a') + "\xC3\xA9",
+                                 // Far enough behind the reading that plain runs are stored a word at a time.
+                                 std::string("北京上海天津南京广州深圳ab中abcdefg中abcdefghijk文a\xC3\xA9")}) {
     std::string text = utf8;
     AnsiFromUtf8InPlace(text);
     EXPECT_EQ(text, AnsiFromWide(WideFromUtf8(utf8)));
