@@ -643,9 +643,15 @@ void AnsiFromUtf8InPlace(std::string& text) {
       bytes[out++] = '?';
       continue;
     }
+    // Two bytes written without a branch: a pair, or a one-byte form and a copy of it behind, which
+    // the next write covers. The character took at least two bytes, so both land on bytes already
+    // read.
     const std::uint16_t form = table.FormOf(unit);
-    if (form > 0xFF) bytes[out++] = static_cast<unsigned char>(form >> 8);
-    bytes[out++] = static_cast<unsigned char>(form & 0xFF);
+    const bool pair = form > 0xFF;
+    const auto last = static_cast<unsigned char>(form & 0xFF);
+    bytes[out] = pair ? static_cast<unsigned char>(form >> 8) : last;
+    bytes[out + 1] = last;
+    out += pair ? 2 : 1;
   }
   text.resize(out);
 }
