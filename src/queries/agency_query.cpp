@@ -217,12 +217,13 @@ class AgencyTextWalk final {
 
 // The part of the answer that holds the rows: from "<?xml" (or the start) to the byte behind the
 // closing quote of "xml", less the five bytes in front of "parent.mygrid.parse" and all from there.
+// Always a view into answer, an empty one included, so that its place in the answer is defined.
 std::string_view AgencyXmlOf(std::string_view answer) {
   const int xml_start = PosOf("<?xml", answer);
   const int xml_end = PosOf("\"xml\"", answer);
   const int count = xml_end - xml_start + 6;
   const std::size_t begin = xml_start == 0 ? 0 : static_cast<std::size_t>(xml_start) - 1;
-  if (count <= 0 || begin >= answer.size()) return {};
+  if (count <= 0 || begin >= answer.size()) return answer.substr(0, 0);
   const std::string_view xml = answer.substr(begin, static_cast<std::size_t>(count));
   const int parse_call = PosOf("parent.mygrid.parse", xml);
   return xml.substr(0, parse_call > 6 ? static_cast<std::size_t>(parse_call) - 6 : 0);

@@ -238,8 +238,8 @@ bool ScanTimetableAnswer(std::string& answer, const std::function<void(Timetable
   if (head_end < 12) return false;
   const std::string_view rest = std::string_view(answer).substr(static_cast<std::size_t>(head_end) + 7);
   const int table_end = PosOf("</TABLE>", rest);
-  const std::string_view rows = TrimBlanksView(table_end > 0 ? rest.substr(0, static_cast<std::size_t>(table_end) - 1)
-                                                              : std::string_view());
+  // A view into the answer even when empty, so that its place in the answer is defined.
+  const std::string_view rows = TrimBlanksView(rest.substr(0, table_end > 0 ? static_cast<std::size_t>(table_end) - 1 : 0));
   char* const data = answer.data() + (rows.data() - answer.data());
   if (!RemovalMayJoinTag(rows)) {
     ReplaceAndCutInOneWalk(data, rows.size(), on_row);

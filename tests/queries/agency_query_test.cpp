@@ -108,6 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Replaced(kWorkedAnswer, "<row id='1'>", "<row id='0'><cell>0</cell><cell>short</cell></row><row id='1'>"),
                    "", {}},
         AgencyCase{"NoMarkers", "<html>nothing here</html>", "", {}},
+        AgencyCase{"EmptyAnswer", "", "", {}},
         AgencyCase{"ParseCallTooEarly", "<?xml version='1.0' ?>parent.mygrid.parse(s,\"xml\");", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"HeadEndAtTwelve", "01234567890</thead>" + kBeijingRow + "</TABLE>",
                   Rows{{"K1", "1", "北京", "--", "20:58", "--", "0:00", "0"}}},
         ParseCase{"LowerCaseTableEndOnly", Page(kBeijingRow, "</table>"), Rows{}},
+        ParseCase{"NothingBehindTheHead", "<html><table></thead>", Rows{}},
         // Only "<tr>" and "<TR>" start a row: other attributes give none.
         ParseCase{"OtherRowAttributes", Page("<tr class=\"odd\">" + Cells({"K1", "1", "北京", "-", "-", "-", "-", "0"})),
                   Rows{}},
