@@ -732,20 +732,28 @@ char* WriteUtf8Unit(char* out, unsigned c) {
 }  // namespace
 
 // Written through a pointer into room made once: a pair becomes at most three bytes, a plain byte
-// one, so the UTF-8 text is at most one and a half times as long.
+// one, so the UTF-8 text is at most one and a half times as long; eight bytes more let plain text
+// go a whole word at a time, the bytes of a word behind the plain ones written over next.
 void AppendUtf8FromAnsi(std::string& out, std::string_view text) {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   const std::size_t start = out.size();
-  out.resize(start + size + size / 2);
+  out.resize(start + size + size / 2 + 8);
   char* write = out.data() + start;
   PairTable& pairs = Pairs();
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   for (std::size_t i = 0; i < size;) {
     if (bytes[i] < 0x80) {
-      const std::size_t end = EndOfAscii(bytes, i, size);
-      std::memcpy(write, text.data() + i, end - i);
-      write += end - i;
-      i = end;
+      for (std::uint64_t word; i + 8 <= size;) {
+        std::memcpy(&word, bytes + i, sizeof word);
+        std::memcpy(write, &word, sizeof word);
+        const std::uint64_t high = word & kHighBits;
+        const std::size_t plain = high == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+        i += plain;
+        write += plain;
+        if (plain < 8) break;
+      }
+      while (i < size && bytes[i] < 0x80) *write++ = static_cast<char>(bytes[i++]);
       continue;
     }
     const unsigned lead = bytes[i];
