@@ -139,17 +139,6 @@ class AgencyTextWalk final {
 
  private:
   static const Replacement* MarkerAt(std::string_view text, std::size_t at) {
-    if (at + 1 >= text.size()) return nullptr;
-    switch (text[at + 1]) {  // the markers' second bytes
-      case '?':
-      case 'r':
-      case '/':
-      case 'c':
-      case '1':
-        break;
-      default:
-        return nullptr;
-    }
     const std::size_t k = MarkerTexts().At(text, at);
     return k == LeadingTextIndex::kNone ? nullptr : &kAgencyReplacements[k];
   }

@@ -95,10 +95,12 @@ std::string_view CellText(std::string_view cell) {
   return cell.substr(begin, end - begin);
 }
 
-// The rows as ForEachRow below cuts them from the replaced text, followed while the walk writes
-// that text: the piece behind the last ';' written, and where its first nine cell starts ("<td>")
-// were written. Each row goes to on_row when the ';' that ends its piece is written, the last at
-// the end unless only blanks follow its ';'.
+// The rows of the replaced text, followed while it is written: the piece behind the last ';', and
+// where its first nine cell starts ("<td>") stand. A piece is a row when a ';' ends it, or, for the
+// last, when more than blanks follow its ';' (the text in front of the first ';' is none); its
+// cells 1 to 8 are the text between its cell starts, missing ones empty, each behind its first '>'
+// and without blanks at either end. The blanks that a split at ';' and "<td>" drops in front of a
+// piece or cell would go with that trim anyway.
 template <typename OnRow>
 class RowsAsWritten final {
  public:
@@ -196,39 +198,20 @@ void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
   rows.TextEnd(write);
 }
 
-// The rows of the replaced text: each piece behind a ';' (behind the blanks that follow it, up to
-// the next ';' or the end without its blanks; an empty rest ends the list), cut at "<td>" as the
-// piece with each "<td>" made a ';' splits; cells 1 to 8 are the row's, missing ones empty. The
-// blanks that the split drops in front of a cell would go with the cell text's own trim anyway.
+// The rows of a text whose replacements are already done (when the walk could not do them): its
+// ';' and "<td>" fed to the same row cut as the walk's.
 template <typename OnRow>
-void ForEachRow(std::string_view text, OnRow on_row) {
+void CutRows(std::string_view text, OnRow& on_row) {
+  RowsAsWritten<OnRow> rows(text.data(), on_row);
   ByteMarks marks(text, ";<");
-  std::size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) --end;
-  std::size_t at = std::min(text.find(';'), end);  // the text in front of the first ';' is no row
-  while (at < end) {
-    std::size_t begin = at + 1;
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    if (begin == end) return;
-    std::array<std::string_view, kTimetableColumnCount> cells{};
-    std::size_t index = 0;
-    std::size_t cell_begin = begin;
-    at = std::min(marks.Next(begin), end);
-    for (; at < end && text[at] == '<'; at = std::min(marks.Next(at + 1), end)) {
-      if (!IsCellStartAt(text, at)) continue;
-      if (index > 0) cells[index - 1] = CellText(text.substr(cell_begin, at - cell_begin));
-      cell_begin = at + kCellStart.size();
-      if (++index > kTimetableColumnCount) {
-        at = std::min(text.find(';', at), end);  // cells after the eighth are not read
-        break;
-      }
-      at = cell_begin - 1;
+  for (std::size_t at = marks.Next(0); at < text.size(); at = marks.Next(at + 1)) {
+    if (text[at] == ';') {
+      rows.Semicolon(at);
+    } else if (IsCellStartAt(text, at)) {
+      rows.CellStart(at);
     }
-    if (index > 0 && index <= kTimetableColumnCount) {
-      cells[index - 1] = CellText(text.substr(cell_begin, at - cell_begin));
-    }
-    on_row(cells);
   }
+  rows.TextEnd(text.size());
 }
 
 }  // namespace
@@ -249,7 +232,7 @@ bool ScanTimetableAnswer(std::string& answer, const std::function<void(Timetable
   for (const Replacement& replacement : kTimetableReplacements) {
     ReplaceEveryInPlace(replaced, replacement.old_text, replacement.new_text);
   }
-  ForEachRow(replaced, on_row);
+  CutRows(replaced, on_row);
   return true;
 }
 

@@ -231,13 +231,18 @@ TEST(EncodingTest, FindsTheFirstCharacterWithoutACodePage936Form) {
 
 // A small alphabet makes matches and near-matches dense; every start position and needle length
 // up to 20 crosses the sixteen-byte blocks and the tail.
-TEST(FindBytesTest, FindsWhatTheStandardSearchFinds) {
+// size bytes drawn from alphabet by a fixed sequence, the same every run.
+std::string TextFromAlphabet(std::string_view alphabet, std::size_t size, unsigned seed) {
   std::string text;
-  unsigned state = 12345;
-  for (int i = 0; i < 300; ++i) {
-    state = state * 1103515245 + 12345;
-    text += "ab<\xB1"[(state >> 16) % 4];
+  for (std::size_t i = 0; i < size; ++i) {
+    seed = seed * 1103515245 + 12345;
+    text += alphabet[(seed >> 16) % alphabet.size()];
   }
+  return text;
+}
+
+TEST(FindBytesTest, FindsWhatTheStandardSearchFinds) {
+  const std::string text = TextFromAlphabet("ab<\xB1", 300, 12345);
   for (std::size_t length = 0; length <= 20; ++length) {
     for (std::size_t start = 0; start + length <= text.size(); start += 7) {
       const std::string needle = text.substr(start, length);
@@ -254,12 +259,7 @@ TEST(FindBytesTest, FindsWhatTheStandardSearchFinds) {
 // Texts of every length around the 64-byte blocks, asked from every position, walking forward as
 // a walk does and also jumping back inside the loaded block.
 TEST(ByteMarksTest, FindsWhatAPlainWalkFinds) {
-  std::string text;
-  unsigned state = 777;
-  for (int i = 0; i < 200; ++i) {
-    state = state * 1103515245 + 12345;
-    text += "a,;\xB1<-"[(state >> 16) % 6];
-  }
+  const std::string text = TextFromAlphabet("a,;\xB1<-", 200, 777);
   for (const std::string_view bytes : {std::string_view(","), std::string_view(",;"), std::string_view("<#,;")}) {
     for (std::size_t size : {0, 1, 15, 16, 63, 64, 65, 127, 128, 129, 200}) {
       const std::string_view piece = std::string_view(text).substr(0, size);
