@@ -12,9 +12,11 @@ namespace morvane::cli {
 namespace {
 
 // Cells given as working text must come out as the same cells given in UTF-8 do, also when the
-// output passes the writer's buffer many times and cells need converting or escaping.
+// output passes the writer's buffer many times and cells need converting or escaping, and when a
+// cell ends in the middle of a character (a tab-separated line is converted whole).
 TEST(TableWriterTest, WritesWhatTheWholeTableWriterWrites) {
-  const std::vector<std::string> captions = {"车次", "发站", "备注"};
+  const std::vector<std::string> captions = {"车次", "发站", "备注", "其他"};
+  const std::string broken[] = {"\x81", "ab\xFE", "\x80", "\xFF\xA1", "\xD6\xD0\x81", "\xB1\x7F"};
   for (const std::size_t row_count : {std::size_t{0}, std::size_t{1}, std::size_t{5000}}) {
     std::vector<std::vector<std::string>> work_rows;
     std::vector<TextRow> utf8_rows;
@@ -22,8 +24,9 @@ TEST(TableWriterTest, WritesWhatTheWholeTableWriterWrites) {
       std::string caption = "K";  // appended: GCC 12 warns falsely on "K" + std::string
       caption += std::to_string(r);
       caption += "(北京-上海)";
-      std::vector<std::string> cells = {AnsiFromUtf8(caption), "\"q\"\t\\", std::string(r % 3, '\x01')};
-      if (r % 7 == 0) cells.pop_back();  // a short row
+      std::vector<std::string> cells = {AnsiFromUtf8(caption), "\"q\"\t\\", std::string(r % 3, '\x01'),
+                                        broken[r % std::size(broken)]};
+      if (r % 7 == 0) cells.resize(2);  // a short row
       TextRow utf8;
       for (const std::string& cell : cells) utf8.push_back(Utf8FromAnsi(cell));
       work_rows.push_back(std::move(cells));

@@ -50,6 +50,15 @@ void AppendJsonString(std::string& quoted, std::string_view text) {
 // Output goes out in pieces of about this size.
 constexpr std::size_t kOutputBufferBytes = 64 * 1024;
 
+// Plain text reads the same in working text and UTF-8. Most cells of a table (times, counts,
+// "--") are plain, and copying them skips the conversion's set-up.
+bool IsPlain(std::string_view cell) {
+  for (const char c : cell) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string JsonString(std::string_view text) {
@@ -74,7 +83,7 @@ TableWriter::TableWriter(const std::vector<std::string>& captions, OutputFormat 
 TableWriter::~TableWriter() { Finish(); }
 
 void TableWriter::AppendCell(std::string_view cell) {
-  if (cell_text_ == CellText::kUtf8) {
+  if (cell_text_ == CellText::kUtf8 || IsPlain(cell)) {
     if (format_ == OutputFormat::kTsv) {
       buffer_ += cell;
     } else {
@@ -92,6 +101,21 @@ void TableWriter::AppendCell(std::string_view cell) {
 }
 
 void TableWriter::Row(std::span<const std::string_view> cells) {
+  if (format_ == OutputFormat::kTsv && cell_text_ == CellText::kWork) {
+    // The whole line goes through one conversion: its set-up costs more than most cells. Tabs and
+    // the line end are never the second byte of a character, so the line converts as its cells
+    // would one by one.
+    scratch_.clear();
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+      if (i > 0) scratch_ += '\t';
+      if (i < cells.size()) scratch_ += cells[i];
+    }
+    scratch_ += '\n';
+    AppendUtf8FromAnsi(buffer_, scratch_);
+    ++rows_;
+    FlushWhenFull();
+    return;
+  }
   if (format_ == OutputFormat::kJson) buffer_ += rows_ == 0 ? "[\n  {" : ",\n  {";
   for (std::size_t i = 0; i < captions_.size(); ++i) {
     const std::string_view cell = i < cells.size() ? cells[i] : std::string_view();
