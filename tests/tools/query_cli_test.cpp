@@ -243,6 +243,50 @@ TEST_F(QueryCliTest, TicketsWithoutTrainsPrintsOnlyTheCaptionLine) {
   }
 }
 
+// A destination that takes so many bytes and then refuses the rest, as a full disk does.
+class FillingBuffer final : public std::streambuf {
+ public:
+  explicit FillingBuffer(std::size_t room) : room_(room) {}
+
+ protected:
+  std::streamsize xsputn(const char* /*bytes*/, std::streamsize count) override {
+    const std::streamsize taken = std::min(count, static_cast<std::streamsize>(room_));
+    room_ -= static_cast<std::size_t>(taken);
+    return taken;
+  }
+  int_type overflow(int_type byte) override {
+    if (traits_type::eq_int_type(byte, traits_type::eof())) return traits_type::not_eof(byte);
+    if (room_ == 0) return traits_type::eof();
+    --room_;
+    return byte;
+  }
+
+ private:
+  std::size_t room_;
+};
+
+// Output lost on its way out is a failure with a message, never a success: from the start, and
+// in the middle of a table.
+TEST_F(QueryCliTest, OutputThatCannotBeWrittenIsAFailure) {
+  const std::vector<std::string> commands[] = {
+      {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"},
+      {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--format", "json"},
+      {"agencies", "--city", "石家庄"},
+      {"--help"},
+  };
+  for (const auto& command : commands) {
+    for (const std::size_t room : {std::size_t{0}, std::size_t{100}}) {
+      std::vector<std::string> args = command;
+      if (args[0] != "--help") args.insert(args.begin() + 1, {"--service", service_->BaseUrl()});
+      FillingBuffer destination(room);
+      std::ostream out(&destination);
+      std::ostringstream err;
+      EXPECT_EQ(RunQueryCli(args, out, err, CliContext{kToday, "/nonexistent"}), 1) << command[0] << " " << room;
+      EXPECT_TRUE(err.str().ends_with("morvane-query: the output could not be written\n")) << err.str();
+    }
+  }
+}
+
 struct FailureCase {
   const char* name;
   std::vector<std::string> args;

@@ -71,7 +71,8 @@ void WriteUsage(std::ostream& stream) {
             "  --help                     show this text\n"
             "\nexamples:\n";
   for (const CommandEntry& command : Commands()) stream << "  " << command.example << '\n';
-  stream << "\nexit status: 0 success, 1 the service failed or refused, 2 bad usage or input\n";
+  stream << "\nexit status: 0 success, 1 the service failed or refused or the output could not be\n"
+            "             written, 2 bad usage or input\n";
 }
 
 // services.ini, with --service and --timetable-service over it. False after a usage error.
@@ -100,13 +101,22 @@ bool ResolveServices(CommandOptions& options, const CliContext& context, std::os
   return true;
 }
 
+// Output that never reached its destination (a full disk, a closed descriptor) makes the run a
+// failure, whatever the command made of the answer.
+int WithOutputWritten(int status, std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out) return status;
+  err << "morvane-query: the output could not be written\n";
+  return status == kExitSuccess ? kExitServiceFailed : status;
+}
+
 }  // namespace
 
 int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const CliContext& context) {
   if (std::find(args.begin(), args.end(), "--help") != args.end()) {
     WriteUsage(out);
-    return kExitSuccess;
+    return WithOutputWritten(kExitSuccess, out, err);
   }
   if (args.empty()) return UsageError(err, "no command given");
 
@@ -142,7 +152,7 @@ int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::os
   int status = kExitBadUsage;
   if (!ResolveServices(options, context, err, status)) return status;
   try {
-    return command->run(options, context, out, err);
+    return WithOutputWritten(command->run(options, context, out, err), out, err);
   } catch (const std::exception& failure) {
     WriteFailureDetail(failure.what(), err);
     return kExitServiceFailed;
