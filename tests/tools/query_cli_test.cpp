@@ -386,6 +386,29 @@ TEST_F(QueryCliTest, StoppedServiceIsAFailedExchange) {
   EXPECT_EQ(run.out, "");
 }
 
+// A listed train whose caption holds no "(" has no code to ask its fares with; saying so beats
+// calling it unlisted.
+TEST_F(QueryCliTest, FaresOfATrainListedWithoutACodeSayWhy) {
+  std::string caption;
+  std::string date;
+  for (int day = 1; day <= 15 && caption.empty(); ++day) {
+    for (const auto& row : ExpectedRows("北京", "上海", 5, day)) {
+      if (row[0].find('(') != std::string::npos) continue;
+      caption = row[0];
+      date = (day < 10 ? "2031-05-0" : "2031-05-") + std::to_string(day);
+      break;
+    }
+  }
+  ASSERT_FALSE(caption.empty()) << "the demo service lists no train without a code";
+  const CliRun run = Run({"fares", "--date", date, "--from", "北京", "--to", "上海", "--train", caption});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.err.ends_with("morvane-query: the train " + caption +
+                                " is listed without a train code (its caption holds no \"(\"), so its fares "
+                                "cannot be asked\n"))
+      << run.err;
+  EXPECT_EQ(run.out, "");
+}
+
 TEST_F(QueryCliTest, FaresPrintsTheTwelveColumnsOfTheChosenTrain) {
   const auto trains = ExpectedRows("北京", "上海", 5, 5);
   ASSERT_FALSE(trains.empty());

@@ -35,9 +35,17 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
 
   // The first row of the train is the one the window would choose.
   std::optional<RemainingTicketRow> row;
+  bool listed_without_code = false;
   ScanRemainingTicketAnswer(outcome.AnswerText, [&](RemainingTicketCells cells) {
     if (!row && cells[kTrainCodeCell] == *train) row.emplace(cells.begin(), cells.end());
+    listed_without_code = listed_without_code || (cells[kTrainCodeCell].empty() && cells[kFirstShownCell] == *train);
   });
+  if (!row && listed_without_code) {
+    // The code is the caption's part in front of "(": a caption without one gives none to ask with.
+    err << "morvane-query: the train " << options.GetOr("train", "")
+        << " is listed without a train code (its caption holds no \"(\"), so its fares cannot be asked\n";
+    return kExitServiceFailed;
+  }
   if (!row) {
     err << "morvane-query: the train " << options.GetOr("train", "") << " is not in the list of "
         << options.GetOr("from", "") << " to " << options.GetOr("to", "") << " on " << options.GetOr("date", "")
