@@ -91,10 +91,7 @@ void TableWriter::AppendCell(std::string_view cell) {
     }
     return;
   }
-  if (format_ == OutputFormat::kTsv) {
-    AppendUtf8FromAnsi(buffer_, cell);
-    return;
-  }
+  // Only JSON gets here with working text: Row converts a tab-separated line whole.
   scratch_.clear();
   AppendUtf8FromAnsi(scratch_, cell);
   AppendJsonString(buffer_, scratch_);
