@@ -1,5 +1,8 @@
 #include "query/table_output.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "web/text_primitives.h"
 
 namespace morvane::cli {
@@ -102,13 +105,22 @@ void TableWriter::Row(std::span<const std::string_view> cells) {
     // The whole line goes through one conversion: its set-up costs more than most cells. Tabs and
     // the line end are never the second byte of a character, so the line converts as its cells
     // would one by one.
-    scratch_.clear();
+    // The line is laid out in a buffer sized once for it: appending cell by cell checked the
+    // room for every cell and tab.
+    const std::size_t cell_count = std::min(cells.size(), captions_.size());
+    std::size_t line_size = captions_.size();  // the tabs and the line end
+    for (std::size_t i = 0; i < cell_count; ++i) line_size += cells[i].size();
+    if (line_.size() < line_size) line_.resize(std::max(line_size, 2 * line_.size()));
+    char* write = line_.data();
     for (std::size_t i = 0; i < captions_.size(); ++i) {
-      if (i > 0) scratch_ += '\t';
-      if (i < cells.size()) scratch_ += cells[i];
+      if (i > 0) *write++ = '\t';
+      if (i < cell_count) {
+        std::memcpy(write, cells[i].data(), cells[i].size());
+        write += cells[i].size();
+      }
     }
-    scratch_ += '\n';
-    AppendUtf8FromAnsi(buffer_, scratch_);
+    *write++ = '\n';
+    AppendUtf8FromAnsi(buffer_, std::string_view(line_.data(), static_cast<std::size_t>(write - line_.data())));
     ++rows_;
     FlushWhenFull();
     return;

@@ -53,7 +53,8 @@ class TableWriter final {
   CellText cell_text_;
   std::ostream& out_;
   std::string buffer_;
-  std::string scratch_;  // a tab-separated line, or a JSON cell, before converting
+  std::string scratch_;  // a JSON cell before converting
+  std::string line_;     // a tab-separated line before converting, in its first bytes
   std::size_t rows_ = 0;
   bool finished_ = false;
 };
