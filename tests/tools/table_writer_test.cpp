@@ -48,5 +48,31 @@ TEST(TableWriterTest, WritesWhatTheWholeTableWriterWrites) {
   }
 }
 
+// Cells that a short row was completed with are empty views that hold no pointer, and a table
+// may have no columns at all: a line is still written whole, and nothing reads or writes outside
+// the cells and the line (the sanitizer build checks the copies).
+TEST(TableWriterTest, EmptyViewsAndNoColumnsGiveWholeLines) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> captions;
+    std::vector<std::string_view> cells;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"empty views between cells", {"a", "b", "c"}, {std::string_view(), "x", std::string_view()}, "a\tb\tc\n\tx\t\n"},
+      {"only empty views", {"a", "b"}, {std::string_view(), std::string_view()}, "a\tb\n\t\n"},
+      {"fewer cells than columns", {"a", "b", "c"}, {"x"}, "a\tb\tc\nx\t\t\n"},
+      {"no columns", {}, {"x"}, "\n\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    {
+      TableWriter writer(c.captions, OutputFormat::kTsv, out);
+      writer.Row(c.cells);
+    }
+    EXPECT_EQ(out.str(), c.expected) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace morvane::cli

@@ -108,13 +108,13 @@ void TableWriter::Row(std::span<const std::string_view> cells) {
     // The line is laid out in a buffer sized once for it: appending cell by cell checked the
     // room for every cell and tab.
     const std::size_t cell_count = std::min(cells.size(), captions_.size());
-    std::size_t line_size = captions_.size();  // the tabs and the line end
+    std::size_t line_size = captions_.size() + 1;  // room for the tabs and the line end
     for (std::size_t i = 0; i < cell_count; ++i) line_size += cells[i].size();
     if (line_.size() < line_size) line_.resize(std::max(line_size, 2 * line_.size()));
     char* write = line_.data();
     for (std::size_t i = 0; i < captions_.size(); ++i) {
       if (i > 0) *write++ = '\t';
-      if (i < cell_count) {
+      if (i < cell_count && !cells[i].empty()) {  // an empty view may hold no pointer for memcpy
         std::memcpy(write, cells[i].data(), cells[i].size());
         write += cells[i].size();
       }
