@@ -104,9 +104,7 @@ void TableWriter::Row(std::span<const std::string_view> cells) {
   if (format_ == OutputFormat::kTsv && cell_text_ == CellText::kWork) {
     // The whole line goes through one conversion: its set-up costs more than most cells. Tabs and
     // the line end are never the second byte of a character, so the line converts as its cells
-    // would one by one.
-    // The line is laid out in a buffer sized once for it: appending cell by cell checked the
-    // room for every cell and tab.
+    // would one by one. The line is laid out in a buffer sized once for it, not appended to.
     const std::size_t cell_count = std::min(cells.size(), captions_.size());
     std::size_t line_size = captions_.size() + 1;  // room for the tabs and the line end
     for (std::size_t i = 0; i < cell_count; ++i) line_size += cells[i].size();
