@@ -26,46 +26,80 @@ std::string CutCaption(std::string_view answer) {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-// Where a row piece holds ',', '"' or '^', one bit per byte, found sixteen bytes at a time: the
-// cut then goes from mark to mark instead of byte by byte. Kept from row to row for its memory.
+// Where a row piece separates cells and where it holds '^', one bit per byte, found 64 bytes at
+// a time. A separator is a ',' or a '"' that does not follow a ',' (",\"" is one separator). Kept
+// from row to row for its memory.
 class RowMarks final {
  public:
   void Find(const char* data, std::size_t size) {
-    size_ = size;
-    bits_.assign(size / 64 + 1, 0);
-    std::size_t at = 0;
+    const std::size_t words = size / 64 + 1;
+    separators_.resize(words);
+    links_.resize(words);
+    std::uint64_t comma_carry = 0;  // whether the byte in front of the word is a ','
+    for (std::size_t word = 0; word < words; ++word) {
+      const std::size_t at = word * 64;
+      Bits bits;
+      if (at + 64 <= size) {
+        bits = BitsOf(data + at);
+      } else {
+        char tail[64] = {};  // zeros mark nothing
+        std::memcpy(tail, data + at, size - at);
+        bits = BitsOf(tail);
+      }
+      separators_[word] = bits.commas | (bits.quotes & ~((bits.commas << 1) | comma_carry));
+      links_[word] = bits.links;
+      comma_carry = bits.commas >> 63;
+    }
+  }
+
+  const std::vector<std::uint64_t>& Separators() const { return separators_; }
+
+  // The first '^' at or after at; npos when there is none.
+  std::size_t NextLink(std::size_t at) const {
+    std::size_t word = at / 64;
+    if (word >= links_.size()) return std::string_view::npos;
+    std::uint64_t bits = links_[word] & (~std::uint64_t{0} << (at % 64));
+    while (bits == 0) {
+      if (++word == links_.size()) return std::string_view::npos;
+      bits = links_[word];
+    }
+    return word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+  }
+
+ private:
+  struct Bits {
+    std::uint64_t commas = 0;
+    std::uint64_t quotes = 0;
+    std::uint64_t links = 0;
+  };
+
+  static Bits BitsOf(const char* block) {
+    Bits bits;
 #if defined(__SSE2__)
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i link = _mm_set1_epi8('^');
-    for (; at + 16 <= size; at += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-      const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, quote)),
-                                         _mm_cmpeq_epi8(bytes, link));
-      const auto mask = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found)));
-      bits_[at / 64] |= mask << (at % 64);  // blocks of 16 never straddle a word
+    const auto mask = [](__m128i a, __m128i b) {
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))));
+    };
+    for (std::size_t k = 0; k < 4; ++k) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+      bits.commas |= mask(bytes, comma) << (16 * k);
+      bits.quotes |= mask(bytes, quote) << (16 * k);
+      bits.links |= mask(bytes, link) << (16 * k);
+    }
+#else
+    for (std::size_t k = 0; k < 64; ++k) {
+      bits.commas |= static_cast<std::uint64_t>(block[k] == ',') << k;
+      bits.quotes |= static_cast<std::uint64_t>(block[k] == '"') << k;
+      bits.links |= static_cast<std::uint64_t>(block[k] == '^') << k;
     }
 #endif
-    for (; at < size; ++at) {
-      if (data[at] == ',' || data[at] == '"' || data[at] == '^') bits_[at / 64] |= std::uint64_t{1} << (at % 64);
-    }
+    return bits;
   }
 
-  // The first mark at or after at; the piece's size when there is none.
-  std::size_t Next(std::size_t at) const {
-    if (at >= size_) return size_;
-    std::size_t word = at / 64;
-    std::uint64_t bits = bits_[word] & (~std::uint64_t{0} << (at % 64));
-    while (bits == 0) {
-      if (++word == bits_.size()) return size_;
-      bits = bits_[word];
-    }
-    return std::min(size_, word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
-  }
-
- private:
-  std::vector<std::uint64_t> bits_;
-  std::size_t size_ = 0;
+  std::vector<std::uint64_t> separators_;
+  std::vector<std::uint64_t> links_;
 };
 
 // Cuts one row piece into cells, in its own bytes. The rules, as if applied in this order: every
@@ -74,38 +108,46 @@ class RowMarks final {
 // once there was a separator; each cell ends in front of its first '^'; the last cell loses every
 // ')'; short rows are completed to 18 cells, and cell 17 becomes the train code. ',', '"' and ')'
 // are below 0x40, so never the trail byte of a character.
+//
+// What a separator's cell skips at its start (a '"' merged into the ',', blanks) is never a
+// separator itself, so every separator ends a cell: the walk takes them from the bit words in
+// order instead of looking for each next one from the cell's start.
 void CutCells(char* data, std::size_t size, RowMarks& marks, std::vector<std::string_view>& cells) {
   cells.clear();
-  marks.Find(data, size);
-  std::size_t begin = 0;
-  std::size_t link = std::string_view::npos;  // the cell's first '^'
-  bool separated = false;
-  const auto add_cell = [&](std::size_t end) {
-    cells.emplace_back(data + begin, std::min(end, link) - begin);
-    link = std::string_view::npos;
-  };
-  while (size > 0) {
-    // A '"' right behind a ',' was skipped when its cell began, so every one met here separates.
-    std::size_t at = marks.Next(begin);
-    while (at < size && data[at] == '^') {
-      link = std::min(link, at);
-      at = marks.Next(at + 1);
+  if (size > 0) {
+    marks.Find(data, size);
+    std::size_t begin = 0;
+    std::size_t link = marks.NextLink(0);  // the first '^' at or after begin
+    const auto add_cell = [&](std::size_t end) {
+      if (link < begin) link = marks.NextLink(begin);
+      cells.emplace_back(data + begin, std::min(end, link) - begin);
+    };
+    const std::vector<std::uint64_t>& words = marks.Separators();
+    bool ended = false;  // only blanks follow the last separator
+    for (std::size_t word = 0; word < words.size() && !ended; ++word) {
+      for (std::uint64_t bits = words[word]; bits != 0; bits &= bits - 1) {
+        const std::size_t at = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+        add_cell(at);
+        std::size_t next = at + 1;
+        // Blanks and '"' are the bytes up to '"'; behind most separators is neither.
+        if (next < size && static_cast<unsigned char>(data[next]) <= '"') {
+          if (data[at] == ',' && data[next] == '"') ++next;
+          while (next < size && IsBlank(data[next])) ++next;
+        }
+        begin = next;
+        if (next == size) {
+          ended = true;
+          break;
+        }
+      }
     }
-    if (at == size) {
+    if (!ended) {
       std::size_t end = size;
-      if (separated) {
+      if (!cells.empty()) {
         while (end > begin && IsBlank(data[end - 1])) --end;
       }
       add_cell(end);
-      break;
     }
-    add_cell(at);
-    separated = true;
-    std::size_t next = at + 1;
-    if (data[at] == ',' && next < size && data[next] == '"') ++next;
-    while (next < size && IsBlank(data[next])) ++next;
-    if (next == size) break;
-    begin = next;
   }
   if (!cells.empty()) {
     std::string_view& last = cells.back();

@@ -182,7 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"CommentedMadeByTheFirstCut", "/</script>/parent.mygrid.addRow(1,\"A(b)\");parent.mygrid.addRow(3)"},
         PieceCase{"TrailBytesInCells", "parent.mygrid.addRow(1,\"\xB1\x5E(\xB1\x5E),\xB1\x5E^\xC4\x28)\")"},
         PieceCase{"CallAfterATrailByte", "\xB1parent.mygrid.addRow(1,\"T1(x)\");\xB1\x70" "arent.mygrid.addRow(2)"},
-        PieceCase{"MyTextOfItsOwn", "var my,\"a\";parent.mygrid.addRow(1,\"K2(z)\")"}),
+        PieceCase{"MyTextOfItsOwn", "var my,\"a\";parent.mygrid.addRow(1,\"K2(z)\")"},
+        // The cut reads the separators 64 bytes at a time: the piece is "myused(" and this text.
+        PieceCase{"CommaQuoteAcrossWords", "parent.mygrid.addRow(" + std::string(56, 'x') + ",\"b,c\")"},
+        PieceCase{"BlanksAcrossWords", "parent.mygrid.addRow(" + std::string(55, 'x') + ",  \t  b, c)"},
+        PieceCase{"LinkWordsBeforeItsSeparator",
+                  "parent.mygrid.addRow(1,\"K1(a)^" + std::string(150, 'y') + ",b^" + std::string(70, 'z') + "\")"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TrainCodeTest, TakesTheCaptionUpToItsFirstParenthesis) {
