@@ -144,10 +144,10 @@ std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t f
     return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
   }
 #if defined(__SSE2__)
-  // Sixteen candidates at a time: only those whose first two and last two bytes all match are
-  // compared further. Markup is dense in a needle's first byte ("<", "/", "p"), and tags differ
-  // near their ends ("</td>" and "</tr>"), where a search on the first byte alone stops at every
-  // one. Needles of up to four bytes are then fully compared.
+  // Sixteen candidates at a time: only those whose first two and last two bytes all match (the
+  // last one for long needles) are compared further. Markup is dense in a needle's first byte
+  // ("<", "/", "p"), and tags differ near their ends ("</td>" and "</tr>"), where a search on the
+  // first byte alone stops at every one. Needles of up to four bytes are then fully compared.
   const std::size_t last_start = s.size() - length;
   const auto load = [data](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
   const __m128i first = _mm_set1_epi8(needle[0]);
@@ -155,6 +155,20 @@ std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t f
   const __m128i before_last = _mm_set1_epi8(needle[length - 2]);
   const __m128i last = _mm_set1_epi8(needle[length - 1]);
   std::size_t at = from;
+  if (length >= 8) {
+    // Long needles span far enough that their first two and last bytes rarely all match by chance.
+    for (; at + 15 <= last_start; at += 16) {
+      const __m128i heads = _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + 1), second));
+      auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(heads, _mm_cmpeq_epi8(load(at + length - 1), last))));
+      while (mask != 0) {
+        const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+        if (SameBytes(data + at + bit + 2, needle.data() + 2, length - 3)) return at + bit;
+        mask &= mask - 1;
+      }
+    }
+    return s.find(needle, at);
+  }
   for (; at + 15 <= last_start; at += 16) {
     const __m128i heads = _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + 1), second));
     const __m128i tails = _mm_and_si128(_mm_cmpeq_epi8(load(at + length - 2), before_last),
