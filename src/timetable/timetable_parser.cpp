@@ -84,10 +84,39 @@ bool RemovalMayJoinTag(std::string_view text) {
   return may_join;
 }
 
+// The first '>' in a cell, or its size when it has none. Cells are short, too short for a call:
+// eight bytes at a time, each word tested for the byte without a branch per byte (the lowest flag
+// of the zero-byte test is exact), the last word overlapping the one before.
+std::size_t FirstClose(std::string_view cell) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const auto close_in = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, cell.data() + at, sizeof word);
+    word ^= kOnes * '>';
+    return (word - kOnes) & ~word & kHighBits;
+  };
+  if (cell.size() < 8) {
+    std::size_t at = 0;
+    while (at < cell.size() && cell[at] != '>') ++at;
+    return at;
+  }
+  std::size_t at = 0;
+  for (; at + 8 <= cell.size(); at += 8) {
+    if (const std::uint64_t found = close_in(at); found != 0) {
+      return at + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+    }
+  }
+  if (at == cell.size()) return at;
+  // Bytes in front of at hold no '>', so the overlapping word's first one is the cell's first.
+  const std::size_t last = cell.size() - 8;
+  const std::uint64_t found = close_in(last);
+  return found == 0 ? cell.size() : last + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+}
+
 // The cell text behind the first ">" (the whole cell without one), without blanks at either end.
 std::string_view CellText(std::string_view cell) {
-  std::size_t begin = 0;
-  while (begin < cell.size() && cell[begin] != '>') ++begin;  // cells are short: no call
+  std::size_t begin = FirstClose(cell);
   begin = begin == cell.size() ? 0 : begin + 1;
   std::size_t end = cell.size();
   while (begin < end && IsBlank(cell[begin])) ++begin;

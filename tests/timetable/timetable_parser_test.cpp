@@ -107,6 +107,21 @@ std::string Gbk(const std::string& utf8) { return AnsiFromUtf8(utf8); }
 const std::string kRowAttribute =
     " class=\"gridout\" onmouseout=\"this.className='gridout'\" onmouseover=\"this.className='gridhover'\"";
 
+// Rows whose station cell holds its first ">" at every place of cells up to 20 bytes long, and
+// none: a cell's text is searched for ">" eight bytes at a time.
+std::string CloseAtEveryPlace() {
+  std::string rows;
+  for (std::size_t size = 0; size <= 20; ++size) {
+    for (std::size_t close = 0; close <= size; ++close) {
+      std::string cell(size, 'a');
+      if (close < size) cell[close] = '>';
+      if (close + 2 < size) cell[close + 2] = '>';
+      rows += kRowStart + Cells({"K1", "1", cell, "--"}) + "</tr>\n";
+    }
+  }
+  return rows;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pieces, TimetableOneWalkCutTest,
     ::testing::Values(
@@ -122,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A removal that joins into a tag an earlier replacement has passed: it stays.
         PieceCase{"RemovedLinkEndJoinsRowEnd", Gbk(Page(kBeijingRow + "<tr><td>K2</t</a>r><td>3" + kBeijingRow))},
         PieceCase{"UpperAndLowerCaseMixed", Gbk(Page("<TR><td>T9<TD>1</TD><td>上海</td></TR><tr><TD>K1</td>" + kBeijingRow))},
+        PieceCase{"CloseAtEveryPlaceInACell", Gbk(Page(CloseAtEveryPlace()))},
         PieceCase{"SemicolonsInCells", Gbk(Page(kBeijingRow + "<tr><td>K;2<td>;<td> 3 ;" + kBeijingRow))},
         PieceCase{"BlankPiecesAndTail", Gbk(Page(kBeijingRow + "<tr>  <tr>\n" + kBeijingRow + "<tr>   "))},
         PieceCase{"MarkupThatIsNoTag", Gbk(Page(kBeijingRow + "<tr><td><<td>< td>a <b<td>x" + kBeijingRow))},
