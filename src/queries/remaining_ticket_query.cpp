@@ -27,8 +27,8 @@ std::string CutCaption(std::string_view answer) {
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
 // Where a row piece separates cells and where it holds '^', one bit per byte, found 64 bytes at
-// a time. A separator is a ',' or a '"' that does not follow a ',' (",\"" is one separator). Kept
-// from row to row for its memory.
+// a time. A separator is a ',' or a '"' that does not follow a ',' (a ',' and the '"' right behind
+// it are one separator). Kept from row to row for its memory.
 class RowMarks final {
  public:
   void Find(const char* data, std::size_t size) {
