@@ -3,7 +3,13 @@
 // What the program sets on its application before it shows a window, shared by the program and
 // the start-up probe that must start the same way.
 
+#include <QIcon>
+
 namespace morvane {
+
+// The window icon, from the PNG renderings of data/icons/morvane.svg compiled in as resources
+// (data/morvane.qrc); empty when the program was linked without them.
+QIcon ProgramIcon();
 
 // The application's name (the general error report's title), its window icon and the desktop
 // entry it belongs to. Call after the QApplication is made.

@@ -1,28 +1,38 @@
-// The program's window icon, compiled in from data/morvane.qrc, loads and draws; it does not
-// when Qt's SVG plugins (libqt6svg6) are missing at run time.
-#include <QGuiApplication>
+// The program's window icon, compiled in from data/morvane.qrc: every size it is drawn in is
+// there, at its own size, and shows the rounded square (opaque middle, transparent corners).
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
+#include <QSize>
 #include <cstdio>
 
+#include "platform/qt_application.h"
+
 int main(int argc, char* argv[]) {
-  QGuiApplication application(argc, argv);
-  const QIcon icon(QStringLiteral(":/icons/morvane.svg"));
+  QApplication application(argc, argv);
+  morvane::SetUpApplication();
+  const QIcon icon = QApplication::windowIcon();
   if (icon.isNull()) {
-    std::fputs("the window icon is null\n", stderr);
+    std::fputs("the window icon is null: are the PNGs in data/morvane.qrc?\n", stderr);
     return 1;
   }
-  for (const int size : {16, 32, 256}) {
-    const QImage image = icon.pixmap(size, size).toImage();
-    if (image.width() != size || image.height() != size) {
-      std::fprintf(stderr, "the %d px icon is %dx%d: are Qt's SVG plugins installed?\n", size,
-                   image.width(), image.height());
+  const QList<QSize> expected{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+  if (icon.availableSizes() != expected) {
+    std::fprintf(stderr, "the icon has %lld sizes, not the five of data/morvane.qrc\n",
+                 static_cast<long long>(icon.availableSizes().size()));
+    return 1;
+  }
+  for (const QSize& size : expected) {
+    const QImage image = icon.pixmap(size).toImage();
+    const int side = size.width();
+    if (image.size() != size) {
+      std::fprintf(stderr, "the %d px icon is %dx%d\n", side, image.width(), image.height());
       return 1;
     }
-    // The rounded square fills the middle; its corners stay transparent.
-    if (qAlpha(image.pixel(size / 2, size / 2)) != 255 || qAlpha(image.pixel(0, 0)) != 0) {
-      std::fprintf(stderr, "the %d px icon is not drawn as a rounded square\n", size);
+    if (qAlpha(image.pixel(side / 2, side / 2)) != 255 || qAlpha(image.pixel(0, 0)) != 0) {
+      std::fprintf(stderr, "the %d px icon is not drawn as a rounded square\n", side);
       return 1;
     }
   }
