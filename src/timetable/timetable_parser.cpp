@@ -29,8 +29,14 @@ constexpr const Replacement& kRowAttributeRemoval = kTimetableReplacements[0];
 constexpr const Replacement& kUpperCaseRowStart = kTimetableReplacements[5];
 constexpr const Replacement& kUpperCaseCellStart = kTimetableReplacements[6];
 constexpr const Replacement& kRowStart = kTimetableReplacements[8];
+constexpr const Replacement& kCellEndRemoval = kTimetableReplacements[2];
 static_assert(kRowAttributeRemoval.old_text == kRowAttribute && kUpperCaseRowStart.old_text == "<TR>" &&
-              kUpperCaseCellStart.new_text == kCellStart && kRowStart.old_text == "<tr>" && kRowStart.new_text == ";");
+              kUpperCaseCellStart.new_text == kCellStart && kRowStart.old_text == "<tr>" && kRowStart.new_text == ";" &&
+              kCellEndRemoval.old_text == "</td>" && kCellEndRemoval.new_text.empty());
+// Only these three write anything; the walk removes the others.
+static_assert(std::all_of(std::begin(kTimetableReplacements), std::end(kTimetableReplacements), [](const Replacement& r) {
+  return r.new_text.empty() != (&r == &kUpperCaseRowStart || &r == &kUpperCaseCellStart || &r == &kRowStart);
+}));
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -193,18 +199,30 @@ void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
     std::memcpy(data + write, bytes.data(), bytes.size());
     write += bytes.size();
   };
-  while (true) {
-    const std::size_t at = marks.Next(read);
+  const auto take_mark = [&](std::size_t at) {
     MoveDown(data + write, data + read, at - read);
     write += at - read;
-    if (at == size) break;
+    // The table's most frequent tags, a cell's start (kept) and end (removed), without the look-up.
+    if (size - at >= kCellEndRemoval.old_text.size()) {
+      const std::uint32_t head = FirstFourBytes(data + at);
+      if (head == FirstFourBytes(kCellStart.data())) {
+        rows.CellStart(write);
+        put(kCellStart);
+        read = at + kCellStart.size();
+        return;
+      }
+      if (head == FirstFourBytes(kCellEndRemoval.old_text.data()) && data[at + 4] == kCellEndRemoval.old_text[4]) {
+        read = at + kCellEndRemoval.old_text.size();
+        return;
+      }
+    }
     const Replacement* const replacement = ReplacementAt(replaced, text, at);
     if (replacement == nullptr) {
       if (text[at] == ';') rows.Semicolon(write);
       if (IsCellStartAt(text, at)) rows.CellStart(write);
       data[write++] = data[at];
       read = at + 1;
-      continue;
+      return;
     }
     read = at + replacement->old_text.size();
     if (replacement == &kRowAttributeRemoval) {
@@ -219,11 +237,22 @@ void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
     } else if (replacement == &kRowStart || replacement == &kUpperCaseRowStart) {
       rows.Semicolon(write);  // "<tr>", and "<TR>", which becomes "<tr>"
       put(";");
-    } else {
-      if (replacement == &kUpperCaseCellStart) rows.CellStart(write);
-      put(replacement->new_text);
+    } else if (replacement == &kUpperCaseCellStart) {
+      rows.CellStart(write);
+      put(kCellStart);
+    }  // the others are removed
+  };
+  // The marks are taken from each block's bits, not searched for from where the reading stands, so
+  // that finding the next one never waits for the look-up of the one before.
+  const std::size_t blocks = (size + 63) / 64;
+  for (std::size_t block = 0; block < blocks; ++block) {
+    for (std::uint64_t bits = marks.MarksInBlock(block); bits != 0; bits &= bits - 1) {
+      const std::size_t at = block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+      if (at >= read) take_mark(at);  // one behind the reading lies within a text already replaced
     }
   }
+  MoveDown(data + write, data + read, size - read);
+  write += size - read;
   rows.TextEnd(write);
 }
 

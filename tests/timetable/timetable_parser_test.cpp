@@ -122,6 +122,14 @@ std::string CloseAtEveryPlace() {
   return rows;
 }
 
+// Rows whose row start stands at every place of a 64-byte block: the walk takes the marks a block
+// at a time and must pass over those within the row attribute, also in the block behind.
+std::string RowStartAtEveryBlockPlace() {
+  std::string rows;
+  for (std::size_t pad = 0; pad < 64; ++pad) rows += kRowStart + Cells({"K1", std::string(pad, 'x'), "--"}) + "</tr>\n";
+  return rows;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pieces, TimetableOneWalkCutTest,
     ::testing::Values(
@@ -138,6 +146,12 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"RemovedLinkEndJoinsRowEnd", Gbk(Page(kBeijingRow + "<tr><td>K2</t</a>r><td>3" + kBeijingRow))},
         PieceCase{"UpperAndLowerCaseMixed", Gbk(Page("<TR><td>T9<TD>1</TD><td>上海</td></TR><tr><TD>K1</td>" + kBeijingRow))},
         PieceCase{"CloseAtEveryPlaceInACell", Gbk(Page(CloseAtEveryPlace()))},
+        PieceCase{"RowStartAtEveryBlockPlace", Gbk(Page(RowStartAtEveryBlockPlace()))},
+        PieceCase{"CellEndWithoutItsClose", Gbk(Page(kBeijingRow + "<tr><td>K2</tdx<td>3</td <td>4</td" + kBeijingRow))},
+        // The byte in front of the table end is not part of the rows: each text ends in a cell tag.
+        PieceCase{"CellStartEndsTheText", Gbk(Page(kBeijingRow + "<tr><td>K2<td>x"))},
+        PieceCase{"CellEndEndsTheText", Gbk(Page(kBeijingRow + "<tr><td>K2</tdx"))},
+        PieceCase{"CellEndPrefixEndsTheText", Gbk(Page(kBeijingRow + "<tr><td>K2</tx"))},
         PieceCase{"SemicolonsInCells", Gbk(Page(kBeijingRow + "<tr><td>K;2<td>;<td> 3 ;" + kBeijingRow))},
         PieceCase{"BlankPiecesAndTail", Gbk(Page(kBeijingRow + "<tr>  <tr>\n" + kBeijingRow + "<tr>   "))},
         PieceCase{"MarkupThatIsNoTag", Gbk(Page(kBeijingRow + "<tr><td><<td>< td>a <b<td>x" + kBeijingRow))},
