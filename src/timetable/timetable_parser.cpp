@@ -92,8 +92,10 @@ bool RemovalMayJoinTag(std::string_view text) {
 
 // The first '>' in a cell, or its size when it has none. Cells are short, too short for a call:
 // eight bytes at a time, each word tested for the byte without a branch per byte (the lowest flag
-// of the zero-byte test is exact), the last word overlapping the one before.
-std::size_t FirstClose(std::string_view cell) {
+// of the zero-byte test is exact), the last word overlapping the one before. A cell shorter than a
+// word is read as one word when readable bytes (from the cell's start) allow it, its flags beyond
+// the cell dropped.
+std::size_t FirstClose(std::string_view cell, std::size_t readable) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   const auto close_in = [&](std::size_t at) {
@@ -103,6 +105,10 @@ std::size_t FirstClose(std::string_view cell) {
     return (word - kOnes) & ~word & kHighBits;
   };
   if (cell.size() < 8) {
+    if (readable >= 8) {
+      const std::uint64_t found = close_in(0) & ((std::uint64_t{1} << (8 * cell.size())) - 1);
+      return found == 0 ? cell.size() : static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+    }
     std::size_t at = 0;
     while (at < cell.size() && cell[at] != '>') ++at;
     return at;
@@ -121,8 +127,8 @@ std::size_t FirstClose(std::string_view cell) {
 }
 
 // The cell text behind the first ">" (the whole cell without one), without blanks at either end.
-std::string_view CellText(std::string_view cell) {
-  std::size_t begin = FirstClose(cell);
+std::string_view CellText(std::string_view cell, std::size_t readable) {
+  std::size_t begin = FirstClose(cell, readable);
   begin = begin == cell.size() ? 0 : begin + 1;
   std::size_t end = cell.size();
   while (begin < end && IsBlank(cell[begin])) ++begin;
@@ -139,7 +145,8 @@ std::string_view CellText(std::string_view cell) {
 template <typename OnRow>
 class RowsAsWritten final {
  public:
-  RowsAsWritten(const char* data, OnRow& on_row) : data_(data), on_row_(on_row) {}
+  // size: the bytes of data that may be read, written or not.
+  RowsAsWritten(const char* data, std::size_t size, OnRow& on_row) : data_(data), size_(size), on_row_(on_row) {}
 
   void CellStart(std::size_t at) {
     if (cell_starts_ < std::size(cell_start_)) cell_start_[cell_starts_++] = at;
@@ -165,12 +172,13 @@ class RowsAsWritten final {
     for (std::size_t k = 0; k < cell_starts_ && k < cells.size(); ++k) {
       const std::size_t begin = cell_start_[k] + kCellStart.size();
       const std::size_t cell_end = k + 1 < cell_starts_ ? cell_start_[k + 1] : end;
-      cells[k] = CellText(std::string_view(data_ + begin, cell_end - begin));
+      cells[k] = CellText(std::string_view(data_ + begin, cell_end - begin), size_ - begin);
     }
     on_row_(cells);
   }
 
   const char* data_;
+  std::size_t size_;
   OnRow& on_row_;
   bool piece_open_ = false;
   std::size_t piece_begin_ = 0;
@@ -191,7 +199,7 @@ template <typename OnRow>
 void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
   const std::string_view text(data, size);
   const LeadingTextIndex& replaced = ReplacedTexts();
-  RowsAsWritten<OnRow> rows(data, on_row);
+  RowsAsWritten<OnRow> rows(data, size, on_row);
   ByteMarks marks(text, "< ;");
   std::size_t read = 0;
   std::size_t write = 0;
@@ -260,7 +268,7 @@ void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
 // ';' and "<td>" fed to the same row cut as the walk's.
 template <typename OnRow>
 void CutRows(std::string_view text, OnRow& on_row) {
-  RowsAsWritten<OnRow> rows(text.data(), on_row);
+  RowsAsWritten<OnRow> rows(text.data(), text.size(), on_row);
   ByteMarks marks(text, ";<");
   for (std::size_t at = marks.Next(0); at < text.size(); at = marks.Next(at + 1)) {
     if (text[at] == ';') {
