@@ -71,9 +71,10 @@ bool IsCellStartAt(std::string_view text, std::size_t at) {
 bool RemovalMayJoinTag(std::string_view text) {
   const LeadingTextIndex& replaced = ReplacedTexts();
   bool may_join = false;
-  // A tag's beginning holds no other '<' and no blank, so only neighbouring marks can form a pair.
+  // A tag's beginning holds no other '<' and no blank, so only neighbouring marks can form a pair;
+  // nor '>', which ends every tag, so a whole tag in front of a removal ("</a></td>") joins nothing.
   ForEachCloseMarkPair(text, "< ", 4, [&](std::size_t at, std::size_t next) {
-    if (may_join || text[at] != '<') return;
+    if (may_join || text[at] != '<' || text[next - 1] == '>') return;
     const Replacement* const removal = ReplacementAt(replaced, text, next);
     if (removal == nullptr || !removal->new_text.empty()) return;
     const std::string_view beginning = text.substr(at, next - at);
