@@ -59,6 +59,10 @@ constexpr Replacement kAgencyReplacements[] = {
     {"<?xml version='1.0' ?>", ""}, {"<rows>", ""}, {"</cell>", ","}, {"<cell>", ""}, {"</row>", ";"},
     {"</rows>", ";"},               {"#12#", ";"},  {",;", ";"},      {";;;", ";"}};
 constexpr std::size_t kMarkerCount = 7;  // the first seven; the last two only merge separators
+constexpr std::string_view kCellEnd = kAgencyReplacements[2].old_text;
+constexpr std::string_view kCellStart = kAgencyReplacements[3].old_text;
+static_assert(kCellEnd == "</cell>" && kAgencyReplacements[2].new_text == "," && kCellStart == "<cell>" &&
+              kAgencyReplacements[3].new_text.empty());
 
 const LeadingTextIndex& MarkerTexts() {
   static const LeadingTextIndex index = [] {
@@ -112,32 +116,46 @@ class AgencyTextWalk final {
     const std::string_view text(data_, size_);
     ByteMarks marks(text, "<#,;");
     std::size_t read = 0;
-    while (true) {
-      const std::size_t at = marks.Next(read);
-      Copy(read, at);
-      if (at == text.size()) break;
-      if (text[at] == ',' || text[at] == ';') {
-        read = Separators(text, at);
-        continue;
-      }
-      const Replacement* const marker = MarkerAt(text, at);
-      if (marker == nullptr) {
-        Copy(at, at + 1);
-        read = at + 1;
-        continue;
-      }
-      read = at + marker->old_text.size();
-      if (marker->new_text == ",") {
-        Comma();
-      } else if (marker->new_text == ";") {
-        Semicolon();
+    // The marks are taken from each block's bits, not searched for from where the reading stands,
+    // so that finding the next one never waits for the look-up of the one before.
+    const std::size_t blocks = (size_ + 63) / 64;
+    for (std::size_t block = 0; block < blocks; ++block) {
+      for (std::uint64_t bits = marks.MarksInBlock(block); bits != 0; bits &= bits - 1) {
+        const std::size_t at = block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+        if (at >= read) read = TakeMark(text, read, at);  // one behind lies within a text already taken
       }
     }
+    Copy(read, size_);
     WriteSeparators();
     return write_;
   }
 
  private:
+  // Copies the text from read to the mark at at, takes the mark; returns where the reading goes on.
+  std::size_t TakeMark(std::string_view text, std::size_t read, std::size_t at) {
+    Copy(read, at);
+    if (text[at] == ',' || text[at] == ';') return Separators(text, at);
+    // The answer's most frequent markers, a cell's end and start, without the look-up.
+    if (text.size() - at >= kCellEnd.size()) {
+      if (std::memcmp(text.data() + at, kCellEnd.data(), kCellEnd.size()) == 0) {
+        Comma();
+        return at + kCellEnd.size();
+      }
+      if (std::memcmp(text.data() + at, kCellStart.data(), kCellStart.size()) == 0) return at + kCellStart.size();
+    }
+    const Replacement* const marker = MarkerAt(text, at);
+    if (marker == nullptr) {
+      Copy(at, at + 1);
+      return at + 1;
+    }
+    if (marker->new_text == ",") {
+      Comma();
+    } else if (marker->new_text == ";") {
+      Semicolon();
+    }
+    return at + marker->old_text.size();
+  }
+
   static const Replacement* MarkerAt(std::string_view text, std::size_t at) {
     const std::size_t k = MarkerTexts().At(text, at);
     return k == LeadingTextIndex::kNone ? nullptr : &kAgencyReplacements[k];

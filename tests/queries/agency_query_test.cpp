@@ -132,6 +132,17 @@ TEST_P(AgencyOneWalkCutTest, GivesTheRowsOfTheStepByStepCut) {
 
 const std::string kRow = "<row id='1'><cell>1</cell><cell>N</cell><cell>123456789Road^L</cell><cell>H</cell><cell>W</cell></row>";
 
+// Rows whose markers stand at every place of a 64-byte block, across its end too: the walk takes the
+// marks a block at a time.
+std::string MarkersAtEveryBlockPlace() {
+  std::string rows;
+  for (std::size_t pad = 0; pad < 64; ++pad) {
+    rows += "<row id='1'><cell>" + std::string(pad, 'x') + "</cell><cell>N</cell><cell>123456789Road^L</cell><cell>H" +
+            "</cell><cell>W</cell></row>";
+  }
+  return rows;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pieces, AgencyOneWalkCutTest,
     ::testing::Values(
@@ -154,6 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A ',' dropped in front of a ';' joins the runs on both sides of it.
         PieceCase{"CommaBetweenSemicolons", kRow + ",;;" + kRow + ";,;" + kRow + ",,;" + kRow},
         PieceCase{"HashMarkersSideBySide", kRow + "#12#12#12#" + kRow + "#12#,#12#" + kRow},
+        PieceCase{"MarkersAtEveryBlockPlace", MarkersAtEveryBlockPlace()},
+        PieceCase{"CellMarkersCutShort", kRow + "<row><cell>1</cellx<cell>N</cel><cellx>123456789R^L</cell><cel>H"
+                                                "</cell><cell>W</cell></row>" + kRow},
         PieceCase{"CommasInCells", "<row><cell>1,2</cell><cell>N,</cell><cell>,123456789R^L</cell><cell>H;</cell>"
                                    "<cell>W</cell></row>" + kRow},
         PieceCase{"MarkupThatIsNoMarker", "<row><cell><b>1</cell><cell><c</cell><cell>123456789<R^L</cell><cell>#1"
