@@ -1,6 +1,7 @@
 #include "queries/agency_query.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -97,6 +98,17 @@ bool RemovalMayJoinMarker(std::string_view text) {
   return may_join;
 }
 
+// Where the run of c that starts at at ends: eight bytes a step, for runs that may be megabytes long.
+std::size_t EndOfRun(std::string_view text, std::size_t at, char c) {
+  const std::uint64_t run = 0x0101010101010101ULL * static_cast<unsigned char>(c);
+  for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (const std::uint64_t other = word ^ run; other != 0) return at + static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
+  }
+  while (at < text.size() && text[at] == c) ++at;
+  return at;
+}
+
 // Does all the replacements above in one walk of the text's own bytes, for a text where no
 // removal can join a marker (above).
 //
@@ -117,9 +129,10 @@ class AgencyTextWalk final {
     ByteMarks marks(text, "<#,;");
     std::size_t read = 0;
     // The marks are taken from each block's bits, not searched for from where the reading stands,
-    // so that finding the next one never waits for the look-up of the one before.
+    // so that finding the next one never waits for the look-up of the one before. Blocks that a
+    // long run of separators has passed are not loaded.
     const std::size_t blocks = (size_ + 63) / 64;
-    for (std::size_t block = 0; block < blocks; ++block) {
+    for (std::size_t block = 0; block < blocks; block = std::max(block + 1, read / 64)) {
       for (std::uint64_t bits = marks.MarksInBlock(block); bits != 0; bits &= bits - 1) {
         const std::size_t at = block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
         if (at >= read) read = TakeMark(text, read, at);  // one behind lies within a text already taken
@@ -171,8 +184,7 @@ class AgencyTextWalk final {
         if (comma_waiting_) {
           WriteSeparators();
           // Every ',' but the run's last is followed by another ',' and stays.
-          std::size_t end = at;
-          while (end + 1 < text.size() && text[end + 1] == ',') ++end;
+          const std::size_t end = EndOfRun(text, at + 1, ',') - 1;
           std::memset(data_ + write_, ',', end - at);
           write_ += end - at;
           at = end;

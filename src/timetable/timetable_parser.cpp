@@ -252,9 +252,10 @@ void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
     }  // the others are removed
   };
   // The marks are taken from each block's bits, not searched for from where the reading stands, so
-  // that finding the next one never waits for the look-up of the one before.
+  // that finding the next one never waits for the look-up of the one before. Blocks that a long
+  // replaced text has passed are not loaded.
   const std::size_t blocks = (size + 63) / 64;
-  for (std::size_t block = 0; block < blocks; ++block) {
+  for (std::size_t block = 0; block < blocks; block = std::max(block + 1, read / 64)) {
     for (std::uint64_t bits = marks.MarksInBlock(block); bits != 0; bits &= bits - 1) {
       const std::size_t at = block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
       if (at >= read) take_mark(at);  // one behind the reading lies within a text already replaced

@@ -143,6 +143,14 @@ std::string MarkersAtEveryBlockPlace() {
   return rows;
 }
 
+// Runs of ',' of every length up to three words, each in front of a ';' and in front of a cell:
+// a run's end is searched for eight bytes at a time.
+std::string CommaRunsOfEveryLength() {
+  std::string rows;
+  for (std::size_t length = 1; length <= 24; ++length) rows += kRow + std::string(length, ',') + ";" + kRow + std::string(length, ',');
+  return rows + kRow;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Pieces, AgencyOneWalkCutTest,
     ::testing::Values(
@@ -168,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         PieceCase{"MarkersAtEveryBlockPlace", MarkersAtEveryBlockPlace()},
         PieceCase{"CellMarkersCutShort", kRow + "<row><cell>1</cellx<cell>N</cel><cellx>123456789R^L</cell><cel>H"
                                                 "</cell><cell>W</cell></row>" + kRow},
+        PieceCase{"CommaRunsOfEveryLength", CommaRunsOfEveryLength()},
         PieceCase{"CommasInCells", "<row><cell>1,2</cell><cell>N,</cell><cell>,123456789R^L</cell><cell>H;</cell>"
                                    "<cell>W</cell></row>" + kRow},
         PieceCase{"MarkupThatIsNoMarker", "<row><cell><b>1</cell><cell><c</cell><cell>123456789<R^L</cell><cell>#1"
