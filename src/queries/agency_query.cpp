@@ -103,7 +103,9 @@ std::size_t EndOfRun(std::string_view text, std::size_t at, char c) {
   const std::uint64_t run = 0x0101010101010101ULL * static_cast<unsigned char>(c);
   for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
     std::memcpy(&word, text.data() + at, sizeof word);
-    if (const std::uint64_t other = word ^ run; other != 0) return at + static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
+    if (const std::uint64_t other = word ^ run; other != 0) {
+      return at + static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
+    }
   }
   while (at < text.size() && text[at] == c) ++at;
   return at;

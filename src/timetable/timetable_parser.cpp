@@ -34,9 +34,14 @@ static_assert(kRowAttributeRemoval.old_text == kRowAttribute && kUpperCaseRowSta
               kUpperCaseCellStart.new_text == kCellStart && kRowStart.old_text == "<tr>" && kRowStart.new_text == ";" &&
               kCellEndRemoval.old_text == "</td>" && kCellEndRemoval.new_text.empty());
 // Only these three write anything; the walk removes the others.
-static_assert(std::all_of(std::begin(kTimetableReplacements), std::end(kTimetableReplacements), [](const Replacement& r) {
-  return r.new_text.empty() != (&r == &kUpperCaseRowStart || &r == &kUpperCaseCellStart || &r == &kRowStart);
-}));
+constexpr bool OnlyRowAndCellStartsWrite() {
+  for (const Replacement& r : kTimetableReplacements) {
+    const bool writes = &r == &kUpperCaseRowStart || &r == &kUpperCaseCellStart || &r == &kRowStart;
+    if (r.new_text.empty() == writes) return false;
+  }
+  return true;
+}
+static_assert(OnlyRowAndCellStartsWrite());
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 

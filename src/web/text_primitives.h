@@ -60,7 +60,9 @@ class ByteMarks final {
     return block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
   }
 
-  // The marks of block k (bytes 64 k to 64 k + 63), one bit each, lowest byte first.
+  // The marks of block k (bytes 64 k to 64 k + 63), one bit each, lowest byte first, as they
+  // stand when the block is first asked for: a walk that takes them from the bits passes over
+  // those behind where it reads, which it may have changed.
   std::uint64_t MarksInBlock(std::size_t block) {
     if (block != block_) Load(block);
     return mask_;

@@ -147,7 +147,9 @@ std::string MarkersAtEveryBlockPlace() {
 // a run's end is searched for eight bytes at a time.
 std::string CommaRunsOfEveryLength() {
   std::string rows;
-  for (std::size_t length = 1; length <= 24; ++length) rows += kRow + std::string(length, ',') + ";" + kRow + std::string(length, ',');
+  for (std::size_t length = 1; length <= 24; ++length) {
+    rows += kRow + std::string(length, ',') + ";" + kRow + std::string(length, ',');
+  }
   return rows + kRow;
 }
 
