@@ -143,14 +143,15 @@ std::string MarkersAtEveryBlockPlace() {
   return rows;
 }
 
-// Runs of ',' of every length up to three words, each in front of a ';' and in front of a cell:
-// a run's end is searched for eight bytes at a time.
+// Runs of ',' of every length up to three words in front of a row's end, each behind the comma of
+// a cell's end: a run's end is searched for eight bytes at a time.
 std::string CommaRunsOfEveryLength() {
   std::string rows;
   for (std::size_t length = 1; length <= 24; ++length) {
-    rows += kRow + std::string(length, ',') + ";" + kRow + std::string(length, ',');
+    rows += "<row id='1'><cell>1</cell><cell>N</cell><cell>123456789R^L</cell><cell>H</cell><cell>W</cell>" +
+            std::string(length, ',') + "</row>";
   }
-  return rows + kRow;
+  return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(
