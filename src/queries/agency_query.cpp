@@ -129,17 +129,8 @@ class AgencyTextWalk final {
   std::size_t Run() {
     const std::string_view text(data_, size_);
     ByteMarks marks(text, "<#,;");
-    std::size_t read = 0;
-    // The marks are taken from each block's bits, not searched for from where the reading stands,
-    // so that finding the next one never waits for the look-up of the one before. Blocks that a
-    // long run of separators has passed are not loaded.
-    const std::size_t blocks = (size_ + 63) / 64;
-    for (std::size_t block = 0; block < blocks; block = std::max(block + 1, read / 64)) {
-      for (std::uint64_t bits = marks.MarksInBlock(block); bits != 0; bits &= bits - 1) {
-        const std::size_t at = block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-        if (at >= read) read = TakeMark(text, read, at);  // one behind lies within a text already taken
-      }
-    }
+    const std::size_t read =
+        marks.TakeInOrder([&](std::size_t from, std::size_t at) { return TakeMark(text, from, at); });
     Copy(read, size_);
     WriteSeparators();
     return write_;

@@ -207,27 +207,24 @@ void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
   const LeadingTextIndex& replaced = ReplacedTexts();
   RowsAsWritten<OnRow> rows(data, size, on_row);
   ByteMarks marks(text, "< ;");
-  std::size_t read = 0;
   std::size_t write = 0;
   const auto put = [&](std::string_view bytes) {
     std::memcpy(data + write, bytes.data(), bytes.size());
     write += bytes.size();
   };
-  const auto take_mark = [&](std::size_t at) {
-    MoveDown(data + write, data + read, at - read);
-    write += at - read;
+  const std::size_t read = marks.TakeInOrder([&](std::size_t from, std::size_t at) -> std::size_t {
+    MoveDown(data + write, data + from, at - from);
+    write += at - from;
     // The table's most frequent tags, a cell's start (kept) and end (removed), without the look-up.
     if (size - at >= kCellEndRemoval.old_text.size()) {
       const std::uint32_t head = FirstFourBytes(data + at);
       if (head == FirstFourBytes(kCellStart.data())) {
         rows.CellStart(write);
         put(kCellStart);
-        read = at + kCellStart.size();
-        return;
+        return at + kCellStart.size();
       }
       if (head == FirstFourBytes(kCellEndRemoval.old_text.data()) && data[at + 4] == kCellEndRemoval.old_text[4]) {
-        read = at + kCellEndRemoval.old_text.size();
-        return;
+        return at + kCellEndRemoval.old_text.size();
       }
     }
     const Replacement* const replacement = ReplacementAt(replaced, text, at);
@@ -235,18 +232,17 @@ void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
       if (text[at] == ';') rows.Semicolon(write);
       if (IsCellStartAt(text, at)) rows.CellStart(write);
       data[write++] = data[at];
-      read = at + 1;
-      return;
+      return at + 1;
     }
-    read = at + replacement->old_text.size();
+    const std::size_t after = at + replacement->old_text.size();
     if (replacement == &kRowAttributeRemoval) {
       // "<tr", the attribute, ">": the row start that its removal leaves.
-      if (write >= 3 && data[write - 3] == '<' && data[write - 2] == 't' && data[write - 1] == 'r' && read < size &&
-          text[read] == '>') {
+      if (write >= 3 && data[write - 3] == '<' && data[write - 2] == 't' && data[write - 1] == 'r' && after < size &&
+          text[after] == '>') {
         rows.Semicolon(write - 3);
         data[write - 3] = ';';
         write -= 2;
-        ++read;
+        return after + 1;
       }
     } else if (replacement == &kRowStart || replacement == &kUpperCaseRowStart) {
       rows.Semicolon(write);  // "<tr>", and "<TR>", which becomes "<tr>"
@@ -255,17 +251,8 @@ void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
       rows.CellStart(write);
       put(kCellStart);
     }  // the others are removed
-  };
-  // The marks are taken from each block's bits, not searched for from where the reading stands, so
-  // that finding the next one never waits for the look-up of the one before. Blocks that a long
-  // replaced text has passed are not loaded.
-  const std::size_t blocks = (size + 63) / 64;
-  for (std::size_t block = 0; block < blocks; block = std::max(block + 1, read / 64)) {
-    for (std::uint64_t bits = marks.MarksInBlock(block); bits != 0; bits &= bits - 1) {
-      const std::size_t at = block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-      if (at >= read) take_mark(at);  // one behind the reading lies within a text already replaced
-    }
-  }
+    return after;
+  });
   MoveDown(data + write, data + read, size - read);
   write += size - read;
   rows.TextEnd(write);

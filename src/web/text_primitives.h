@@ -60,12 +60,29 @@ class ByteMarks final {
     return block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
   }
 
-  // The marks of block k (bytes 64 k to 64 k + 63), one bit each, lowest byte first, as they
-  // stand when the block is first asked for: a walk that takes them from the bits passes over
-  // those behind where it reads, which it may have changed.
+  // The marks of block k (bytes 64 k to 64 k + 63), one bit each, lowest byte first.
   std::uint64_t MarksInBlock(std::size_t block) {
     if (block != block_) Load(block);
     return mask_;
+  }
+
+  // For walks that read the text from its start and take some marks whole with the text behind
+  // them: hands take(read, at) every mark at or after the reading, in order, and goes on reading
+  // where take returns (past at); returns where the reading ends. The marks come from each block's
+  // bits rather than from a search from the reading, so finding the next mark never waits for the
+  // work on the one before. Marks behind the reading lie within a text already taken and are
+  // passed over, as may be bytes the walk has changed; blocks a long text has passed are not loaded.
+  template <typename Take>
+  std::size_t TakeInOrder(Take take) {
+    std::size_t read = 0;
+    const std::size_t blocks = (text_.size() + 63) / 64;
+    for (std::size_t block = 0; block < blocks; block = std::max(block + 1, read / 64)) {
+      for (std::uint64_t bits = MarksInBlock(block); bits != 0; bits &= bits - 1) {
+        const std::size_t at = block * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+        if (at >= read) read = take(read, at);
+      }
+    }
+    return read;
   }
 
  private:
