@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -209,26 +208,88 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& file) {
   return content;
 }
 
-void WriteTextFileAtomically(const std::filesystem::path& file, std::string_view text) {
-  const auto fail = [&file] { throw std::runtime_error("Unable to write to " + AnsiFromUtf8(file.string())); };
-  std::string temporary = file.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) fail();
-  bool written = true;
-  for (std::size_t done = 0; written && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<std::size_t>(n);
+std::string UnableToWriteMessage(const std::filesystem::path& file) {
+  // The name as the system holds it, bytes that are no UTF-8 shown as "?", not lost.
+  return "Unable to write to " + AnsiFromWide(WideFromUtf8Replacing(file.native()));
+}
+
+namespace {
+
+// An open descriptor that is closed on every way out.
+class OpenFile final {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() { Close(); }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int Fd() const { return fd_; }
+  bool Close() {
+    if (fd_ < 0) return true;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return closed;
   }
+
+ private:
+  int fd_;
+};
+
+bool WriteAllAt(int fd, std::string_view text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void WriteTextFileInPlace(const std::filesystem::path& file, std::string_view text) {
+  const auto fail = [&file] { throw std::runtime_error(UnableToWriteMessage(file)); };
+  // Opened without O_TRUNC and through a symbolic link; O_NONBLOCK keeps a FIFO from holding
+  // the program until someone reads it.
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  bool created = false;
+  int fd = ::open(file.c_str(), kFlags);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(file.c_str(), kFlags | O_CREAT, 0666);  // the umask decides the new file's mode
+    created = fd >= 0;
+  }
+  if (fd < 0) fail();
+  OpenFile open_file(fd);
+  const auto remove_created = [&file, created] {
+    if (!created) return;
+    std::error_code ignored;
+    // Through a link that pointed nowhere, the new file is the link's target.
+    const std::filesystem::path target = std::filesystem::canonical(file, ignored);
+    ::unlink((target.empty() ? file : target).c_str());
+  };
+
+  struct stat before {};
+  if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) ||
+      // A file nobody may write is read-only for this program too, whoever runs it.
+      (before.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    remove_created();
+    fail();
+  }
+  const auto old_size = static_cast<std::size_t>(before.st_size);
+  // The room for the new text is taken before a byte of the old one changes, so a full disk
+  // fails the write and leaves the file as it was.
+  if (text.size() > old_size && ::posix_fallocate(fd, 0, static_cast<off_t>(text.size())) != 0) {
+    // A partial or emulated reservation may have grown the file; the old bytes are untouched.
+    const bool restored = ::ftruncate(fd, static_cast<off_t>(old_size)) == 0;
+    static_cast<void>(restored);
+    remove_created();
+    fail();
+  }
+  bool written = WriteAllAt(fd, text);
+  written = written && ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
   written = written && ::fsync(fd) == 0;
-  written = ::close(fd) == 0 && written;
-  // The file keeps the permissions a plain new file would get.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  written = written && ::chmod(temporary.c_str(), 0666 & ~mask) == 0;
-  if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
-    ::unlink(temporary.c_str());
+  written = open_file.Close() && written;
+  if (!written) {
+    remove_created();
     fail();
   }
 }

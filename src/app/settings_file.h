@@ -37,8 +37,14 @@ std::string WithInitSettings(std::string_view text, const InitSettings& settings
 // The file's bytes; nothing when it does not exist or cannot be read as a file.
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file);
 
-// Writes text to file atomically: a temporary file in the same directory, then a rename, so a
-// failed write never leaves half a file. Throws std::runtime_error "Unable to write to <file>".
-void WriteTextFileAtomically(const std::filesystem::path& file, std::string_view text);
+// "Unable to write to " and the file's name, for the general error report.
+std::string UnableToWriteMessage(const std::filesystem::path& file);
+
+// Writes text into file in place, so that what the user set on it stays: its mode, owner and
+// group, a symbolic link (written through to its target), and a writable file in a read-only
+// directory. The room for the text is taken first, so a full disk leaves the old content; a new
+// file that could not be written is removed. A file whose mode lets nobody write is read-only and
+// fails. Throws std::runtime_error with UnableToWriteMessage(file).
+void WriteTextFileInPlace(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace morvane

@@ -32,11 +32,11 @@ void TForm1::FormCloseQuery() {
   const std::optional<std::string> before = ReadTextFile(file);
   if (!before && std::filesystem::exists(file, error)) {
     // Writing over a file that cannot be read would lose what else it holds.
-    throw std::runtime_error("Unable to write to " + AnsiFromUtf8(file.string()));
+    throw std::runtime_error(UnableToWriteMessage(file));
   }
   const InitSettings settings{TrimBlanks(WorkTextOf(ComboBox2->currentText())),
                               TrimBlanks(WorkTextOf(ComboBox3->currentText())), CheckBox1->isChecked() ? "1" : "0"};
-  WriteTextFileAtomically(file, WithInitSettings(before.value_or(std::string()), settings));
+  WriteTextFileInPlace(file, WithInitSettings(before.value_or(std::string()), settings));
 }
 
 }  // namespace morvane

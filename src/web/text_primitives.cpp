@@ -516,8 +516,12 @@ WideText WideFromUtf8(std::string_view bytes) {
   return wide;
 }
 
-std::optional<WideText> WideFromStandardUtf8(std::string_view bytes) {
-  WideText wide;
+namespace {
+
+// Decodes standard UTF-8; on_malformed decides what a byte that starts no well-formed sequence
+// does: false ends the decoding.
+template <typename OnMalformed>
+bool DecodeStandardUtf8(std::string_view bytes, WideText& wide, OnMalformed on_malformed) {
   wide.reserve(bytes.size());
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   for (std::size_t i = 0; i < bytes.size();) {
@@ -525,6 +529,7 @@ std::optional<WideText> WideFromStandardUtf8(std::string_view bytes) {
     std::size_t length = 1;
     char32_t c = lead;
     char32_t smallest = 0;
+    bool well_formed = true;
     if (lead >= 0xF0 && lead <= 0xF4) {
       length = 4, c = lead & 0x07, smallest = 0x10000;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
@@ -532,14 +537,19 @@ std::optional<WideText> WideFromStandardUtf8(std::string_view bytes) {
     } else if (lead >= 0xC2 && lead <= 0xDF) {
       length = 2, c = lead & 0x1F, smallest = 0x80;
     } else if (lead >= 0x80) {
-      return std::nullopt;
+      well_formed = false;
     }
-    if (bytes.size() - i < length) return std::nullopt;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((in[i + k] & 0xC0) != 0x80) return std::nullopt;
+    if (well_formed && bytes.size() - i < length) well_formed = false;
+    for (std::size_t k = 1; well_formed && k < length; ++k) {
+      if ((in[i + k] & 0xC0) != 0x80) well_formed = false;
       c = (c << 6) | (in[i + k] & 0x3F);
     }
-    if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
+    if (well_formed && (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) well_formed = false;
+    if (!well_formed) {
+      if (!on_malformed(wide)) return false;
+      ++i;  // the next byte may start a sequence of its own
+      continue;
+    }
     if (c >= 0x10000) {
       wide.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
       wide.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -548,6 +558,23 @@ std::optional<WideText> WideFromStandardUtf8(std::string_view bytes) {
     }
     i += length;
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<WideText> WideFromStandardUtf8(std::string_view bytes) {
+  WideText wide;
+  if (!DecodeStandardUtf8(bytes, wide, [](WideText&) { return false; })) return std::nullopt;
+  return wide;
+}
+
+WideText WideFromUtf8Replacing(std::string_view bytes) {
+  WideText wide;
+  DecodeStandardUtf8(bytes, wide, [](WideText& out) {
+    out.push_back(u'\uFFFD');
+    return true;
+  });
   return wide;
 }
 

@@ -302,6 +302,9 @@ WideText WideFromUtf8(std::string_view bytes);
 // Standard UTF-8 (RFC 3629: four-byte sequences become surrogate pairs; overlong forms, surrogates
 // and values above U+10FFFF are malformed), for text that people type; nothing when malformed.
 std::optional<WideText> WideFromStandardUtf8(std::string_view bytes);
+// Standard UTF-8 as far as it is well formed; every byte that starts no well-formed sequence
+// becomes U+FFFD. For names the system hands over as bytes (file names), to be shown.
+WideText WideFromUtf8Replacing(std::string_view bytes);
 std::string PercentEncodeBytes(std::string_view bytes);
 // Every byte but the unreserved URL characters (A-Z a-z 0-9 - . _ ~) as "%" and two upper-case
 // hexadecimal digits: for outside text that goes into a form body or a URL unchanged.

@@ -4,11 +4,14 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -83,79 +86,247 @@ TEST(InitSettingsTest, DefaultsForWhatIsMissingAndGbkValuesAsTheyStand) {
   EXPECT_EQ(WithInitSettings("[init]\r\narrive=x\r\n", {"a", "b", "0"}), "[init]\r\narrive=b\r\nstart=a\r\nexpand=0\r\n");
 }
 
-class SettingsFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvane_ini_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
+namespace fs = std::filesystem;
+
+fs::path MakeTemporaryDirectory() {
+  std::string pattern = (fs::temp_directory_path() / "morvane_ini_XXXXXX").string();
+  EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+  return pattern;
+}
+
+std::size_t EntriesIn(const fs::path& directory) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(directory), {}));
+}
+
+mode_t ModeOf(const fs::path& file) {
+  struct stat status {};
+  EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
+  return status.st_mode & 07777;
+}
+
+std::pair<uid_t, gid_t> OwnersOf(const fs::path& file) {
+  struct stat status {};
+  EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
+  return {status.st_uid, status.st_gid};
+}
+
+void WriteFile(const fs::path& file, const std::string& text, mode_t mode = 0644) {
+  std::ofstream(file, std::ios::binary) << text;
+  ::chmod(file.c_str(), mode);
+}
+
+// Writes as a user without privileges: root would pass every permission check. Run as root, the
+// write happens in a child process that has become "nobody"; true when it succeeded.
+bool WriteAsPlainUser(const fs::path& file, std::string_view text) {
+  if (::geteuid() != 0) {
+    try {
+      WriteTextFileInPlace(file, text);
+      return true;
+    } catch (const std::runtime_error&) {
+      return false;
+    }
   }
-  void TearDown() override {
-    std::filesystem::permissions(directory_, std::filesystem::perms::owner_all);
-    std::filesystem::remove_all(directory_);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    try {
+      WriteTextFileInPlace(file, text);
+    } catch (const std::runtime_error&) {
+      ::_exit(1);
+    }
+    ::_exit(0);
   }
-  std::filesystem::path directory_;
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not become nobody";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What the user set on the file stays: where the write lands, its mode, the link, the directory's
+// entries; a failure changes nothing and leaves nothing behind.
+struct FileWriteCase {
+  const char* name;
+  // Prepares the directory; gives the file the program writes to.
+  std::function<fs::path(const fs::path& directory)> prepare;
+  bool succeeds;
+  std::string lands_in;  // the file that then holds the text, relative to the directory
+  mode_t mode;           // its mode afterwards
+  bool as_plain_user = false;
 };
 
-TEST_F(SettingsFileTest, WritesAtomicallyAndReadsBack) {
-  const auto file = directory_ / kSettingsFileName;
-  EXPECT_FALSE(ReadTextFile(file).has_value());
-  WriteTextFileAtomically(file, "[init]\r\nstart=x\r\n");
-  EXPECT_EQ(ReadTextFile(file), std::string("[init]\r\nstart=x\r\n"));
-  WriteTextFileAtomically(file, "second");
-  EXPECT_EQ(ReadTextFile(file), std::string("second"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_), {}), 1);  // no temporary left
-}
-
-TEST_F(SettingsFileTest, UnwritableDirectoryKeepsTheOldFileAndNamesTheFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
-  const auto file = directory_ / kSettingsFileName;
-  WriteTextFileAtomically(file, "old");
-  std::filesystem::permissions(directory_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  try {
-    WriteTextFileAtomically(file, "new");
-    FAIL() << "no failure";
-  } catch (const std::runtime_error& failure) {
-    EXPECT_EQ(std::string(failure.what()), "Unable to write to " + file.string());
+class SettingsFileWriteTest : public ::testing::TestWithParam<FileWriteCase> {
+ protected:
+  void TearDown() override {
+    fs::permissions(directory_, fs::perms::owner_all);
+    fs::remove_all(directory_);
   }
-  EXPECT_EQ(ReadTextFile(file), std::string("old"));
+  fs::path directory_ = MakeTemporaryDirectory();
+};
+
+TEST_P(SettingsFileWriteTest, KeepsWhatTheUserSet) {
+  const FileWriteCase& c = GetParam();
+  const fs::path file = c.prepare(directory_);
+  const fs::path lands_in = directory_ / c.lands_in;
+  const std::optional<std::string> old_text = ReadTextFile(lands_in);
+  const std::size_t entries = EntriesIn(directory_);
+  const bool link = fs::is_symlink(file);
+  const auto owners = fs::exists(lands_in) ? OwnersOf(lands_in) : std::pair<uid_t, gid_t>(::geteuid(), ::getegid());
+
+  bool succeeded = false;
+  if (c.as_plain_user) {
+    succeeded = WriteAsPlainUser(file, "[init]\r\nstart=new\r\n");
+  } else {
+    try {
+      WriteTextFileInPlace(file, "[init]\r\nstart=new\r\n");
+      succeeded = true;
+    } catch (const std::runtime_error& failure) {
+      EXPECT_EQ(std::string(failure.what()), "Unable to write to " + file.string());
+    }
+  }
+
+  EXPECT_EQ(succeeded, c.succeeds);
+  EXPECT_EQ(ReadTextFile(lands_in), c.succeeds ? std::optional<std::string>("[init]\r\nstart=new\r\n") : old_text);
+  if (fs::exists(lands_in)) {
+    EXPECT_EQ(ModeOf(lands_in), c.mode);
+    EXPECT_EQ(OwnersOf(lands_in), owners) << "owner or group changed";
+  }
+  EXPECT_EQ(fs::is_symlink(file), link);
+  EXPECT_EQ(EntriesIn(directory_), entries + (c.succeeds && !old_text ? 1 : 0)) << "a file left behind or lost";
 }
 
-// A disk that fills during the write: the file-size limit makes write() fail the same way.
-TEST_F(SettingsFileTest, DiskFullDuringTheWriteKeepsTheOldFile) {
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsFileWriteTest,
+    ::testing::Values(
+        FileWriteCase{"NewFileGetsTheUsualMode", [](const fs::path& d) { return d / "init.ini"; }, true, "init.ini",
+                      NewFileMode()},
+        FileWriteCase{"LongerTextOverAShorterFile",
+                      [](const fs::path& d) {
+                        WriteFile(d / "init.ini", "x");
+                        return d / "init.ini";
+                      },
+                      true, "init.ini", 0644},
+        FileWriteCase{"ShorterTextOverALongerFile",
+                      [](const fs::path& d) {
+                        WriteFile(d / "init.ini", std::string(4096, 'x'));
+                        return d / "init.ini";
+                      },
+                      true, "init.ini", 0644},
+        FileWriteCase{"ModeAndGroupKept",
+                      [](const fs::path& d) {
+                        WriteFile(d / "init.ini", "old", 0604);
+                        // Another group than a new file would get, where the user may set one.
+                        if (::geteuid() == 0) ::chown((d / "init.ini").c_str(), static_cast<uid_t>(-1), 65534);
+                        return d / "init.ini";
+                      },
+                      true, "init.ini", 0604},
+        FileWriteCase{"ReadOnlyFileFails",
+                      [](const fs::path& d) {
+                        WriteFile(d / "init.ini", "old", 0444);
+                        return d / "init.ini";
+                      },
+                      false, "init.ini", 0444},
+        FileWriteCase{"SymbolicLinkWrittenThrough",
+                      [](const fs::path& d) {
+                        fs::create_directory(d / "elsewhere");
+                        WriteFile(d / "elsewhere" / "settings.ini", "old", 0600);
+                        fs::create_symlink("elsewhere/settings.ini", d / "init.ini");
+                        return d / "init.ini";
+                      },
+                      true, "elsewhere/settings.ini", 0600},
+        FileWriteCase{"LinkToAReadOnlyFileFails",
+                      [](const fs::path& d) {
+                        WriteFile(d / "target.ini", "old", 0444);
+                        fs::create_symlink("target.ini", d / "init.ini");
+                        return d / "init.ini";
+                      },
+                      false, "target.ini", 0444},
+        FileWriteCase{"WritableFileInAReadOnlyDirectory",
+                      [](const fs::path& d) {
+                        WriteFile(d / "init.ini", "old", 0666);
+                        // Root writes anywhere; the write runs as nobody then, who may only
+                        // enter the directory.
+                        if (::geteuid() == 0) {
+                          EXPECT_EQ(::chown((d / "init.ini").c_str(), 65534, 65534), 0);
+                          ::chmod((d / "init.ini").c_str(), 0644);
+                          ::chmod(d.c_str(), 0755);
+                        } else {
+                          ::chmod(d.c_str(), 0555);
+                        }
+                        return d / "init.ini";
+                      },
+                      true, "init.ini", static_cast<mode_t>(::geteuid() == 0 ? 0644 : 0666), true},
+        FileWriteCase{"NoNewFileInAReadOnlyDirectory",
+                      [](const fs::path& d) {
+                        ::chmod(d.c_str(), ::geteuid() == 0 ? 0755 : 0555);
+                        return d / "init.ini";
+                      },
+                      false, "init.ini", 0, true},
+        FileWriteCase{"DirectoryInPlaceOfTheFile",
+                      [](const fs::path& d) {
+                        fs::create_directory(d / "init.ini");
+                        return d / "init.ini";
+                      },
+                      false, "init.ini", 0755},
+        FileWriteCase{"CurrentDirectoryThatIsNoDirectory",
+                      [](const fs::path& d) {
+                        WriteFile(d / "plain", "x");
+                        return d / "plain" / "init.ini";
+                      },
+                      false, "plain", 0644},
+        // A FIFO would hold the program until someone reads it.
+        FileWriteCase{"FifoInPlaceOfTheFile",
+                      [](const fs::path& d) {
+                        EXPECT_EQ(::mkfifo((d / "init.ini").c_str(), 0644), 0);
+                        return d / "init.ini";
+                      },
+                      false, "init.ini", 0644}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    fs::permissions(directory_, fs::perms::owner_all);
+    fs::remove_all(directory_);
+  }
+  fs::path directory_ = MakeTemporaryDirectory();
+};
+
+// A disk that fills during the write: the file-size limit makes the reservation fail the same way.
+TEST_F(SettingsFileTest, DiskFullKeepsTheOldFileAndLeavesNoNewOne) {
   const auto file = directory_ / kSettingsFileName;
-  WriteTextFileAtomically(file, "old");
+  const auto new_file = directory_ / "second.ini";
+  WriteTextFileInPlace(file, "old");
   rlimit before{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
   const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit small = before;
   small.rlim_cur = 1024;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  EXPECT_THROW(WriteTextFileAtomically(file, std::string(64 * 1024, 'x')), std::runtime_error);
+  EXPECT_THROW(WriteTextFileInPlace(file, std::string(64 * 1024, 'x')), std::runtime_error);
+  EXPECT_THROW(WriteTextFileInPlace(new_file, std::string(64 * 1024, 'x')), std::runtime_error);
   ::setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(ReadTextFile(file), std::string("old"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_), {}), 1);
+  EXPECT_EQ(EntriesIn(directory_), 1u);
 }
 
-TEST_F(SettingsFileTest, CurrentDirectoryThatIsNoDirectory) {
-  const auto not_a_directory = directory_ / "plain";
-  std::ofstream(not_a_directory) << "x";
-  const auto file = not_a_directory / kSettingsFileName;
+// A directory name that is no UTF-8 (a GBK name, say) shows in the message with "?" for the bytes
+// that cannot be shown, instead of an empty name.
+TEST_F(SettingsFileTest, MessageShowsANameThatIsNoUtf8) {
+  const fs::path gbk_name = directory_ / "\xB1\xB1\xBE\xA9";
+  WriteFile(gbk_name, "not a directory");
   try {
-    WriteTextFileAtomically(file, "new");
+    WriteTextFileInPlace(gbk_name / kSettingsFileName, "x");
     FAIL() << "no failure";
   } catch (const std::runtime_error& failure) {
-    EXPECT_EQ(std::string(failure.what()), "Unable to write to " + file.string());
+    EXPECT_EQ(std::string(failure.what()), "Unable to write to " + directory_.string() + "/" + std::string(4, '?') + "/init.ini");
   }
-}
-
-TEST_F(SettingsFileTest, DirectoryInPlaceOfTheFile) {
-  const auto file = directory_ / kSettingsFileName;
-  std::filesystem::create_directory(file);
-  EXPECT_FALSE(ReadTextFile(file).has_value());
-  EXPECT_THROW(WriteTextFileAtomically(file, "x"), std::runtime_error);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory_), {}), 1);
 }
 
 }  // namespace

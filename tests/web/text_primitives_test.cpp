@@ -208,18 +208,29 @@ TEST(EncodingTest, ConvertsBetweenCodePage936AndWide) {
   EXPECT_EQ(Utf8FromAnsi(kBeijingGbk), "\xE5\x8C\x97\xE4\xBA\xAC");
 }
 
-TEST(EncodingTest, StandardUtf8DecodesFourByteFormsAndRejectsTheMalformed) {
-  const std::pair<std::string, std::optional<std::u16string>> cases[] = {
-      {"", u""},
-      {"\xE5\x8C\x97", u"北"},
-      {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {"\xC0\x80", std::nullopt},          // overlong
-      {"\xED\xA0\x80", std::nullopt},      // a surrogate
-      {"\xF4\x90\x80\x80", std::nullopt},  // above U+10FFFF
-      {"\xE5\x8C", std::nullopt},          // cut off
-      {"\xB1\xB1", std::nullopt},          // GBK bytes
+// Strict decoding refuses malformed input; the replacing one shows each byte that starts no
+// sequence as U+FFFD and goes on with the next byte.
+TEST(EncodingTest, StandardUtf8DecodesFourByteFormsAndRejectsOrReplacesTheMalformed) {
+  struct Case {
+    std::string bytes;
+    std::optional<std::u16string> strict;
+    std::u16string replacing;
   };
-  for (const auto& [bytes, wide] : cases) EXPECT_EQ(WideFromStandardUtf8(bytes), wide) << bytes;
+  const Case cases[] = {
+      {"", u"", u""},
+      {"\xE5\x8C\x97", u"北", u"北"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600", u"\U0001F600"},
+      {"\xC0\x80", std::nullopt, u"\uFFFD\uFFFD"},                  // overlong
+      {"\xED\xA0\x80", std::nullopt, u"\uFFFD\uFFFD\uFFFD"},         // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt, u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"\xE5\x8C", std::nullopt, u"\uFFFD\uFFFD"},                  // cut off
+      {"\xB1\xB1", std::nullopt, u"\uFFFD\uFFFD"},                  // GBK bytes
+      {"/tmp/\xB1\xB1\xBE\xA9/\xE5\x8C\x97", std::nullopt, u"/tmp/\uFFFD\uFFFD\uFFFD\uFFFD/北"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WideFromStandardUtf8(c.bytes), c.strict) << c.bytes;
+    EXPECT_EQ(WideFromUtf8Replacing(c.bytes), c.replacing) << c.bytes;
+  }
 }
 
 TEST(EncodingTest, FindsTheFirstCharacterWithoutACodePage936Form) {
