@@ -35,7 +35,7 @@ xdotool type --delay 80 '北京'; xdotool key Tab; sleep 0.2
 xdotool type --delay 80 '上海'; xdotool key Tab; sleep 0.2
 xdotool key space; sleep 1.5
 # A first run has "全部展开" ticked: a train chosen in the expanded tree.
-xdotool mousemove --window "$window" 354 189 click 1; sleep 0.5
+xdotool mousemove --window "$window" 354 176 click 1; sleep 0.5
 shot main-window-panel.png
 
 # The panel's close button: the list on its own.

@@ -29,6 +29,7 @@
 #include "app/station_list.h"
 #include "platform/handler_guard.h"
 #include "platform/outer_frame.h"
+#include "platform/qt_application.h"
 #include "platform/qt_text.h"
 #include "queries/province_table.h"
 #include "queries/remaining_ticket_query.h"
@@ -217,6 +218,7 @@ TForm1::TForm1(PlatformSeams seams, QWidget* parent, FormPostClientOptions clien
       client_limits_(client_limits),
       IdHTTP1(client_limits) {
   setWindowTitle(Text("Morvane(V 4.0)"));
+  setFont(DesignFont());  // before the controls, whose sizes follow it
   BuildControls();
   BuildMenus();
   ConnectHandlers();

@@ -1,11 +1,14 @@
 #include "app/report_list_widget.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
 
@@ -48,6 +51,27 @@ class HotRowDelegate final : public QStyledItemDelegate {
  private:
   const ReportListView* view_;
 };
+
+// Cell text two pixels from the cell's edges, where the style keeps three: the ticket list's
+// narrowest columns then show a three-character station name whole.
+class CellMarginStyle final : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    // The style puts the text this far plus one pixel from each edge of the cell.
+    if (metric == PM_FocusFrameHMargin) return 1;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+// One for every list; the application owns it.
+QStyle* ReportListStyle() {
+  static QPointer<CellMarginStyle> style;
+  if (style.isNull()) {
+    style = new CellMarginStyle;
+    style->setParent(QCoreApplication::instance());
+  }
+  return style.data();
+}
 
 }  // namespace
 
@@ -92,6 +116,7 @@ void ReportListModel::SetRows(std::vector<ReportRow> rows) {
 ReportListView::ReportListView(const std::vector<ReportColumn>& columns, bool multi_select,
                                const QString& hint, QWidget* parent)
     : QTableView(parent) {
+  setStyle(ReportListStyle());
   QStringList captions;
   for (const ReportColumn& column : columns) captions.push_back(column.caption);
   model_ = new ReportListModel(captions, hint, this);

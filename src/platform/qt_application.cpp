@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFont>
 #include <QIcon>
 #include <QSize>
 #include <QString>
@@ -20,10 +21,24 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+QFont DesignFont() {
+  QFont font;
+  // WenQuanYi Micro Hei holds Latin and Chinese in one face, with figures narrow enough that a
+  // time like 23:59 fits the ticket list's narrowest columns; the others stand in where it is
+  // missing.
+  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                    QStringLiteral("Droid Sans Fallback")});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
+}
+
 void SetUpApplication() {
   // The display name defaults to this; it titles the general error report.
   QApplication::setApplicationName(QStringLiteral("Morvane"));
   QApplication::setWindowIcon(ProgramIcon());
+  // Menus and message boxes too, not only the windows that set it themselves.
+  QApplication::setFont(DesignFont());
   // Wayland compositors take the icon from the desktop entry this names.
   QApplication::setDesktopFileName(QStringLiteral("org.morvane.Morvane"));
 }

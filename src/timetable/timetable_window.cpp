@@ -12,6 +12,7 @@
 #include "lists/list_commands_window.h"
 #include "platform/handler_guard.h"
 #include "platform/outer_frame.h"
+#include "platform/qt_application.h"
 #include "platform/qt_text.h"
 #include "platform/request_waiter.h"
 #include "timetable/timetable_parser.h"
@@ -44,6 +45,7 @@ TForm2::TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable
       IdHTTP1(client_limits) {
   setObjectName(QStringLiteral("TForm2"));
   setWindowTitle(Text("列车时刻查询"));
+  setFont(DesignFont());  // before the controls, whose sizes follow it
   setModal(true);
 
   // Fixed places and sizes: a larger frame only shows more of the window's background.

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
+#include "app/main_window_layout.h"
 #include "app/settings_file.h"
 #include "main_window_fixture.h"
 
@@ -202,6 +203,59 @@ TEST_F(LayoutTest, ControlsFollowTheWidth) {
   QTRY_COMPARE(Find<QWidget>("GroupBox4")->height(), lower + 100);
   EXPECT_EQ(Find<QWidget>("GroupBox2")->height(), upper);
 }
+
+// The width a cell needs to show value whole, measured as the list sizes a column to its content:
+// the list's own font, its style's cell margins and the grid line.
+int NeededWidth(ReportListView* list, int column, const char* value) {
+  ReportRow row(static_cast<std::size_t>(list->model()->columnCount()));
+  row[static_cast<std::size_t>(column)] = AnsiFromUtf8(value);
+  list->SetRows({row});
+  return static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column);
+}
+
+struct ColumnFitCase {
+  const char* list;
+  std::vector<int> columns;
+  const char* value;  // the widest of its kind in the demo's answers
+};
+
+class ColumnFitTest : public MainWindowTest, public ::testing::WithParamInterface<ColumnFitCase> {};
+
+// At the start size the times a traveller chooses a train by show whole, and so do the other
+// values of the demo's answers that a column of the design width can hold. The width is the
+// smaller of the column's at start and its share of a list of the design width (773 and 597).
+TEST_P(ColumnFitTest, ValueShowsWholeAtTheStartSize) {
+  const ColumnFitCase& c = GetParam();
+  auto* list = List(c.list);
+  const bool agencies = std::string(c.list) == "ListView3";
+  const std::vector<int>& shares = std::string(c.list) == "ListView1" ? TicketListShares()
+                                   : agencies                         ? AgencyListShares()
+                                                                      : FareListShares();
+  const std::vector<int> design = ShareWidths(agencies ? 597 : 773, shares);
+  for (const int column : c.columns) {
+    const int width = std::min(list->columnWidth(column), design[static_cast<std::size_t>(column)]);
+    EXPECT_LE(NeededWidth(list, column, c.value), width) << c.list << " column " << column << ": " << c.value;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartSize, ColumnFitTest,
+    ::testing::Values(ColumnFitCase{"ListView1", {0}, "K1508(苏州-上海)"},
+                      ColumnFitCase{"ListView1", {1, 2}, "石家庄"},
+                      ColumnFitCase{"ListView1", {3, 4}, "23:59"},
+                      ColumnFitCase{"ListView1", {5}, "39:20"},
+                      ColumnFitCase{"ListView1", {6, 7, 8, 9, 10, 11, 12, 13, 14}, "1234"},
+                      ColumnFitCase{"ListView1", {6, 7, 8, 9, 10, 11, 12, 13, 14}, "--"},
+                      ColumnFitCase{"ListView2", {0}, "K1508(苏州-上海)"},
+                      ColumnFitCase{"ListView2", {1, 2}, "石家庄"},
+                      ColumnFitCase{"ListView2", {3, 4, 7, 8, 9, 11}, "1234.5"},
+                      ColumnFitCase{"ListView3", {0}, "石家庄市经济开发区火车站代售点"},
+                      ColumnFitCase{"ListView3", {1}, "石家庄市经济开发区解放路322号"},
+                      ColumnFitCase{"ListView3", {2}, "07:00-21:00"},
+                      ColumnFitCase{"ListView3", {3}, "12"}),
+    [](const auto& info) {
+      return std::string(info.param.list) + "_" + std::to_string(info.index);
+    });
 
 }  // namespace
 }  // namespace morvane::test
