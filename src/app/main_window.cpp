@@ -395,6 +395,14 @@ void TForm1::ConnectHandlers() {
   connect(Button1, &QPushButton::clicked, this, [this] { Run([this] { Button1Click(); }); });
   connect(Button2, &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
   connect(N5, &QAction::triggered, this, [this] { Run([this] { N5Click(); }); });
+  // A list may get its width only after the window's size change has been handled (at the first
+  // showing, where no window manager sends a second one): its shares follow it then.
+  const std::pair<ReportListView*, const std::vector<int>*> shared[] = {
+      {ListView1, &TicketListShares()}, {ListView2, &FareListShares()}, {ListView3, &AgencyListShares()}};
+  for (const auto& [list, shares] : shared) {
+    connect(list, &ReportListView::WidthChanged, this,
+            [this, list = list, shares = shares] { ApplyColumnShares(list, *shares); });
+  }
   connect(ListView1, &ReportListView::RowSelectionChanged, this,
           [this](int row) { Run([this, row] { ListView1SelectItem(row); }); });
   Edit1->installEventFilter(this);
@@ -501,18 +509,20 @@ void TForm1::FormResize() {
   Panel2->move(CentredOffset(GroupBox1->width(), Panel2->width()), CentredOffset(GroupBox1->height(), Panel2->height()));
   PlaceAnalysisPanel();  // also puts back a panel the user dragged away
 
-  const std::pair<ReportListView*, const std::vector<int>*> lists[] = {
-      {ListView1, &TicketListShares()}, {ListView2, &FareListShares()}, {ListView3, &AgencyListShares()}};
-  for (const auto& [list, shares] : lists) {
-    // The list's outer width, frame included; the hidden columns get 0 again.
-    const std::vector<int> widths = ShareWidths(list->width(), *shares);
-    for (std::size_t column = 0; column < widths.size(); ++column) {
-      list->setColumnWidth(static_cast<int>(column), widths[column]);
-    }
-  }
+  ApplyColumnShares(ListView1, TicketListShares());
+  ApplyColumnShares(ListView2, FareListShares());
+  ApplyColumnShares(ListView3, AgencyListShares());
 
   StatusPanel0->resize(FirstStatusPanelWidth(StatusBar1->width()), StatusPanel0->height());
   StatusPanel1->move(StatusPanel0->x() + StatusPanel0->width(), StatusPanel1->y());
+}
+
+void TForm1::ApplyColumnShares(ReportListView* list, const std::vector<int>& shares) {
+  // The list's outer width, frame included; the hidden columns get 0 again.
+  const std::vector<int> widths = ShareWidths(list->width(), shares);
+  for (std::size_t column = 0; column < widths.size(); ++column) {
+    list->setColumnWidth(static_cast<int>(column), widths[column]);
+  }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/service_settings.h"
 #include "platform/platform_seams.h"
@@ -121,6 +122,7 @@ class TForm1 final : public QMainWindow {
   void SetTabOrder();
   void Run(const std::function<void()>& handler);
   void ApplyTreeExpansion();
+  void ApplyColumnShares(ReportListView* list, const std::vector<int>& shares);
   TForm2& EnsureForm2();
   void SearchMap(const std::string& base, const char* path_and_key);
 

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
@@ -257,6 +258,11 @@ void ReportListView::SetHotRow(int row) {
 void ReportListView::UpdateRow(int row) {
   if (row < 0 || row >= RowCount()) return;
   viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
+}
+
+void ReportListView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  if (event->size().width() != event->oldSize().width()) emit WidthChanged();
 }
 
 void ReportListView::contextMenuEvent(QContextMenuEvent* event) {

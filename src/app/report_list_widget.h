@@ -81,9 +81,12 @@ class ReportListView final : public QTableView {
  signals:
   // Once for every row whose selected state changed, whichever way and whoever caused it.
   void RowSelectionChanged(int row);
+  // After the list's width changed.
+  void WidthChanged();
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
  private:

@@ -214,7 +214,7 @@ TEST_F(ListsAndLinksTest, RealBrowserSeamHandsTheAddressToTheDesktop) {
     std::getline(in, line);
     return line;
   };
-  QTRY_COMPARE_WITH_TIMEOUT(recorded(), std::string("https://www.12306.cn/"), 10000);
+  EXPECT_EVENTUALLY_EQ_WITHIN(recorded(), std::string("https://www.12306.cn/"), 10000);
 }
 
 }  // namespace

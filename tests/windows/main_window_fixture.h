@@ -24,8 +24,22 @@
 #include "support/scripted_server.h"
 #include "web/text_primitives.h"
 
-// Readable failure messages for texts.
+// Readable failure messages for texts and geometry.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QSize& size, std::ostream* out) { *out << size.width() << " x " << size.height(); }
+inline void PrintTo(const QPoint& point, std::ostream* out) { *out << point.x() << ", " << point.y(); }
+inline void PrintTo(const QRect& rect, std::ostream* out) {
+  *out << rect.x() << ", " << rect.y() << " " << rect.width() << " x " << rect.height();
+}
+
+// Processes events until actual equals expected or the time is up, then compares them as
+// GoogleTest does. (QTest's QTRY macros report to QTest, where a failure would pass unseen.)
+#define EXPECT_EVENTUALLY_EQ_WITHIN(actual, expected, milliseconds)                               \
+  do {                                                                                            \
+    static_cast<void>(QTest::qWaitFor([&] { return (actual) == (expected); }, (milliseconds)));  \
+    EXPECT_EQ(actual, expected);                                                                  \
+  } while (false)
+#define EXPECT_EVENTUALLY_EQ(actual, expected) EXPECT_EVENTUALLY_EQ_WITHIN(actual, expected, 5000)
 
 namespace morvane::test {
 

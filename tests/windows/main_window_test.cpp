@@ -32,9 +32,9 @@ TEST_F(MainWindowTest, OpensWithCaptionSizeAndInitialState) {
 // Under a window manager the frame is known only once the window is on screen; the outer size
 // and the centring are for that frame.
 TEST_F(MainWindowTest, OuterFrameHasTheDesignSizeAndIsCentredOnTheScreen) {
-  QTRY_COMPARE(form_->frameGeometry().size(), QSize(800, 600));
+  EXPECT_EVENTUALLY_EQ(form_->frameGeometry().size(), QSize(800, 600));
   const QRect screen = form_->screen()->availableGeometry();
-  QTRY_COMPARE(form_->frameGeometry().topLeft(),
+  EXPECT_EVENTUALLY_EQ(form_->frameGeometry().topLeft(),
                QPoint(screen.x() + (screen.width() - 800) / 2, screen.y() + (screen.height() - 600) / 2));
 }
 

@@ -171,7 +171,7 @@ TEST_F(LayoutTest, NeverSmallerThan800By600EachDimensionOnItsOwn) {
   const std::pair<QSize, QSize> cases[] = {{{700, 500}, {800, 600}}, {{700, 650}, {800, 650}}, {{900, 500}, {900, 600}}};
   for (const auto& [asked, outer] : cases) {
     form_->resize(asked - frame_extra);
-    QTRY_COMPARE(form_->frameGeometry().size(), outer);
+    EXPECT_EVENTUALLY_EQ(form_->frameGeometry().size(), outer);
   }
 }
 
@@ -184,7 +184,7 @@ TEST_F(LayoutTest, ControlsFollowTheWidth) {
 
   const QSize frame_extra = form_->frameGeometry().size() - form_->size();
   form_->resize(QSize(1000, 700) - frame_extra);
-  QTRY_COMPARE(form_->frameGeometry().size(), QSize(1000, 700));
+  EXPECT_EVENTUALLY_EQ(form_->frameGeometry().size(), QSize(1000, 700));
 
   EXPECT_EQ(panel->pos(), QPoint((1000 - 265) / 2, Find<QWidget>("GroupBox2")->y()));
   auto* bar = Find<QWidget>("GroupBox1");
@@ -200,8 +200,28 @@ TEST_F(LayoutTest, ControlsFollowTheWidth) {
   const int upper = Find<QWidget>("GroupBox2")->height();
   const int lower = Find<QWidget>("GroupBox4")->height();
   form_->resize(QSize(1000, 800) - frame_extra);
-  QTRY_COMPARE(Find<QWidget>("GroupBox4")->height(), lower + 100);
+  EXPECT_EVENTUALLY_EQ(Find<QWidget>("GroupBox4")->height(), lower + 100);
   EXPECT_EQ(Find<QWidget>("GroupBox2")->height(), upper);
+}
+
+// Where no window manager answers the first showing with a second size change, the shares still
+// follow the lists' real widths: a size change made while the window is hidden reaches the lists
+// only after the window's own handler has run.
+TEST_F(LayoutTest, SharesFollowTheListsRealWidthAfterAChangeWhileHidden) {
+  const QSize frame_extra = form_->frameGeometry().size() - form_->size();
+  form_->hide();
+  form_->resize(QSize(1000, 700) - frame_extra);
+  form_->show();
+  const std::pair<const char*, const std::vector<int>*> lists[] = {
+      {"ListView1", &TicketListShares()}, {"ListView2", &FareListShares()}, {"ListView3", &AgencyListShares()}};
+  for (const auto& [name, shares] : lists) {
+    auto* list = List(name);
+    EXPECT_EVENTUALLY_EQ(list->columnWidth(0), ShareWidths(list->width(), *shares)[0]);
+    for (std::size_t column = 0; column < shares->size(); ++column) {
+      EXPECT_EQ(list->columnWidth(static_cast<int>(column)), ShareWidths(list->width(), *shares)[column])
+          << name << " column " << column;
+    }
+  }
 }
 
 // The width a cell needs to show value whole, measured as the list sizes a column to its content:

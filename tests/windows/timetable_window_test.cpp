@@ -158,7 +158,7 @@ TEST_F(TimetableWindowTest, EmptyCodeAsksForATrainAndStillOpens) {
   QueryTrains();
   SelectTrain(2);  // 1461
   EXPECT_TRUE(WhileShown([&] { Action("N30")->trigger(); }, [&](TForm2& window) {
-    QTRY_COMPARE(QApplication::focusWidget(), In<QWidget>(window, "Edit1"));
+    EXPECT_EVENTUALLY_EQ(QApplication::focusWidget(), In<QWidget>(window, "Edit1"));
   }));
   EXPECT_EQ(Messages(), std::vector<QString>{U("请输入车次！！")});
   EXPECT_EQ(server_.Requests().size(), 1u);
@@ -308,17 +308,17 @@ TEST_F(TimetableWindowTest, SelectAllAndCopyTheStops) {
 TEST_F(TimetableWindowTest, OpensCentredOverTheMainWindowThenWhereItWasLeft) {
   QRect first;
   WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
-    QTRY_COMPARE(window.frameGeometry().size(), QSize(600, 480));
+    EXPECT_EVENTUALLY_EQ(window.frameGeometry().size(), QSize(600, 480));
     const QRect main_frame = form_->frameGeometry();
-    QTRY_COMPARE(window.frameGeometry().topLeft(),
+    EXPECT_EVENTUALLY_EQ(window.frameGeometry().topLeft(),
                  main_frame.topLeft() + QPoint((main_frame.width() - 600) / 2, (main_frame.height() - 480) / 2));
     window.move(window.pos() + QPoint(13, 7));
-    QTRY_COMPARE(window.frameGeometry().topLeft(),
+    EXPECT_EVENTUALLY_EQ(window.frameGeometry().topLeft(),
                  main_frame.topLeft() + QPoint((main_frame.width() - 600) / 2 + 13, (main_frame.height() - 480) / 2 + 7));
     first = window.frameGeometry();
   });
   WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
-    QTRY_COMPARE(window.frameGeometry(), first);
+    EXPECT_EVENTUALLY_EQ(window.frameGeometry(), first);
   });
 }
 
