@@ -189,13 +189,17 @@ void ReportListView::SetRowSelected(int row, bool selected) {
   if (row < 0 || row >= RowCount()) return;
   const QItemSelectionModel::SelectionFlags command =
       (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows;
+  by_program_ = true;
   selectionModel()->select(model_->index(row, 0), command);
+  by_program_ = false;
 }
 
 void ReportListView::SelectAllRows() {
   if (RowCount() == 0) return;
   const QItemSelection all(model_->index(0, 0), model_->index(RowCount() - 1, model_->columnCount() - 1));
+  by_program_ = true;
   selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  by_program_ = false;
 }
 
 std::vector<const ReportRow*> ReportListView::SelectedRows() const {
@@ -273,9 +277,17 @@ void ReportListView::contextMenuEvent(QContextMenuEvent* event) {
 
 void ReportListView::ReportSelectionChange(const QItemSelection& selected, const QItemSelection& deselected) {
   if (quiet_) return;
+  const std::vector<int> lost = RowsOf(deselected);
+  const std::vector<int> gained = RowsOf(selected);
   // Rows that lost their selection first, so that the last report is a newly selected row.
-  for (int row : RowsOf(deselected)) emit RowSelectionChanged(row);
-  for (int row : RowsOf(selected)) emit RowSelectionChanged(row);
+  for (int row : lost) emit RowSelectionChanged(row);
+  for (int row : gained) emit RowSelectionChanged(row);
+  // A click or a cursor key on a row that was selected among others keeps it and only drops the
+  // others: the row the user chose is reported last, so that it is the one the commands act on.
+  if (!by_program_ && gained.empty() && !lost.empty()) {
+    const int chosen = currentIndex().row();
+    if (chosen >= 0 && IsRowSelected(chosen)) emit RowSelectionChanged(chosen);
+  }
 }
 
 }  // namespace morvane

@@ -97,6 +97,7 @@ class ReportListView final : public QTableView {
   ReportListModel* model_;
   QMenu* popup_ = nullptr;
   bool quiet_ = false;
+  bool by_program_ = false;  // a selection the program makes reports only the rows that changed
   bool hot_tracking_ = false;
   int hot_row_ = -1;
 };

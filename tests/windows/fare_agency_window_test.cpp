@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -127,6 +128,47 @@ TEST_F(FareAgencyTest, FareRowRepeatsTheHardSeatFareAsNoSeat) {
   EXPECT_EQ(Cell("ListView2", 0, 11), U("d5"));
   EXPECT_NE(BodyOf(server_.Requests()[2]).find("&trainCode=K101&"), std::string::npos);
 }
+
+struct ChoiceAfterSelectAllCase {
+  const char* name;
+  int clicked;  // the row clicked after select-all, or -1 for the Down key from row 0
+  int chosen;   // the row the commands then act on
+};
+
+class ChoiceAfterSelectAllTest : public FareAgencyTest,
+                                 public ::testing::WithParamInterface<ChoiceAfterSelectAllCase> {};
+
+// After select-all, a click on one row (or a cursor key) keeps that row and drops the others:
+// the train the commands act on is the row the user chose, not the last one dropped.
+TEST_P(ChoiceAfterSelectAllTest, FareQueryAsksForTheChosenRow) {
+  QueryAndSelect(0);
+  ReportListView* list = List("ListView1");
+  Action("N9")->trigger();
+  if (GetParam().clicked >= 0) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(list->model()->index(GetParam().clicked, 1)).center());
+  } else {
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+  }
+  const int chosen = GetParam().chosen;
+  ASSERT_EQ(list->SelectedRows(), std::vector<const ReportRow*>{&list->Row(chosen)});
+  EXPECT_EQ(form_->QueryState().SelectedTrainIndex, chosen);
+  EXPECT_EQ(Find<QLabel>("StatusPanel0")->text(), Cell("ListView1", chosen, 0));
+
+  server_.Enqueue({MakeReply(FarePage())});
+  Action("N1")->trigger();
+  ASSERT_EQ(server_.Requests().size(), 2u);
+  EXPECT_NE(BodyOf(server_.Requests()[1]).find("&trainCode=" + list->SubItem(chosen, 14) + "&"), std::string::npos)
+      << BodyOf(server_.Requests()[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChoiceAfterSelectAllTest,
+                         ::testing::Values(ChoiceAfterSelectAllCase{"ClickFirst", 0, 0},
+                                           ChoiceAfterSelectAllCase{"ClickMiddle", 1, 1},
+                                           ChoiceAfterSelectAllCase{"ClickLast", 2, 2},
+                                           ChoiceAfterSelectAllCase{"DownKey", -1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FareAgencyTest, TreeItemAsksOnlyForAChosenTrainNode) {
   QueryAndSelect(0);
