@@ -403,6 +403,10 @@ void TForm1::ConnectHandlers() {
     connect(list, &ReportListView::WidthChanged, this,
             [this, list = list, shares = shares] { ApplyColumnShares(list, *shares); });
   }
+  // Ctrl+C copies as the list's copy command does.
+  for (const auto& [list, copy] : {std::pair{ListView1, N10}, std::pair{ListView2, N11}, std::pair{ListView3, N13}}) {
+    connect(list, &ReportListView::CopyKeyPressed, copy, &QAction::trigger);
+  }
   connect(ListView1, &ReportListView::RowSelectionChanged, this,
           [this](int row) { Run([this, row] { ListView1SelectItem(row); }); });
   Edit1->installEventFilter(this);

@@ -83,10 +83,14 @@ class ReportListView final : public QTableView {
   void RowSelectionChanged(int row);
   // After the list's width changed.
   void WidthChanged();
+  // The copy key (Ctrl+C) in the list: the window runs the list's copy command, in place of the
+  // view's own copy of the focused cell.
+  void CopyKeyPressed();
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 
  private:

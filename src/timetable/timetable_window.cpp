@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/report_list_widget.h"
 #include "lists/list_commands_window.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kOuterWidth = 600;
 constexpr int kOuterHeight = 480;
+constexpr int kTypedCodeLimit = 30;  // characters
 
 std::vector<ReportColumn> TimetableColumns() {
   static constexpr int kWidths[] = {80, 60, 80, 80, 80, 50, 80, 50};
@@ -53,7 +55,7 @@ TForm2::TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable
   GroupBox2->setGeometry(8, 8, 577, 57);
   Edit1 = Named(new QLineEdit(Text("请输入车次"), GroupBox2), "Edit1");
   Edit1->setGeometry(88, 20, 201, 21);
-  Edit1->setMaxLength(30);
+  Edit1->setMaxLength(kTypedCodeLimit);
   Button2 = Named(new QPushButton(Text("查询"), GroupBox2), "Button2");
   Button2->setGeometry(323, 18, 75, 25);
   Button2->setDefault(true);
@@ -81,6 +83,11 @@ TForm2::TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable
   connect(Button1, &QPushButton::clicked, this, [this] { Run([this] { Button1Click(); }); });
   connect(N1, &QAction::triggered, this, [this] { Run([this] { N1Click(); }); });
   connect(N2, &QAction::triggered, this, [this] { Run([this] { N2Click(); }); });
+  connect(ListView1, &ReportListView::CopyKeyPressed, N2, &QAction::trigger);  // Ctrl+C as 复制
+  // What the user shortens, the limit follows, down to its own length.
+  connect(Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
+    Edit1->setMaxLength(std::max(kTypedCodeLimit, static_cast<int>(text.size())));
+  });
   Edit1->installEventFilter(this);
 
   resize(kOuterWidth, kOuterHeight);
@@ -95,7 +102,7 @@ TForm2::~TForm2() = default;
 
 void TForm2::Run(const std::function<void()>& handler) { RunHandler(seams_.dialogs, handler); }
 
-void TForm2::SetTrainCode(const QString& code) { Edit1->setText(code); }
+void TForm2::SetTrainCode(const QString& code) { SetEdit1Text(code); }
 
 void TForm2::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -116,7 +123,18 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
     Run([this] { Edit1MouseDown(); });
   }
+  // The prompt is selected whenever the box gets the focus, so that a typed train code replaces it.
+  if (watched == Edit1 && event->type() == QEvent::FocusIn && HoldsPrompt()) Edit1->selectAll();
   return QDialog::eventFilter(watched, event);
+}
+
+bool TForm2::HoldsPrompt() const { return TrimBlanks(WorkTextOf(Edit1->text())) == WorkTextOf(Text("请输入车次")); }
+
+void TForm2::SetEdit1Text(const QString& text) {
+  // The length limit binds typing only: a longer code set here stays whole, and typing cannot
+  // make it longer still.
+  Edit1->setMaxLength(std::max(kTypedCodeLimit, static_cast<int>(text.size())));
+  Edit1->setText(text);
 }
 
 void TForm2::Button2Click() {
@@ -146,7 +164,7 @@ void TForm2::Button2Click() {
 void TForm2::Button1Click() { close(); }
 
 void TForm2::Edit1MouseDown() {
-  if (TrimBlanks(WorkTextOf(Edit1->text())) == WorkTextOf(Text("请输入车次"))) Edit1->clear();
+  if (HoldsPrompt()) SetEdit1Text(QString());
 }
 
 void TForm2::N1Click() { ListView1->SelectAllRows(); }

@@ -46,6 +46,8 @@ class TForm2 final : public QDialog {
 
  private:
   void Run(const std::function<void()>& handler);
+  bool HoldsPrompt() const;  // the train box shows "请输入车次", blanks around it aside
+  void SetEdit1Text(const QString& text);
 
   PlatformSeams seams_;
   RequestWaiter& waiter_;

@@ -82,6 +82,26 @@ TEST_F(ListsAndLinksTest, CopyTheFareRowAndTheAgencies) {
   EXPECT_EQ(seams_.clipboard.writes, 2);
 }
 
+// Ctrl+C in a list copies what the list's copy command copies, not the focused cell.
+TEST_F(ListsAndLinksTest, CopyKeyInEachListDoesWhatItsCopyCommandDoes) {
+  FillAgencies({{"N1", "Road 1"}, {"N2", ""}});
+  server_.Enqueue({MakeReply("addRow(1,x,K101,北京,上海,1,2,3,4,5,6,7,8,9,10<!--")});
+  Action("N1")->trigger();
+  List("ListView2")->SetRowSelected(0, true);
+  List("ListView3")->SetRowSelected(1, true);
+  const std::pair<const char*, const char*> lists[] = {{"ListView1", "N10"}, {"ListView2", "N11"}, {"ListView3", "N13"}};
+  for (const auto& [name, copy] : lists) {
+    seams_.clipboard.text.clear();
+    List(name)->setFocus();
+    QTest::keyClick(List(name), Qt::Key_C, Qt::ControlModifier);
+    const QString by_key = seams_.clipboard.text;
+    Action(copy)->trigger();
+    EXPECT_EQ(by_key, seams_.clipboard.text) << name;
+    EXPECT_TRUE(by_key.startsWith(U("\r\n2011年05月05日\r\n"))) << name;
+  }
+  EXPECT_EQ(seams_.clipboard.writes, 6);
+}
+
 TEST_F(ListsAndLinksTest, CopyWithoutASelectedRowOrWithTheClipboardHeldElsewhere) {
   for (const char* copy : {"N10", "N11", "N13"}) Action(copy)->trigger();
   EXPECT_EQ(Messages(), std::vector<QString>(3, U("请选择复制内容！")));

@@ -164,6 +164,74 @@ TEST_F(TimetableWindowTest, EmptyCodeAsksForATrainAndStillOpens) {
   EXPECT_EQ(server_.Requests().size(), 1u);
 }
 
+// Opened from the main menu, the window takes a typed train code at once: the prompt is
+// selected when the train box gets the focus, so the first key replaces it.
+TEST_F(TimetableWindowTest, TypingAtOnceReplacesThePrompt) {
+  server_.Enqueue({MakeReply(TimetablePage("T98", {"北京", "天津"}))});
+  EXPECT_TRUE(WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    auto* edit = In<QLineEdit>(window, "Edit1");
+    EXPECT_EVENTUALLY_EQ(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("T98"));
+    EXPECT_EQ(edit->text(), U("T98"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Stations(window), (QStringList{U("北京"), U("天津")}));
+
+    // Back to the prompt: the focus coming from another control selects it again.
+    edit->setText(U("请输入车次"));
+    In<QWidget>(window, "Button2")->setFocus();
+    edit->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(edit->selectedText(), U("请输入车次"));
+    edit->setText(U("K1"));
+    In<QWidget>(window, "Button2")->setFocus();
+    edit->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(edit->selectedText(), QString());  // a code of the user's own stays as it is
+  }));
+  ASSERT_EQ(server_.Requests().size(), 1u);
+  EXPECT_EQ(RequestTarget(server_.Requests()[0]), "/lieche/checi.php?checi=T98");
+  EXPECT_TRUE(Messages().empty());
+}
+
+// The 30-character limit binds typing only: a longer code from the ticket list stays whole.
+TEST_F(TimetableWindowTest, LongCodeFromTheTicketListIsNotCut) {
+  const std::string code = "G" + std::string(39, '7');
+  server_.Enqueue({MakeReply(TicketPage("c", {{code + "(北京-上海)"}}))});
+  Query(1, U("北京"), U("上海"));
+  SelectTrain(0);
+  server_.Enqueue({MakeReply(TimetablePage(code, {"北京"}))});
+  EXPECT_TRUE(WhileShown([&] { Action("N30")->trigger(); }, [&](TForm2& window) {
+    auto* edit = In<QLineEdit>(window, "Edit1");
+    EXPECT_EQ(edit->text(), U(code));
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_8);  // no longer than it is
+    EXPECT_EQ(edit->text(), U(code));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_8);  // nor longer than the user made it
+    EXPECT_EQ(edit->text().size(), 39);
+    edit->selectAll();
+    QTest::keyClicks(edit, QString(35, u'9'));  // typed afresh: 30 at most
+    EXPECT_EQ(edit->text(), QString(30, u'9'));
+  }));
+  ASSERT_EQ(server_.Requests().size(), 2u);
+  EXPECT_EQ(RequestTarget(server_.Requests()[1]), "/lieche/checi.php?checi=" + code);
+}
+
+// Every value of a timetable shows whole in the columns' design widths, measured as the list
+// sizes a column to its content.
+TEST_F(TimetableWindowTest, ValuesShowWholeInTheirColumns) {
+  WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    auto* list = In<ReportListView>(window, "ListView1");
+    const char* widest[] = {"K1508", "12", "乌鲁木齐南", "23:59", "23:59", "12分", "39:20", "3456"};
+    for (int column = 0; column < 8; ++column) {
+      ReportRow row(8);
+      row[static_cast<std::size_t>(column)] = AnsiFromUtf8(widest[column]);
+      list->SetRows({row});
+      EXPECT_LE(static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column), list->columnWidth(column))
+          << widest[column];
+    }
+  });
+}
+
 struct TypedCase {
   const char* name;
   const char* typed;
@@ -294,6 +362,11 @@ TEST_F(TimetableWindowTest, SelectAllAndCopyTheStops) {
     EXPECT_TRUE(seams_.clipboard.text.startsWith(U("\r\n请输入车次\r\n车次\t站次")));
     In<QAction>(window, "N1")->trigger();
     EXPECT_EQ(list->selectionModel()->selectedRows().size(), 3);
+    // Ctrl+C copies as 复制 does.
+    In<QLineEdit>(window, "Edit1")->setText(U("T9"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(seams_.clipboard.text.count(U("\r\nT9\t")), 3);
     seams_.clipboard.held_elsewhere = true;
     In<QAction>(window, "N2")->trigger();
   });
@@ -301,7 +374,7 @@ TEST_F(TimetableWindowTest, SelectAllAndCopyTheStops) {
   EXPECT_EQ(seams_.dialogs.boxes[0].text, U("请选择复制内容！"));
   EXPECT_EQ(seams_.dialogs.boxes[1].kind, RecordingDialogs::Kind::Error);
   EXPECT_EQ(seams_.dialogs.boxes[1].text, U("Cannot open clipboard."));
-  EXPECT_EQ(seams_.clipboard.writes, 2);
+  EXPECT_EQ(seams_.clipboard.writes, 3);
 }
 
 // 600 x 480 with its frame, centred over the main window the first time, then where it was left.
