@@ -51,6 +51,7 @@ void TForm1::ApplyTreeExpansion() {
     TreeView1->expandAll();
   } else {
     TreeView1->collapseAll();
+    ChooseVisibleTreeNode();
   }
 }
 
@@ -83,6 +84,18 @@ void TForm1::TreeView1Change(QTreeWidgetItem* node) {
 }
 
 void TForm1::CheckBox1Click() { ApplyTreeExpansion(); }
+
+void TForm1::ChooseVisibleTreeNode() {
+  QTreeWidgetItem* chosen = TreeView1->currentItem();
+  if (chosen == nullptr) return;
+  // A node hidden in a collapsed branch is no longer the tree's choice: as in the Windows tree, the
+  // collapsed node that still shows takes it over, through the change handler.
+  QTreeWidgetItem* shown = chosen;
+  for (QTreeWidgetItem* above = chosen->parent(); above != nullptr; above = above->parent()) {
+    if (!above->isExpanded()) shown = above;
+  }
+  if (shown != chosen) TreeView1->setCurrentItem(shown);
+}
 
 void TForm1::Button4Click() { Panel1->hide(); }
 

@@ -417,6 +417,7 @@ void TForm1::ConnectHandlers() {
           [this](QTreeWidgetItem* current) { Run([this, current] { TreeView1Change(current); }); });
   connect(TreeView1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu4->popup(TreeView1->viewport()->mapToGlobal(at)); });
+  connect(TreeView1, &QTreeWidget::itemCollapsed, this, [this] { Run([this] { ChooseVisibleTreeNode(); }); });
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { Run([this] { CheckBox1Click(); }); });
   connect(Button4, &QPushButton::clicked, this, [this] { Run([this] { Button4Click(); }); });
   connect(N29, &QAction::triggered, this, [this] { Run([this] { N29Click(); }); });

@@ -122,6 +122,7 @@ class TForm1 final : public QMainWindow {
   void SetTabOrder();
   void Run(const std::function<void()>& handler);
   void ApplyTreeExpansion();
+  void ChooseVisibleTreeNode();  // after a collapse
   void ApplyColumnShares(ReportListView* list, const std::vector<int>& shares);
   TForm2& EnsureForm2();
   void SearchMap(const std::string& base, const char* path_and_key);

@@ -205,6 +205,46 @@ TEST_F(TreeChoiceTest, KeyboardGoesOnFromTheChosenTrain) {
   EXPECT_EQ(Selected(), 1);
 }
 
+enum class Collapse { kGroup, kCategory, kExpandSwitch };
+
+struct HiddenChoiceCase {
+  const char* name;
+  Collapse collapse;
+};
+
+class HiddenChoiceTest : public TreeChoiceTest, public ::testing::WithParamInterface<HiddenChoiceCase> {};
+
+// A chosen train hidden by a collapse no longer counts as the tree's choice: the fare command
+// asks nothing and the timetable item loses the train's code; the ticket list keeps its rows.
+TEST_P(HiddenChoiceTest, CollapsedTrainIsNoLongerChosen) {
+  QTreeWidgetItem* train = Category(0, 4)->child(0);  // K1
+  ClickNode(train);
+  ASSERT_EQ(Action("N32")->text(), U("K1 列车时刻查询"));
+  switch (GetParam().collapse) {
+    case Collapse::kGroup:
+      Tree()->collapseItem(Tree()->topLevelItem(0));
+      break;
+    case Collapse::kCategory:
+      Tree()->collapseItem(Category(0, 4));
+      break;
+    case Collapse::kExpandSwitch:
+      QTest::mouseClick(Find<QCheckBox>("CheckBox1"), Qt::LeftButton);
+      break;
+  }
+  ASSERT_FALSE(Tree()->selectedItems().contains(train));
+  EXPECT_EQ(Action("N32")->text(), U("列车时刻查询"));
+  Action("N25")->trigger();
+  EXPECT_EQ(server_.Requests().size(), 1u);  // only the ticket query
+  EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
+  EXPECT_EQ(Selected(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tree, HiddenChoiceTest,
+                         ::testing::Values(HiddenChoiceCase{"GroupCollapsed", Collapse::kGroup},
+                                           HiddenChoiceCase{"CategoryCollapsed", Collapse::kCategory},
+                                           HiddenChoiceCase{"ExpandSwitchCleared", Collapse::kExpandSwitch}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TreeChoiceTest, DragHintShowsOnlyOverThePanelsFreeArea) {
   QWidget* panel = Find<QWidget>("Panel1");
   const QPoint free_area(230, 350);
