@@ -154,7 +154,8 @@ struct FileWriteCase {
   bool as_plain_user = false;
 };
 
-class SettingsFileWriteTest : public ::testing::TestWithParam<FileWriteCase> {
+// A fresh directory for each test, removed afterwards whatever the test made of its mode.
+class SettingsFileTest : public ::testing::Test {
  protected:
   void TearDown() override {
     fs::permissions(directory_, fs::perms::owner_all);
@@ -162,6 +163,8 @@ class SettingsFileWriteTest : public ::testing::TestWithParam<FileWriteCase> {
   }
   fs::path directory_ = MakeTemporaryDirectory();
 };
+
+class SettingsFileWriteTest : public SettingsFileTest, public ::testing::WithParamInterface<FileWriteCase> {};
 
 TEST_P(SettingsFileWriteTest, KeepsWhatTheUserSet) {
   const FileWriteCase& c = GetParam();
@@ -287,15 +290,6 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       false, "init.ini", 0644}),
     [](const auto& info) { return std::string(info.param.name); });
-
-class SettingsFileTest : public ::testing::Test {
- protected:
-  void TearDown() override {
-    fs::permissions(directory_, fs::perms::owner_all);
-    fs::remove_all(directory_);
-  }
-  fs::path directory_ = MakeTemporaryDirectory();
-};
 
 // A disk that fills during the write: the file-size limit makes the reservation fail the same way.
 TEST_F(SettingsFileTest, DiskFullKeepsTheOldFileAndLeavesNoNewOne) {
