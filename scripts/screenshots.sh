@@ -43,6 +43,15 @@ xdotool mousemove --window "$window" 409 449 click 1; sleep 0.3
 xdotool mousemove --window "$window" 60 230; sleep 0.3
 shot main-window-query.png
 
+# The chosen train's fares and the departure station's agencies, from the list's popup menu.
+xdotool mousemove --window "$window" 60 133 click 1; sleep 0.3
+xdotool click 3; sleep 0.5
+xdotool key Down Return; sleep 1
+xdotool click 3; sleep 0.5
+xdotool key Down Down Return; sleep 1
+xdotool mousemove --window "$window" 60 230; sleep 0.3
+shot main-window-fares-agencies.png
+
 # Larger: the columns follow their shares, the lower boxes grow (openbox's frame is 2 x 25).
 xdotool mousemove --window "$window" 300 118
 xdotool windowsize --sync "$window" 998 675; sleep 0.5
