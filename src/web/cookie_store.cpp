@@ -39,6 +39,14 @@ std::string_view Unquote(std::string_view s) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A name or value with one of these could end the request's header line or start another.
+bool HoldsControlCharacter(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
 // Splits text at sep outside double quotes.
 std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep) {
   std::vector<std::string_view> parts;
@@ -236,6 +244,10 @@ void CookieStore::Receive(std::string_view header_value, std::string_view reques
     cookie.name = std::string(Trim(pair.substr(0, eq)));
     cookie.value = std::string(Trim(pair.substr(eq + 1)));
     if (cookie.name.empty()) continue;
+    // Ignored whole, as browsers do (RFC 6265 section 5.2): sent back, a bare CR would start a
+    // header line of the service's choosing.
+    if (HoldsControlCharacter(cookie.name) || HoldsControlCharacter(cookie.value)) continue;
+    if (cookie.name.size() + cookie.value.size() > kMaxCookieBytes) continue;
 
     std::optional<std::string> domain;
     std::optional<std::string> path;
@@ -288,20 +300,40 @@ void CookieStore::Store(Cookie cookie, Clock::time_point now) {
     return c.name == cookie.name && c.domain == cookie.domain && c.path == cookie.path;
   });
   const bool expired = cookie.expires && *cookie.expires <= now;
-  if (same == cookies_.end()) {
-    if (!expired) cookies_.push_back(std::move(cookie));
-  } else if (expired) {
-    cookies_.erase(same);
-  } else {
-    *same = std::move(cookie);
+  cookie.last_used = ++tick_;
+  if (same != cookies_.end()) {
+    if (expired) {
+      cookies_.erase(same);
+    } else {
+      *same = std::move(cookie);
+    }
+    return;
   }
+  if (expired) return;
+  const auto in_domain = static_cast<std::size_t>(
+      std::count_if(cookies_.begin(), cookies_.end(), [&cookie](const Cookie& c) { return c.domain == cookie.domain; }));
+  if (in_domain >= kMaxCookiesPerDomain) {
+    EvictLeastRecentlyUsed(cookie.domain);
+  } else if (cookies_.size() >= kMaxCookies) {
+    EvictLeastRecentlyUsed({});
+  }
+  cookies_.push_back(std::move(cookie));
+}
+
+void CookieStore::EvictLeastRecentlyUsed(std::string_view domain) {
+  auto oldest = cookies_.end();
+  for (auto it = cookies_.begin(); it != cookies_.end(); ++it) {
+    if (!domain.empty() && it->domain != domain) continue;
+    if (oldest == cookies_.end() || it->last_used < oldest->last_used) oldest = it;
+  }
+  if (oldest != cookies_.end()) cookies_.erase(oldest);
 }
 
 std::string CookieStore::CookieHeader(std::string_view request_host, std::string_view request_path,
-                                      Clock::time_point now) const {
+                                      Clock::time_point now) {
   const std::string host = ToLowerAscii(request_host);
-  std::vector<const Cookie*> chosen;
-  for (const Cookie& c : cookies_) {
+  std::vector<Cookie*> chosen;
+  for (Cookie& c : cookies_) {
     if (c.expires && *c.expires <= now) continue;
     if (c.value.empty() || c.secure) continue;
     if (!DomainMatches(host, c.domain)) continue;
@@ -312,11 +344,15 @@ std::string CookieStore::CookieHeader(std::string_view request_host, std::string
     return a->path.size() > b->path.size();
   });
   std::string header;
-  for (const Cookie* c : chosen) {
+  const std::uint64_t used = ++tick_;
+  for (Cookie* c : chosen) {
+    const std::size_t pair = (header.empty() ? 0 : 2) + c->name.size() + 1 + c->value.size();
+    if (header.size() + pair > kMaxCookieHeaderBytes) continue;
     if (!header.empty()) header += "; ";
     header += c->name;
     header += '=';
     header += c->value;
+    c->last_used = used;
   }
   return header;
 }

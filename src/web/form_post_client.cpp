@@ -329,6 +329,14 @@ class FormPostClient::Impl {
     lines.push_back("Expect:");
     curl_slist* raw_list = nullptr;
     for (const std::string& line : lines) {
+      // Whatever a line's source, a CR, LF or other control character never goes out: it could
+      // end the line and start one of someone else's choosing.
+      if (std::any_of(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
+          })) {
+        Curl().slist_free_all(raw_list);
+        throw PostFailure("A request header would hold a control character");
+      }
       curl_slist* next = Curl().slist_append(raw_list, line.c_str());
       if (next == nullptr) {
         Curl().slist_free_all(raw_list);

@@ -170,5 +170,112 @@ INSTANTIATE_TEST_SUITE_P(Dates, CookieDateTest,
                                            DateCase{"Sun, 06 Nov 1994 24:00:00 GMT", -1},
                                            DateCase{"Sun, 06 Nov 1994", -1}));
 
+// "k=" and n bytes of value, built by appending (gcc 12 warns wrongly on a literal + std::string).
+std::string CookieOfValueSize(std::size_t n) {
+  std::string cookie = "k=";
+  cookie.append(n, 'v');
+  return cookie;
+}
+
+// prefix, the number and rest, built by appending as above.
+std::string Cookie(const char* prefix, int number, const std::string& rest) {
+  std::string text = prefix;
+  text.append(std::to_string(number)).append(rest);
+  return text;
+}
+
+struct IgnoredCase {
+  const char* name;
+  std::string set_cookie;
+  bool kept;
+};
+
+class IgnoredCookieTest : public ::testing::TestWithParam<IgnoredCase> {};
+
+// A name or value with a control character is ignored whole, as browsers do: sent back, a bare CR
+// would start a request header line of the service's choosing. So is one over 4096 bytes.
+TEST_P(IgnoredCookieTest, KeepsOnlyCookiesThatCanBeSentBackAsTheyCame) {
+  CookieStore store;
+  store.Receive(GetParam().set_cookie, "h.com", "/", kNow);
+  EXPECT_EQ(store.Size(), GetParam().kept ? 1u : 0u);
+  if (!GetParam().kept) {
+    EXPECT_EQ(store.CookieHeader("h.com", "/", kNow), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Received, IgnoredCookieTest,
+    ::testing::Values(IgnoredCase{"BareCrInTheValue", "sid=abc\rX-Admin: 1; Path=/", false},
+                      IgnoredCase{"LineFeedInTheValue", "sid=abc\nX-Admin: 1", false},
+                      IgnoredCase{"ControlCharacterInTheName", "s\x01d=1", false},
+                      IgnoredCase{"NulInTheValue", std::string("sid=a\0b", 7), false},
+                      IgnoredCase{"DeleteInTheValue", "sid=a\x7F", false},
+                      IgnoredCase{"TabInTheValue", "sid=a\tb", false},
+                      IgnoredCase{"LargestAllowed", CookieOfValueSize(4095), true},
+                      IgnoredCase{"OneByteTooLarge", CookieOfValueSize(4096), false},
+                      IgnoredCase{"GbkBytesAreNoControls", "k=\xB1\xB1\xBE\xA9", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The fiftieth cookie of a domain is the last: the next one pushes out the least recently used
+// (stored or sent) of that domain, not of another.
+TEST(CookieLimitTest, FiftyPerDomainLeastRecentlyUsedGoesFirst) {
+  CookieStore store;
+  store.Receive("other=1", "other.com", "/", kNow);
+  for (int i = 0; i < 50; ++i) store.Receive(Cookie("c", i, "=v"), "h.com", "/", kNow);
+  store.Receive("c0=again", "h.com", "/", kNow);  // c0 used again: c1 is now the oldest
+  store.Receive("c50=v", "h.com", "/", kNow);
+  const std::string header = store.CookieHeader("h.com", "/", kNow);
+  EXPECT_NE(header.find("c0=again"), std::string::npos);
+  EXPECT_EQ(header.find("c1="), std::string::npos);
+  EXPECT_NE(header.find("c50=v"), std::string::npos);
+  EXPECT_EQ(store.Size(), 51u);
+  EXPECT_EQ(store.CookieHeader("other.com", "/", kNow), "other=1");
+
+}
+
+// Sending counts as use: a cookie sent since is kept over one stored later but never sent.
+TEST(CookieLimitTest, ACookieSentIsUsed) {
+  CookieStore store;
+  store.Receive("a=1; Path=/a", "h.com", "/", kNow);
+  store.Receive("b=1; Path=/b", "h.com", "/", kNow);
+  for (int i = 0; i < 48; ++i) store.Receive(Cookie("f", i, "=v; Path=/f"), "h.com", "/", kNow);
+  EXPECT_EQ(store.CookieHeader("h.com", "/a", kNow), "a=1");
+  store.Receive("new=1; Path=/n", "h.com", "/", kNow);
+  EXPECT_EQ(store.Size(), 50u);
+  EXPECT_EQ(store.CookieHeader("h.com", "/a", kNow), "a=1");
+  EXPECT_EQ(store.CookieHeader("h.com", "/b", kNow), "");
+}
+
+TEST(CookieLimitTest, ThreeThousandInAllLeastRecentlyUsedGoesFirst) {
+  CookieStore store;
+  for (int d = 0; d < 60; ++d) {
+    for (int i = 0; i < 50; ++i) {
+      store.Receive(Cookie("c", i, "=v"), Cookie("d", d, ".com"), "/", kNow);
+    }
+  }
+  ASSERT_EQ(store.Size(), 3000u);
+  store.CookieHeader("d0.com", "/", kNow);  // d0's cookies used: d1's c0 is now the oldest
+  store.Receive("new=v", "d60.com", "/", kNow);
+  EXPECT_EQ(store.Size(), 3000u);
+  EXPECT_EQ(store.CookieHeader("d1.com", "/", kNow).find("c0="), std::string::npos);
+  EXPECT_NE(store.CookieHeader("d0.com", "/", kNow).find("c0="), std::string::npos);
+  EXPECT_EQ(store.CookieHeader("d60.com", "/", kNow), "new=v");
+}
+
+// Cookies of the host and of its parent domain together could pass what a request can carry:
+// the header stops short of its limit, the longer paths first.
+TEST(CookieLimitTest, CookieHeaderNeverPassesItsLimit) {
+  CookieStore store;
+  const std::string value(4000, 'v');
+  for (int i = 0; i < 50; ++i) {
+    store.Receive(Cookie("p", i, "=" + value + "; Domain=example.com"), "a.example.com", "/", kNow);
+    store.Receive(Cookie("h", i, "=" + value), "a.example.com", "/", kNow);
+  }
+  ASSERT_EQ(store.Size(), 100u);
+  const std::string header = store.CookieHeader("a.example.com", "/", kNow);
+  EXPECT_LE(header.size(), CookieStore::kMaxCookieHeaderBytes);
+  EXPECT_GT(header.size(), CookieStore::kMaxCookieHeaderBytes - 4100);
+}
+
 }  // namespace
 }  // namespace morvane

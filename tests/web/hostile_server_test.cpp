@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/scripted_server.h"
+#include "web/cookie_store.h"
 #include "web/form_post_client.h"
 
 namespace morvane {
@@ -75,17 +76,65 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"LocationThatIsNoUrl", {MakeReply("", "302 Found", "Location: http://[::1\r\n")}, "Invalid URL"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(HostileCookiesTest, ThreeThousandCookiesAreAllKept) {
+// The Cookie header of a request, without its line end; empty when there is none.
+std::string CookieLine(const std::string& request) {
+  const std::size_t cookie = request.find("\r\nCookie: ");
+  if (cookie == std::string::npos) return {};
+  return request.substr(cookie + 2, request.find("\r\n", cookie + 2) - cookie - 2);
+}
+
+// A host keeps its fifty most recent cookies, as browsers do, not all it sends.
+TEST(HostileCookiesTest, ThreeThousandCookiesOfOneHostKeepTheLatestFifty) {
   ScriptedServer server;
   FormPostClient client;
   server.Enqueue({ManyHeaderLines(3000, "Set-Cookie: c")});
   client.PostForm("", server.BaseUrl() + "/a");
   client.PostForm("", server.BaseUrl() + "/a");
-  const std::string request = server.Requests()[1];
-  const std::size_t cookie = request.find("\r\nCookie: ");
-  ASSERT_NE(cookie, std::string::npos);
-  const std::string header = request.substr(cookie, request.find("\r\n", cookie + 2) - cookie);
-  EXPECT_EQ(std::count(header.begin(), header.end(), '='), 3000);
+  const std::string header = CookieLine(server.Requests()[1]);
+  EXPECT_EQ(std::count(header.begin(), header.end(), '='), 50);
+  EXPECT_THAT(header, HasSubstr("c2999=v"));
+  EXPECT_THAT(header, ::testing::Not(HasSubstr("c2949=v")));
+}
+
+// Four answers of seventy 4 KB cookies: every later post still goes out, its Cookie header within
+// what a request can carry.
+TEST(HostileCookiesTest, ManyLargeCookiesNeverStopThePosts) {
+  ScriptedServer server;
+  FormPostClient client;
+  for (int answer = 0; answer < 4; ++answer) {
+    std::string head;
+    for (int i = 0; i < 70; ++i) {
+      head += "Set-Cookie: a" + std::to_string(answer) + "x" + std::to_string(i) + "=" + std::string(4000, 'v') + "\r\n";
+    }
+    server.Enqueue({MakeReply("ok", "200 OK", head)});
+    EXPECT_EQ(client.PostForm("", server.BaseUrl() + "/a"), "ok");
+  }
+  EXPECT_EQ(client.PostForm("", server.BaseUrl() + "/a"), "ok");
+  EXPECT_LE(CookieLine(server.Requests().back()).size(), std::string("Cookie: ").size() + CookieStore::kMaxCookieHeaderBytes);
+}
+
+// A bare CR in a cookie would start a header line of the service's choosing in the next request.
+TEST(HostileCookiesTest, BareCrInACookieNeverReachesTheNextRequest) {
+  ScriptedServer server;
+  FormPostClient client;
+  server.Enqueue({MakeReply("ok", "200 OK", "Set-Cookie: sid=abc\rX-Admin: 1; Path=/\r\nSet-Cookie: plain=1\r\n")});
+  client.PostForm("", server.BaseUrl() + "/a");
+  client.PostForm("", server.BaseUrl() + "/a");
+  const std::string& request = server.Requests()[1];
+  EXPECT_EQ(CookieLine(request), "Cookie: plain=1");
+  EXPECT_EQ(request.find("X-Admin"), std::string::npos);
+  EXPECT_EQ(request.find('\r', request.find("\r\nCookie: ") + 2), request.find("\r\n", request.find("\r\nCookie: ") + 2));
+}
+
+// An address with a line break (from whatever source) fails before anything is sent: neither
+// the request line nor the Referer header may carry it.
+TEST(HostileCookiesTest, ControlCharactersInTheAddressNeverGoOut) {
+  ScriptedServer server;
+  FormPostClient client;
+  for (const std::string tail : {"/a\r\nX-Admin: 1", "/a?b=\r\nX-Admin: 1", "/a\x01", "/a#\n"}) {
+    EXPECT_THROW(client.PostForm("", server.BaseUrl() + tail), PostFailure) << tail;
+  }
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 // 127.0.0.1 and 127.0.0.2 are different hosts: a cookie of one never goes to the other, also not
