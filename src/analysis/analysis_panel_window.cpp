@@ -69,7 +69,7 @@ void TForm1::TreeView1Change(QTreeWidgetItem* node) {
     return;
   }
   const std::string train = node->data(0, kWorkTextRole).toByteArray().toStdString();
-  N32->setText(QtText(TrainCodeOfCaption(train)) + u' ' + timetable);
+  N32->setText(LiteralCaption(QtText(TrainCodeOfCaption(train))) + u' ' + timetable);
 
   for (int row = ListView1->RowCount() - 1; row >= 0; --row) {
     if (ListView1->IsRowSelected(row)) ListView1->SetRowSelected(row, false);

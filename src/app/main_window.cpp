@@ -576,7 +576,15 @@ void TForm1::ListView1SelectItem(int row) {
   Query.SelectedTrainIndex = row;
   const std::string& caption = ListView1->Caption(row);
   StatusPanel0->setText(QtText(caption));
-  N30->setText(QtText(TrainCodeOfCaption(caption)) + Text(" 列车时刻查询"));
+  N30->setText(LiteralCaption(QtText(TrainCodeOfCaption(caption))) + Text(" 列车时刻查询"));
+}
+
+QString TForm1::StationText(const QComboBox* box) {
+  // A pasted line break would otherwise reach the settings file as a line of its own. A tab stays:
+  // it is a blank like the space, trimmed where blanks are.
+  QString text = box->currentText();
+  text.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != u'\t'; });
+  return text;
 }
 
 void TForm1::Edit1MouseDown() {

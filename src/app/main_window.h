@@ -121,6 +121,8 @@ class TForm1 final : public QMainWindow {
   void ConnectHandlers();
   void SetTabOrder();
   void Run(const std::function<void()>& handler);
+  // A station box's text without line breaks and the other control characters but the tab.
+  static QString StationText(const QComboBox* box);
   void ApplyTreeExpansion();
   void ChooseVisibleTreeNode();  // after a collapse
   void ApplyColumnShares(ReportListView* list, const std::vector<int>& shares);

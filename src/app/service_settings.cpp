@@ -196,7 +196,11 @@ std::string HostOf(std::string_view address) {
 ServiceSettings LoadServiceSettings(const std::filesystem::path& directory) {
   ServiceSettings settings;
   // One buffer of the file's size: a huge file costs one read, not a string grown step by step.
-  if (const auto content = ReadTextFile(directory / kServiceSettingsFileName)) ApplyLines(*content, settings);
+  try {
+    if (const auto content = ReadTextFile(directory / kServiceSettingsFileName)) ApplyLines(*content, settings);
+  } catch (const FileTooLarge& too_large) {
+    settings.FileProblem = std::string(too_large.what()) + "; the built-in addresses apply";
+  }
   return settings;
 }
 

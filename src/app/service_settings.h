@@ -36,6 +36,8 @@ struct ServiceSettings {
   std::string DownloadPageAddress = "https://morvane.example/download/";
 
   std::vector<IgnoredSetting> Ignored;  // in file order
+  // Why the file as a whole was not read (too large); every default applies then.
+  std::string FileProblem;
 };
 
 inline constexpr const char* kServiceSettingsFileName = "services.ini";

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -194,7 +197,7 @@ std::string WithInitSettings(std::string_view text, const InitSettings& settings
   return WithIniValues(text, kSection, {{"start", settings.Start}, {"arrive", settings.Arrive}, {"expand", settings.Expand}});
 }
 
-std::optional<std::string> ReadTextFile(const std::filesystem::path& file) {
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::size_t max_bytes) {
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error) || error) return std::nullopt;
   std::ifstream stream(file, std::ios::binary | std::ios::ate);
@@ -202,10 +205,32 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& file) {
   // One buffer of the file's size: settings files are small, but a huge one must stay cheap.
   const std::streamoff size = stream.tellg();
   if (size < 0) return std::nullopt;
+  if (static_cast<std::uintmax_t>(size) > max_bytes) {
+    throw FileTooLarge("File too large: " + AnsiFromWide(WideFromUtf8Replacing(file.native())) + " is over " +
+                       std::to_string(max_bytes) + " bytes");
+  }
   std::string content(static_cast<std::size_t>(size), '\0');
   stream.seekg(0);
   if (!stream.read(content.data(), size)) return std::nullopt;
   return content;
+}
+
+void RemoveLeftoverTemporaryFiles(const std::filesystem::path& settings_file) {
+  const std::string prefix = settings_file.filename().string() + ".";
+  std::error_code error;
+  std::filesystem::directory_iterator entries(settings_file.parent_path(), error);
+  if (error) return;
+  for (const std::filesystem::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    // mkstemp's six characters: letters and digits.
+    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+      continue;
+    }
+    if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
+    std::filesystem::remove(entry.path(), error);
+  }
 }
 
 std::string UnableToWriteMessage(const std::filesystem::path& file) {

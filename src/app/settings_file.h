@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -34,8 +35,24 @@ InitSettings ReadInitSettings(std::string_view text);
 // text with the three settings written, in the order start, arrive, expand.
 std::string WithInitSettings(std::string_view text, const InitSettings& settings);
 
-// The file's bytes; nothing when it does not exist or cannot be read as a file.
-std::optional<std::string> ReadTextFile(const std::filesystem::path& file);
+// A settings file larger than the program reads; its text says which and how large a file may be.
+class FileTooLarge final : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// What the settings files may hold: far more than they ever need, far less than what would make a
+// start slow or fail for want of memory.
+inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{16} << 20;
+
+// The file's bytes; nothing when it does not exist or cannot be read as a file. Throws
+// FileTooLarge for a file of more than max_bytes, without reading it.
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file,
+                                        std::size_t max_bytes = kMaxSettingsFileBytes);
+
+// Removes what an earlier run left when it ended in the middle of a write that renamed a
+// temporary file over the settings file: "init.ini." and six letters or digits, plain files only.
+void RemoveLeftoverTemporaryFiles(const std::filesystem::path& settings_file);
 
 // "Unable to write to " and the file's name, for the general error report.
 std::string UnableToWriteMessage(const std::filesystem::path& file);

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "app/main_window.h"
 #include "app/settings_file.h"
+#include "platform/handler_guard.h"
 #include "platform/qt_text.h"
 
 namespace morvane {
@@ -18,24 +20,43 @@ void TForm1::FormShow() {
   const std::filesystem::path file = seams_.current_directory.Path() / kSettingsFileName;
   std::error_code error;
   const bool first_run = !std::filesystem::exists(file, error);
-  const InitSettings settings = ReadInitSettings(ReadTextFile(file).value_or(std::string()));
+  // Settings files that are too large keep the defaults; what was wrong is reported once the
+  // window shows, after the fields are filled.
+  std::vector<std::string> problems;
+  if (!services_.FileProblem.empty()) problems.push_back(services_.FileProblem);
+  std::string text;
+  try {
+    text = ReadTextFile(file).value_or(std::string());
+  } catch (const FileTooLarge& too_large) {
+    problems.push_back(too_large.what());
+  }
+  const InitSettings settings = ReadInitSettings(text);
   ComboBox2->setEditText(QtText(settings.Start));
   ComboBox3->setEditText(QtText(settings.Arrive));
   CheckBox1->setChecked(settings.Expand == "1");
-  // After the fields are filled, and once the window is on screen, so the note stands over it.
+  // Once the window is on screen, so that the boxes stand over it.
+  for (const std::string& problem : problems) {
+    QTimer::singleShot(0, this, [this, problem] { ShowErrorReport(seams_.dialogs, QtText(problem)); });
+  }
   if (first_run) QTimer::singleShot(0, this, [this] { Run([this] { N33Click(); }); });
 }
 
 void TForm1::FormCloseQuery() {
   const std::filesystem::path file = seams_.current_directory.Path() / kSettingsFileName;
   std::error_code error;
-  const std::optional<std::string> before = ReadTextFile(file);
+  std::optional<std::string> before;
+  try {
+    before = ReadTextFile(file);
+  } catch (const FileTooLarge&) {
+    throw std::runtime_error(UnableToWriteMessage(file));  // never written over: it was not read
+  }
   if (!before && std::filesystem::exists(file, error)) {
     // Writing over a file that cannot be read would lose what else it holds.
     throw std::runtime_error(UnableToWriteMessage(file));
   }
-  const InitSettings settings{TrimBlanks(WorkTextOf(ComboBox2->currentText())),
-                              TrimBlanks(WorkTextOf(ComboBox3->currentText())), CheckBox1->isChecked() ? "1" : "0"};
+  RemoveLeftoverTemporaryFiles(file);
+  const InitSettings settings{TrimBlanks(WorkTextOf(StationText(ComboBox2))),
+                              TrimBlanks(WorkTextOf(StationText(ComboBox3))), CheckBox1->isChecked() ? "1" : "0"};
   WriteTextFileInPlace(file, WithInitSettings(before.value_or(std::string()), settings));
 }
 

@@ -13,6 +13,10 @@ QString ErrorReportText(const QString& failure) {
   return failure;
 }
 
+void ShowErrorReport(Dialogs& dialogs, const QString& failure) {
+  dialogs.Error(QGuiApplication::applicationDisplayName(), ErrorReportText(failure));
+}
+
 void RunHandler(Dialogs& dialogs, const std::function<void()>& handler) {
   QString failure;
   try {
@@ -26,7 +30,7 @@ void RunHandler(Dialogs& dialogs, const std::function<void()>& handler) {
   } catch (...) {
     failure = QStringLiteral("Unknown failure");
   }
-  dialogs.Error(QGuiApplication::applicationDisplayName(), ErrorReportText(failure));
+  ShowErrorReport(dialogs, failure);
 }
 
 }  // namespace morvane

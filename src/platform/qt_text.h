@@ -23,6 +23,13 @@ inline QString QtTextFromUtf8(std::string_view utf8) {
 
 inline QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// Text for a menu item or a group box title, shown as it stands: a single "&" would mark the
+// next character as a keyboard mnemonic and vanish from the caption.
+inline QString LiteralCaption(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+
+// The text a caption made by LiteralCaption shows.
+inline QString ShownCaption(QString caption) { return caption.replace(QStringLiteral("&&"), QStringLiteral("&")); }
+
 // Gives a control its design name, by which the handlers' tests and the layout find it.
 template <typename Object>
 Object* Named(Object* object, const char* name) {

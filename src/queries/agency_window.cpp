@@ -34,7 +34,7 @@ void TForm1::N6Click(QObject* sender) {
   std::string filter;
   if (const auto* item = qobject_cast<QAction*>(sender); item != nullptr) {
     if (Query.SelectedTrainIndex == -1) return;
-    city = CityOfStationItem(WorkTextOf(item->text()));
+    city = CityOfStationItem(WorkTextOf(ShownCaption(item->text())));
   } else {
     if (ComboBox5->currentIndex() == 0) {
       seams_.dialogs.Warning(QString::fromUtf8("请选择城市！！"));

@@ -58,8 +58,8 @@ void TForm1::Button1Click() {
   Query.QueryDay = TwoDigits(query_day.Day);
   Query.QueryMonth = TwoDigits(query_day.Month);
 
-  Query.FromStationEncoded = TrimBlanks(WorkTextOf(ComboBox2->currentText()));
-  Query.ToStationEncoded = TrimBlanks(WorkTextOf(ComboBox3->currentText()));
+  Query.FromStationEncoded = TrimBlanks(WorkTextOf(StationText(ComboBox2)));
+  Query.ToStationEncoded = TrimBlanks(WorkTextOf(StationText(ComboBox3)));
   if (Query.FromStationEncoded.empty()) {
     seams_.dialogs.Warning(Text("请填写发站！！"));
     ComboBox2->setFocus();
@@ -97,7 +97,7 @@ void TForm1::Button1Click() {
   std::vector<ReportRow> rows;
   const RemainingTicketScan scan =
       ScanRemainingTicketAnswer(answer, [&rows](RemainingTicketCells cells) { rows.push_back(ListRowOf(cells)); });
-  GroupBox2->setTitle(QtText(scan.Caption));
+  GroupBox2->setTitle(LiteralCaption(QtText(scan.Caption)));
   if (!scan.RowsParsed) return;
   ListView1->SetRows(std::move(rows));
 
@@ -107,13 +107,15 @@ void TForm1::Button1Click() {
 
   // The station texts as they stand in the boxes, blanks included.
   const QString agencies = Text(" 代售点");
-  N6->setText(ComboBox2->currentText() + agencies);
-  N7->setText(ComboBox3->currentText() + agencies);
+  const QString from = LiteralCaption(StationText(ComboBox2)) + agencies;
+  const QString to = LiteralCaption(StationText(ComboBox3)) + agencies;
+  N6->setText(from);
+  N7->setText(to);
   N6->setEnabled(true);
   N7->setEnabled(true);
   N29->setEnabled(true);
-  N26->setText(ComboBox2->currentText() + agencies);
-  N27->setText(ComboBox3->currentText() + agencies);
+  N26->setText(from);
+  N27->setText(to);
   N26->setEnabled(true);
   N27->setEnabled(true);
 }

@@ -1,4 +1,5 @@
 #include "app/service_settings.h"
+#include "app/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -51,6 +52,17 @@ TEST_F(ServiceSettingsTest, DirectoryInPlaceOfFileGivesDefaults) {
   const ServiceSettings settings = LoadServiceSettings(directory_);
   EXPECT_EQ(settings.TicketServiceBase, kTicketDefault);
   EXPECT_EQ(settings.TimetableServiceBase, kTimetableDefault);
+}
+
+// A file over the size the program reads (here a sparse one) is not read at all: the defaults
+// apply and the reason is kept for the window and the client to say.
+TEST_F(ServiceSettingsTest, TooLargeFileGivesDefaultsAndSaysWhy) {
+  WriteFile("[services]\nTicketServiceBase=http://elsewhere.example\n");
+  fs::resize_file(directory_ / kServiceSettingsFileName, kMaxSettingsFileBytes + 1);
+  const ServiceSettings settings = LoadServiceSettings(directory_);
+  EXPECT_EQ(settings.TicketServiceBase, kTicketDefault);
+  EXPECT_EQ(settings.FileProblem, "File too large: " + (directory_ / kServiceSettingsFileName).string() + " is over " +
+                                      std::to_string(kMaxSettingsFileBytes) + " bytes; the built-in addresses apply");
 }
 
 struct FileCase {

@@ -310,6 +310,35 @@ TEST_F(SettingsFileTest, DiskFullKeepsTheOldFileAndLeavesNoNewOne) {
   EXPECT_EQ(EntriesIn(directory_), 1u);
 }
 
+TEST_F(SettingsFileTest, ReadsUpToItsLimitAndRefusesALargerFile) {
+  const auto file = directory_ / kSettingsFileName;
+  WriteFile(file, std::string(10, 'x'));
+  EXPECT_EQ(ReadTextFile(file, 10), std::string(10, 'x'));
+  EXPECT_THROW(ReadTextFile(file, 9), FileTooLarge);
+  // A sparse file of a hundred gigabytes costs nothing to refuse.
+  fs::resize_file(file, std::uintmax_t{100} << 30);
+  EXPECT_THROW(ReadTextFile(file), FileTooLarge);
+}
+
+// A write that an earlier run did not finish left "init.ini." and six letters or digits behind;
+// the next write removes such plain files and nothing else.
+TEST_F(SettingsFileTest, LeftoversOfAnUnfinishedWriteAreRemoved) {
+  const auto file = directory_ / kSettingsFileName;
+  for (const char* name : {"init.ini.Ab3xYz", "init.ini.000000"}) WriteFile(directory_ / name, "half");
+  for (const char* name : {"init.ini.bak", "init.ini.Ab3xYz7", "init.ini.Ab-xYz", "other.ini.Ab3xYz"}) {
+    WriteFile(directory_ / name, "mine");
+  }
+  fs::create_directory(directory_ / "init.ini.dirDir");
+  fs::create_symlink("init.ini.bak", directory_ / "init.ini.LinkLk");
+  RemoveLeftoverTemporaryFiles(file);
+  EXPECT_FALSE(fs::exists(directory_ / "init.ini.Ab3xYz"));
+  EXPECT_FALSE(fs::exists(directory_ / "init.ini.000000"));
+  for (const char* name : {"init.ini.bak", "init.ini.Ab3xYz7", "init.ini.Ab-xYz", "other.ini.Ab3xYz", "init.ini.dirDir",
+                           "init.ini.LinkLk"}) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(directory_ / name))) << name;
+  }
+}
+
 // A directory name that is no UTF-8 (a GBK name, say) shows in the message with "?" for the bytes
 // that cannot be shown, instead of an empty name.
 TEST_F(SettingsFileTest, MessageShowsANameThatIsNoUtf8) {

@@ -594,6 +594,17 @@ TEST_F(QueryCliSettingsTest, ServicesIniIsReadAndItsIgnoredKeysNamed) {
   EXPECT_EQ(Lines(run.out).size(), ExpectedRows("北京", "上海", 5, 5).size() + 1);
 }
 
+// A services.ini over the size the client reads is not read: it says so and goes on with the
+// built-in addresses (here the --service address), never with an abort.
+TEST_F(QueryCliSettingsTest, TooLargeServicesIniIsNamedAndLeftUnread) {
+  WriteSettings("[services]\nTicketServiceBase=http://127.0.0.1:1\n");
+  std::filesystem::resize_file(directory_ / "services.ini", std::uintmax_t{100} << 30);
+  const CliRun run = Run({"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, true, directory_);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("morvane-query: File too large: " + (directory_ / "services.ini").string() + " is over ", 0), 0u)
+      << run.err;
+}
+
 TEST_F(QueryCliSettingsTest, ServiceOptionOverridesTheFile) {
   WriteSettings("[services]\nTicketServiceBase=http://127.0.0.1:" + std::to_string(1) + "\n");
   const CliRun run = Run({"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, true, directory_);

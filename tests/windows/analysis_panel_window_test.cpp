@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
@@ -54,6 +55,22 @@ TEST_F(TicketListTest, ClickingARowNamesItInTheStatusBarAndTheTimetableItem) {
   ClickRow(2);
   EXPECT_EQ(Selected(), 2);
   EXPECT_EQ(Action("N30")->text(), U(" 列车时刻查询"));
+}
+
+// A "&" from the service shows as it stands in the captions built from it, not as a keyboard
+// mnemonic that swallows it (iconText is the caption as a menu shows it).
+TEST_F(TicketListTest, AmpersandsShowInTheCaptionsAsTheyStand) {
+  QueryWithAnswer(TicketPage("a&b", {{"K1&trainCode=EVIL(甲-乙)"}}));
+  ClickRow(0);
+  EXPECT_EQ(Action("N30")->iconText(), U("K1&trainCode=EVIL 列车时刻查询"));
+  Tree()->setCurrentItem(Tree()->topLevelItem(0)->child(4)->child(0));
+  EXPECT_EQ(Action("N32")->iconText(), U("K1&trainCode=EVIL 列车时刻查询"));
+  EXPECT_EQ(Find<QGroupBox>("GroupBox2")->title(), U("a&&b"));  // the group box's literal "&"
+
+  server_.Enqueue({MakeReply(TicketPage("c", {{"K1(甲-乙)"}}))});
+  Query(1, U("A&B"), U("上海"));
+  EXPECT_EQ(Action("N6")->iconText(), U("A&B 代售点"));
+  EXPECT_EQ(Action("N26")->iconText(), U("A&B 代售点"));
 }
 
 TEST_F(TicketListTest, DeselectingARowAlsoMakesItTheSelectedTrain) {

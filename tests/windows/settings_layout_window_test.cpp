@@ -124,6 +124,57 @@ TEST_F(SettingsTest, DirectoryInPlaceOfTheFileIsReportedAndKept) {
 }
 
 // A huge settings file: the window comes up with its values and keeps every line at close.
+// A line break pasted into a station box never reaches the file: a value never spans lines.
+TEST_F(SettingsTest, ControlCharactersOfAStationBoxNeverReachTheFile) {
+  Find<QComboBox>("ComboBox2")->setEditText(U("北京\n[evil]\r\nx=1"));
+  Find<QComboBox>("ComboBox3")->setEditText(U("上\x01海\u0085"));
+  form_->close();
+  EXPECT_EQ(SettingsText(), AnsiFromUtf8("[init]\r\nstart=北京[evil]x=1\r\narrive=上海\r\nexpand=0\r\n"));
+}
+
+// A settings file over the size the program reads: the defaults, a report once the window shows,
+// and at close a report instead of a write, so the file stays as it was.
+TEST_F(SettingsTest, TooLargeFileKeepsTheDefaultsAndIsNeverWrittenOver) {
+  const auto file = directory_ / "init.ini";
+  std::ofstream(file, std::ios::binary) << AnsiFromUtf8("[init]\r\nstart=北京\r\n");
+  std::filesystem::resize_file(file, kMaxSettingsFileBytes + 1);
+  CreateForm(server_.BaseUrl());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Departure(), U("长沙"));
+  EXPECT_EQ(Arrival(), U("上海"));
+  const QString name = QString::fromStdString(file.string());
+  EXPECT_EQ(Messages(), std::vector<QString>{U("File too large: ") + name + U(" is over ") +
+                                             QString::number(kMaxSettingsFileBytes) + U(" bytes.")});
+  form_->close();
+  EXPECT_FALSE(form_->isVisible());
+  ASSERT_EQ(seams_.dialogs.boxes.size(), 2u);
+  EXPECT_EQ(seams_.dialogs.boxes[1].text, U("Unable to write to ") + name + u'.');
+  EXPECT_EQ(std::filesystem::file_size(file), kMaxSettingsFileBytes + 1);
+  EXPECT_EQ(ReadTextFile(file, kMaxSettingsFileBytes + 1)->substr(0, 18), AnsiFromUtf8("[init]\r\nstart=北京"));
+}
+
+// The same for services.ini: the built-in addresses and a report, the window goes on.
+TEST_F(SettingsTest, TooLargeServicesFileIsReportedOnceTheWindowShows) {
+  form_.reset();
+  const auto file = directory_ / "services.ini";
+  std::filesystem::resize_file(file, kMaxSettingsFileBytes + 1);
+  form_ = std::make_unique<TForm1>(seams_.Seams());
+  form_->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form_->Services().TicketServiceBase, "http://127.0.0.1:18080");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(Messages()[0].startsWith(U("File too large: ") + QString::fromStdString(file.string())));
+  EXPECT_TRUE(Messages()[0].endsWith(U("; the built-in addresses apply.")));
+}
+
+// What an unfinished write of an earlier version left beside the file goes at the next close.
+TEST_F(SettingsTest, LeftoverOfAnUnfinishedWriteGoesAtClose) {
+  std::ofstream(directory_ / "init.ini.q7Xz0A") << "[init]\r\nst";
+  form_->close();
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "init.ini.q7Xz0A"));
+  EXPECT_TRUE(std::filesystem::exists(directory_ / "init.ini"));
+}
+
 TEST_F(SettingsTest, HugeFileIsReadAndKeptWhole) {
   std::string before = "[other]\r\n";
   for (int i = 0; i < 400000; ++i) before += "key" + std::to_string(i) + "=value\r\n";

@@ -10,6 +10,7 @@
 
 #include "query/huge_pages.h"
 #include "query/query_cli.h"
+#include "web/text_primitives.h"
 
 // Every allocation of the program goes through malloc, as the library's own operator new does it
 // (the new handler, bad_alloc), and large blocks, the received answer above all, then get huge
@@ -49,7 +50,13 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::error_code no_directory;
   const morvane::cli::CliContext context{morvane::LocalToday(), std::filesystem::current_path(no_directory)};
-  const int status = morvane::cli::RunQueryCli(args, std::cout, std::cerr, context);
-  std::cout.flush();
-  return status;
+  // Whatever fails is said on stderr; nothing ends the program with an abort.
+  try {
+    const int status = morvane::cli::RunQueryCli(args, std::cout, std::cerr, context);
+    std::cout.flush();
+    return status;
+  } catch (const std::exception& failure) {
+    std::cerr << "morvane-query: " << morvane::Utf8FromAnsi(failure.what()) << '\n';
+    return 1;
+  }
 }

@@ -10,6 +10,7 @@
 #include "query/agencies_command.h"
 #include "query/fares_command.h"
 #include "query/tickets_command.h"
+#include "web/text_primitives.h"
 #include "query/timetable_command.h"
 
 namespace morvane::cli {
@@ -78,6 +79,7 @@ void WriteUsage(std::ostream& stream) {
 // services.ini, with --service and --timetable-service over it. False after a usage error.
 bool ResolveServices(CommandOptions& options, const CliContext& context, std::ostream& err, int& status) {
   const ServiceSettings settings = LoadServiceSettings(context.directory);
+  if (!settings.FileProblem.empty()) err << "morvane-query: " << Utf8FromAnsi(settings.FileProblem) << '\n';
   for (const IgnoredSetting& ignored : settings.Ignored) {
     err << "morvane-query: " << kServiceSettingsFileName << ": ignored " << ignored.Key << ", since "
         << ignored.Reason << "; the default is used\n";
