@@ -208,6 +208,12 @@ QAction* Item(QMenu* menu, const char* name, const char* caption, bool enabled =
 
 QAction* Separator(QMenu* menu, const char* name) { return Named(menu->addSeparator(), name); }
 
+// services.ini's time limit for a post, where it sets one, over the client's own.
+FormPostClientOptions WithRequestTimeout(FormPostClientOptions limits, const ServiceSettings& services) {
+  if (services.RequestTimeout) limits.total_timeout = *services.RequestTimeout;
+  return limits;
+}
+
 }  // namespace
 
 TForm1::TForm1(PlatformSeams seams, QWidget* parent, FormPostClientOptions client_limits)
@@ -215,8 +221,8 @@ TForm1::TForm1(PlatformSeams seams, QWidget* parent, FormPostClientOptions clien
       seams_(seams),
       services_(LoadServiceSettings(seams.current_directory.Path())),
       waiter_(seams.busy_cursor),
-      client_limits_(client_limits),
-      IdHTTP1(client_limits) {
+      client_limits_(WithRequestTimeout(client_limits, services_)),
+      IdHTTP1(client_limits_) {
   setWindowTitle(Text("Morvane(V 4.0)"));
   setFont(DesignFont());  // before the controls, whose sizes follow it
   BuildControls();
@@ -270,6 +276,7 @@ void TForm1::BuildControls() {
   Button1 = Button(Panel2, "Button1", "查询", {583, 8, 75, 25});
   Button2 = Button(Panel2, "Button2", "关闭", {678, 8, 75, 25});
   Button1->setDefault(true);
+  waiter_.AddGiveUpButton(Button2);  // "关闭" during a post gives the post up, as Esc does
 
   const QString hint = Text("单击右键弹出菜单，选择操作");
   ListView1 = Named(new ReportListView(TicketColumns(), true, hint, client), "ListView1");

@@ -100,6 +100,8 @@ std::string CheckAuthority(std::string_view authority) {
   return {};
 }
 
+constexpr std::string_view kRequestTimeoutKey = "RequestTimeout";
+
 void ApplyLines(std::string_view text, ServiceSettings& settings) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // UTF-8 byte order mark
   bool in_section = false;
@@ -121,6 +123,14 @@ void ApplyLines(std::string_view text, ServiceSettings& settings) {
     const std::string_view key = Trim(line.substr(0, equals));
     const std::string_view value = Trim(line.substr(equals + 1));
     // A later valid line overrides an earlier one.
+    if (EqualsNoCaseAscii(key, kRequestTimeoutKey)) {
+      if (const auto timeout = ParseSeconds(value)) {
+        settings.RequestTimeout = timeout;
+      } else {
+        settings.Ignored.push_back({std::string(kRequestTimeoutKey), "it is not a number of seconds above 0"});
+      }
+      continue;
+    }
     const auto known = std::find_if(std::begin(kKeys), std::end(kKeys),
                                     [key](const SettingKey& entry) { return EqualsNoCaseAscii(key, entry.name); });
     if (known == std::end(kKeys)) continue;
@@ -183,6 +193,30 @@ std::string CheckSiteAddress(std::string_view value, std::string& problem) {
 
 std::string CheckPageAddress(std::string_view value, std::string& problem) {
   return CheckAddress(value, true, true, problem);
+}
+
+std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view text) {
+  // Digits, at most one point, at most three decimals: whole milliseconds.
+  long long whole = 0;
+  long long thousandths = 0;
+  int decimals = -1;
+  if (text.empty() || text.size() > 12) return std::nullopt;
+  for (const char c : text) {
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (c >= '0' && c <= '9' && decimals < 0) {
+      whole = whole * 10 + (c - '0');
+    } else if (c >= '0' && c <= '9' && decimals < 3) {
+      thousandths = thousandths * 10 + (c - '0');
+      ++decimals;
+    } else {
+      return std::nullopt;
+    }
+  }
+  for (int d = decimals < 0 ? 0 : decimals; d < 3; ++d) thousandths *= 10;
+  const long long ms = whole * 1000 + thousandths;
+  if (ms <= 0) return std::nullopt;
+  return std::chrono::milliseconds(ms);
 }
 
 std::string HostOf(std::string_view address) {

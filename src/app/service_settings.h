@@ -3,7 +3,9 @@
 // Service addresses: built-in defaults, optionally overridden by services.ini (section
 // "services") in the current directory. The program never writes that file.
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,9 @@ struct ServiceSettings {
   // The whole address of the download page.
   std::string DownloadPageAddress = "https://morvane.example/download/";
 
+  // How long a post may take in all ("RequestTimeout", in seconds); nothing: the client's own.
+  std::optional<std::chrono::milliseconds> RequestTimeout;
+
   std::vector<IgnoredSetting> Ignored;  // in file order
   // Why the file as a whole was not read (too large); every default applies then.
   std::string FileProblem;
@@ -53,6 +58,10 @@ std::string CheckSiteAddress(std::string_view value, std::string& problem);
 // A page the browser opens: "http://" or "https://", a host, an optional port, then any path and
 // query; no user part, blank or control character.
 std::string CheckPageAddress(std::string_view value, std::string& problem);
+
+// A positive whole or decimal number of seconds ("30", "2.5", at most three decimals), in
+// milliseconds; nothing for any other text.
+std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view text);
 
 // The host of an address, without scheme, port or path.
 std::string HostOf(std::string_view address);

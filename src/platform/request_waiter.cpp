@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <stdexcept>
@@ -90,13 +93,31 @@ std::string RequestWaiter::PostForm(FormPostClient& client, std::string_view bod
     worker.join();
   }
 
+  const bool given_up = given_up_;
+  given_up_ = false;
   if (QWidget* window = close_after_.data(); window != nullptr) {
     close_after_.clear();
     QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
     throw PostCancelled();
   }
-  if (failure) std::rethrow_exception(failure);
-  return answer;
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const PostCancelled&) {
+      // Given up by the user: a failure of the post like any other, reported by its handler.
+      if (given_up) throw PostFailure(kGivenUpText);
+      throw;
+    }
+  }
+  return answer;  // an answer that came in before the give-up took effect still counts
+}
+
+void RequestWaiter::AddGiveUpButton(QWidget* button) { give_up_buttons_.emplace_back(button); }
+
+void RequestWaiter::GiveUp() {
+  if (cancel_ == nullptr || given_up_) return;
+  given_up_ = true;
+  cancel_->Cancel();
 }
 
 bool RequestWaiter::TakeOverClose(QWidget* window) {
@@ -111,6 +132,16 @@ bool RequestWaiter::eventFilter(QObject* watched, QEvent* event) {
     // Accepted, the key goes to the focus widget as a plain key press, dropped below, instead of
     // triggering a shortcut.
     event->accept();
+    return true;
+  }
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    GiveUp();
+    return true;
+  }
+  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+      std::any_of(give_up_buttons_.begin(), give_up_buttons_.end(),
+                  [watched](const QPointer<QWidget>& button) { return button.data() == watched; })) {
+    GiveUp();
     return true;
   }
   if (IsUserInput(event->type())) return true;

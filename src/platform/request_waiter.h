@@ -8,11 +8,16 @@
 // A window asked to close meanwhile (window manager, Alt+F4) hands the close over: the request is
 // cancelled, PostForm throws PostCancelled, which the handler guard passes over silently, and the
 // window closes once the handler has unwound.
+//
+// Esc, or a click on a window's close button, gives the post up: it ends at once as a failure of
+// the post (PostFailure), which the handler reports as it reports any failed post, and no window
+// closes.
 
 #include <QObject>
 #include <QPointer>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/busy_cursor.h"
 #include "web/form_post_client.h"
@@ -36,13 +41,23 @@ class RequestWaiter final : public QObject {
   // (the caller ignores the event); false when the window may close now.
   bool TakeOverClose(QWidget* window);
 
+  // A button whose click during a post gives the post up (the windows' "关闭").
+  void AddGiveUpButton(QWidget* button);
+
+  // The failure's text when the user gave a post up.
+  static constexpr const char* kGivenUpText = "The request was given up";
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   BusyCursor& busy_cursor_;
+  void GiveUp();
+
   PostCancel* cancel_ = nullptr;  // the running request's, while one runs
   QPointer<QWidget> close_after_;
+  bool given_up_ = false;
+  std::vector<QPointer<QWidget>> give_up_buttons_;
 };
 
 }  // namespace morvane

@@ -61,6 +61,7 @@ TForm2::TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable
   Button2->setDefault(true);
   Button1 = Named(new QPushButton(Text("关闭"), GroupBox2), "Button1");
   Button1->setGeometry(467, 18, 75, 25);
+  waiter_.AddGiveUpButton(Button1);  // "关闭" during a post gives the post up, as Esc does
 
   GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
   GroupBox1->setGeometry(8, 72, 577, 361);

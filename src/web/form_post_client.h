@@ -53,9 +53,10 @@ struct FormPostClientOptions {
   // How long the dropped body of a redirect, and of a failure status, is read at most.
   std::chrono::milliseconds redirect_body_wait{4000};
   std::chrono::milliseconds failure_body_wait{2000};
-  // How long one PostForm may take in all, redirects included; zero waits as long as the server
-  // keeps the connection open.
-  std::chrono::milliseconds total_timeout{0};
+  // How long one PostForm may take in all, redirects included, so that a service that drips its
+  // answer cannot hold the caller for ever; zero waits as long as the server keeps the
+  // connection open.
+  std::chrono::milliseconds total_timeout{120'000};
 };
 
 class FormPostClient final {

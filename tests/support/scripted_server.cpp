@@ -216,10 +216,11 @@ void ScriptedServer::Serve(int fd) {
     }
     if (reply.endless) {
       // Filler until the client gives up; a stopping server ends it too.
-      const std::string filler(16384, 'x');
+      const std::string filler(reply.drip.count() > 0 ? 1 : 16384, 'x');
       while (open) {
         {
-          std::lock_guard lock(mutex_);
+          std::unique_lock lock(mutex_);
+          if (reply.drip.count() > 0) stopped_cv_.wait_for(lock, reply.drip, [this] { return stopping_; });
           if (stopping_) break;
         }
         if (::send(fd, filler.data(), filler.size(), MSG_NOSIGNAL) <= 0) break;

@@ -22,6 +22,7 @@ struct ScriptedReply {
   bool held = false;                        // write nothing until Release() lets it go
   bool endless = false;                     // after bytes, keep writing filler until the peer goes
   bool reset = false;                       // end with a connection reset instead of a close
+  std::chrono::milliseconds drip{0};        // with endless: one byte of filler at this interval
 };
 
 // "HTTP/1.0 <status>\r\n", the extra header lines (each ending in CR LF), a Content-Length

@@ -605,6 +605,30 @@ TEST_F(QueryCliSettingsTest, TooLargeServicesIniIsNamedAndLeftUnread) {
       << run.err;
 }
 
+// services.ini's RequestTimeout limits a post when --timeout is not given; --timeout wins over it.
+TEST_F(QueryCliSettingsTest, RequestTimeoutOfTheFileEndsTheWaitUnlessTheOptionIsGiven) {
+  test::ScriptedServer silent;
+  test::ScriptedReply never{test::MakeReply("late")};
+  never.held = true;
+  silent.Enqueue(never);
+  WriteSettings("[services]\nTicketServiceBase=" + silent.BaseUrl() + "\nRequestTimeout=0.2\n");
+  const CliRun run = Run({"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, false, directory_);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("timed out"), std::string::npos) << run.err;
+  silent.Release();
+
+  WriteSettings("[services]\nTicketServiceBase=" + service_->BaseUrl() + "\nRequestTimeout=0.001\n");
+  const CliRun given = Run({"tickets", "--timeout", "30", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, false,
+                           directory_);
+  EXPECT_EQ(given.status, 0) << given.err;
+
+  WriteSettings("[services]\nRequestTimeout=soon\n");
+  const CliRun bad = Run({"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, true, directory_);
+  EXPECT_EQ(bad.err.rfind("morvane-query: services.ini: ignored RequestTimeout, since it is not a number of seconds above 0", 0),
+            0u)
+      << bad.err;
+}
+
 TEST_F(QueryCliSettingsTest, ServiceOptionOverridesTheFile) {
   WriteSettings("[services]\nTicketServiceBase=http://127.0.0.1:" + std::to_string(1) + "\n");
   const CliRun run = Run({"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, true, directory_);

@@ -151,8 +151,10 @@ TEST_F(MainWindowTest, WindowStaysLiveButTakesNoInputWhileTheQueryWaits) {
     if (!poked) {
       poked = true;
       paints = 0;
-      QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);  // 关闭
-      QTest::keyClick(Find<QWidget>("ComboBox3"), Qt::Key_Escape);
+      // A second query, by the button and by Enter, and typing: all dropped. (Esc and 关闭 give
+      // the post up, below.)
+      QTest::mouseClick(Find<QPushButton>("Button1"), Qt::LeftButton);
+      QTest::keyClick(Find<QWidget>("ComboBox3"), Qt::Key_Return);
       QTest::keyClicks(Find<QWidget>("Edit1"), QStringLiteral("x"));
       list->update();
     } else if (paints > 0) {
@@ -177,6 +179,64 @@ TEST_F(MainWindowTest, WindowStaysLiveButTakesNoInputWhileTheQueryWaits) {
   EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
   EXPECT_EQ(seams_.busy_cursor.begun, 1);
   EXPECT_EQ(seams_.busy_cursor.depth, 0);
+}
+
+struct GiveUpCase {
+  const char* name;
+  bool by_escape;  // else by a click on 关闭
+};
+
+class GiveUpTest : public MainWindowTest, public ::testing::WithParamInterface<GiveUpCase> {};
+
+// Esc or 关闭 while the service holds its answer gives the post up: the query fails as any failed
+// post does, the window stays open and takes input again.
+TEST_P(GiveUpTest, EscOrCloseButtonEndsThePostAsAFailure) {
+  ScriptedReply never{MakeReply(TicketPage("c", ThreeTrains()))};
+  never.held = true;  // never released: only the give-up ends the post
+  server_.Enqueue(never);
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (server_.Waiting() == 0) return;
+    timer.stop();
+    if (GetParam().by_escape) {
+      QTest::keyClick(Find<QWidget>("ComboBox3"), Qt::Key_Escape);
+    } else {
+      QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);
+    }
+  });
+  timer.start(2);
+  Query(1, U("北京"), U("上海"));
+  timer.stop();
+
+  EXPECT_EQ(Messages(), std::vector<QString>{U("获取数据失败！")});
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_EQ(List("ListView1")->RowCount(), 0);
+  EXPECT_FALSE(form_->Waiter().IsWaiting());
+  // The next query goes out and is answered.
+  QueryWithAnswer(TicketPage("c", ThreeTrains()));
+  EXPECT_EQ(List("ListView1")->RowCount(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(DuringAQuery, GiveUpTest,
+                         ::testing::Values(GiveUpCase{"Escape", true}, GiveUpCase{"CloseButton", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A service that drips its answer a byte at a time fails the post once services.ini's time limit
+// (here 1 s, for the default 120 s) has passed.
+TEST_F(MainWindowTest, DrippingServiceFailsThePostAtItsTimeLimit) {
+  form_.reset();
+  std::ofstream(directory_ / "services.ini") << "[services]\nTicketServiceBase=" << server_.BaseUrl()
+                                             << "\nRequestTimeout=1\n";
+  form_ = std::make_unique<TForm1>(seams_.Seams());
+  form_->show();
+  ScriptedReply drip{"HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n"};
+  drip.endless = true;
+  drip.drip = std::chrono::milliseconds(200);
+  server_.Enqueue(drip);
+  const auto started = std::chrono::steady_clock::now();
+  Query(1, U("北京"), U("上海"));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_EQ(Messages(), std::vector<QString>{U("获取数据失败！")});
 }
 
 // A close while the service holds its answer ends the request and closes the window once the

@@ -68,7 +68,7 @@ void WriteUsage(std::ostream& stream) {
             "  --timetable-service URL    timetable site, http://HOST[:PORT] (the same defaults)\n"
             "  --format tsv|json          output format (default tsv)\n"
             "  --timeout SECONDS          give up on a service that has not answered by then\n"
-            "                             (default: wait as long as it keeps the connection open)\n"
+            "                             (default: services.ini's RequestTimeout, else 120)\n"
             "  --help                     show this text\n"
             "\nexamples:\n";
   for (const CommandEntry& command : Commands()) stream << "  " << command.example << '\n';
@@ -83,6 +83,10 @@ bool ResolveServices(CommandOptions& options, const CliContext& context, std::os
   for (const IgnoredSetting& ignored : settings.Ignored) {
     err << "morvane-query: " << kServiceSettingsFileName << ": ignored " << ignored.Key << ", since "
         << ignored.Reason << "; the default is used\n";
+  }
+  if (!options.Get("timeout") && settings.RequestTimeout) {
+    options.Set("timeout", std::to_string(settings.RequestTimeout->count() / 1000) + "." +
+                               std::to_string(1000 + settings.RequestTimeout->count() % 1000).substr(1));
   }
   const std::pair<std::string_view, const std::string*> services[] = {
       {"service", &settings.TicketServiceBase}, {"timetable-service", &settings.TimetableServiceBase}};

@@ -16,7 +16,8 @@ namespace morvane::cli {
 // The address of the ticket query service for this run; RunQueryCli has checked it.
 std::string TicketServiceBase(const CommandOptions& options);
 
-// The client limits of this run: --timeout (checked by RunQueryCli), or waiting as the window does.
+// The client limits of this run: --timeout (checked by RunQueryCli; services.ini's RequestTimeout
+// stands in for it when it is not given), or the client's default of 120 s, as in the window.
 FormPostClientOptions ClientOptions(const CommandOptions& options);
 
 // --timeout SECONDS: a positive whole or decimal number of seconds, in milliseconds; nothing for
