@@ -127,8 +127,13 @@ class JsonReader final {
         value.push_back(it->second);
       } else if (escaped == 'u' && at_ + 4 <= text_.size()) {
         const int code = std::stoi(std::string(text_.substr(at_, 4)), nullptr, 16);
-        if (code >= 0x80) return std::nullopt;  // the writer escapes control characters only
-        value.push_back(static_cast<char>(code));
+        if (code >= 0xA0) return std::nullopt;  // the writer escapes control characters only
+        if (code < 0x80) {
+          value.push_back(static_cast<char>(code));
+        } else {  // a C1 control, in UTF-8
+          value.push_back(static_cast<char>(0xC2));
+          value.push_back(static_cast<char>(code));
+        }
         at_ += 4;
       } else {
         return std::nullopt;
@@ -504,6 +509,95 @@ TEST_F(QueryCliTest, TimetableFailures) {
   ASSERT_EQ(site.Requests().size(), 2u);
   EXPECT_EQ(site.Requests()[1].rfind("POST /lieche/checi.php?checi= HTTP/1.0\r\n", 0), 0u);
 }
+
+// Text a hostile service puts in a caption or a cell: a screen clear, a retitle, a bell, the C0
+// controls a line break is made of, DEL and a C1 control (CSI).
+// (No ";" or ",": the answers' own separators would cut it.)
+const std::string kHostileText = "a\x1B[2J\x1B]2 title\x07" "b\tc\nd\re\x01\x7F\xC2\x9B" "f";
+
+// What the service's pages hold in a few commands' shapes, each with kHostileText in it.
+std::string HostileTicketPage() {
+  std::string page = "<html><script>\nparent.document.getElementById(\"gridbox_caption\").innerHTML='" + kHostileText +
+                     "';\n      parent.mygrid.clearAll();\nparent.mygrid.addRow(\"1,K1(" + kHostileText +
+                     "),北京,上海,08:00,10:00,02:00," + kHostileText + ",s1,s2,s3,s4,s5,s6,s7,K1\");\n</script>";
+  page.insert(page.find("<script>"), std::string(700, ' '));
+  return page;
+}
+
+std::string HostileAgencyPage() {
+  return "<?xml version='1.0' ?><rows><row id='1'><cell>1</cell><cell>" + kHostileText + "</cell><cell>123456789" +
+         kHostileText + "^L</cell><cell>" + kHostileText + "</cell><cell>2</cell></row></rows>12345parent.mygrid.parse(s,\"xml\");";
+}
+
+std::string HostileTimetablePage() {
+  return "<html><table><thead><tr><th>x</th></tr></thead>\n<tr>\n<td>K1</td>\n<td>1</td>\n<td>" + kHostileText +
+         "</td>\n<td>10:00</td>\n<td>10:05</td>\n<td>5</td>\n<td>" + kHostileText + "</td>\n<td>100</td>\n</tr>\n</TABLE>";
+}
+
+// No control character but the table's own tabs and line ends reaches the terminal.
+void ExpectTerminalSafe(const std::string& text, const char* what) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80;
+    EXPECT_FALSE(((byte < 0x20 || byte == 0x7F) && byte != '\t' && byte != '\n') || c1)
+        << what << ": a control character at " << i << " in " << text;
+  }
+}
+
+struct HostileOutputCase {
+  const char* name;
+  std::vector<std::string> args;  // the service's address is added
+  std::string (*page)();
+  std::size_t fields;  // of every TSV line
+};
+
+class HostileOutputTest : public QueryCliTest, public ::testing::WithParamInterface<HostileOutputCase> {};
+
+// Whatever a service puts in its cells and captions, TSV keeps its number of fields on every line,
+// and neither TSV, JSON nor stderr carries a control character raw; JSON gives back the text.
+TEST_P(HostileOutputTest, NoControlCharacterReachesTheTerminal) {
+  for (const char* format : {"tsv", "json"}) {
+    test::ScriptedServer hostile;
+    hostile.Enqueue({test::MakeReply(GetParam().page())});
+    std::vector<std::string> args = GetParam().args;
+    args.insert(args.end(), {"--service", hostile.BaseUrl(), "--timetable-service", hostile.BaseUrl(), "--format",
+                             format});
+    const CliRun run = Run(args, false);
+    ASSERT_EQ(run.status, 0) << format << ": " << run.err;
+    ExpectTerminalSafe(run.err, "stderr");
+    if (std::string(format) == "tsv") {
+      ExpectTerminalSafe(run.out, "stdout");
+      const auto lines = Lines(run.out);
+      ASSERT_GE(lines.size(), 2u) << run.out;
+      for (const std::string& line : lines) EXPECT_EQ(Fields(line).size(), GetParam().fields) << line;
+      // Each control character stands in place, as a blank or U+FFFD; the C1 one has no GBK form.
+      EXPECT_NE(run.out.find("a\xEF\xBF\xBD[2J\xEF\xBF\xBD]2 title\xEF\xBF\xBD" "b c d e\xEF\xBF\xBD\xEF\xBF\xBD?f"),
+                std::string::npos)
+          << run.out;
+    } else {
+      for (const char c : run.out) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n');
+      ExpectTerminalSafe(run.out, "stdout");
+      const auto objects = JsonReader(run.out).ReadArrayOfObjects();
+      ASSERT_TRUE(objects.has_value()) << run.out;
+      bool found = false;
+      for (const auto& object : *objects) {
+        for (const auto& [key, value] : object) {
+          found = found || value.find(Utf8FromAnsi(AnsiFromUtf8(kHostileText))) != std::string::npos;
+        }
+      }
+      EXPECT_TRUE(found) << "JSON gives the service's text back: " << run.out;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, HostileOutputTest,
+    ::testing::Values(
+        HostileOutputCase{"Tickets", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, &HostileTicketPage, 15},
+        HostileOutputCase{"Agencies", {"agencies", "--city", "石家庄"}, &HostileAgencyPage, 4},
+        HostileOutputCase{"Timetable", {"timetable", "--train", "K1"}, &HostileTimetablePage, 8}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A server that accepts and never answers: --timeout ends the wait with a clear text.
 TEST_F(QueryCliTest, TimeoutEndsTheWaitForASilentService) {

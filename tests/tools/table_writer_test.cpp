@@ -48,6 +48,34 @@ TEST(TableWriterTest, WritesWhatTheWholeTableWriterWrites) {
   }
 }
 
+// What a service's text becomes on its way to a terminal.
+TEST(TerminalSafeTest, BlanksForLineBreaksAndTabsReplacementCharacterForOtherControls) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"北京 K1 --", "北京 K1 --"},
+      {"a\tb\nc\rd", "a b c d"},
+      {"\x1B[2J\x1B]0;t\x07", "\xEF\xBF\xBD[2J\xEF\xBF\xBD]0;t\xEF\xBF\xBD"},
+      {std::string("\0\x01\x1F\x7F", 4), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"x\xC2\x9By\xC2\x85", "x\xEF\xBF\xBDy\xEF\xBF\xBD"},  // C1: CSI, NEL
+      {"\xC2\xA0\xC3\xA9", "\xC2\xA0\xC3\xA9"},                // no controls: as it stands
+  };
+  for (const auto& [text, safe] : cases) EXPECT_EQ(TerminalSafe(text), safe) << text;
+}
+
+// A cell of many control bytes (more than a counter lane holds) still keeps the line's fields.
+TEST(TerminalSafeTest, LongCellsOfControlsKeepTheFieldsOfTheLine) {
+  const std::vector<std::string> captions = {"a", "b"};
+  for (const std::size_t length : {std::size_t{15}, std::size_t{256}, std::size_t{4096 * 4 + 7}}) {
+    const std::string cell(length, '\t');
+    std::ostringstream out;
+    {
+      TableWriter writer(captions, OutputFormat::kTsv, out);
+      const std::string_view cells[] = {cell, "x"};
+      writer.Row(cells);
+    }
+    EXPECT_EQ(out.str(), "a\tb\n" + std::string(length, ' ') + "\tx\n") << length;
+  }
+}
+
 // Cells that a short row was completed with are empty views that hold no pointer, and a table
 // may have no columns at all: a line is still written whole, and nothing reads or writes outside
 // the cells and the line (the sanitizer build checks the copies).

@@ -1,5 +1,7 @@
 #include "query/table_output.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,11 +28,55 @@ void WriteTable(const std::vector<std::string>& captions, const std::vector<Text
 
 namespace {
 
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+// The bytes below 0x20 and DEL in text, sixteen at a time: every line of a table is counted.
+std::size_t CountControlBytes(std::string_view text) {
+  const __m128i highest_control = _mm_set1_epi8(0x1F);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  __m128i counts = _mm_setzero_si128();  // per byte lane, added up before a lane could overflow
+  std::size_t count = 0;
+  std::size_t at = 0;
+  for (int blocks = 0; at + 16 <= text.size(); at += 16, ++blocks) {
+    if (blocks == 255) {
+      const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+      count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+      counts = _mm_setzero_si128();
+      blocks = 0;
+    }
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i control =
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highest_control), bytes), _mm_cmpeq_epi8(bytes, del));
+    counts = _mm_sub_epi8(counts, control);  // a match is -1
+  }
+  const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+  count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+  for (; at < text.size(); ++at) count += IsControlByte(static_cast<unsigned char>(text[at])) ? 1 : 0;
+  return count;
+}
+
+// A C1 control (U+0080 to U+009F) in UTF-8: 0xC2 and a byte from 0x80 to 0x9F.
+bool IsC1At(std::string_view text, std::size_t i) {
+  return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+         static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+}
+
 void AppendJsonString(std::string& quoted, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   quoted += '"';
-  for (const char c : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
+    if (IsC1At(text, i)) {
+      // Valid in a JSON string, but a terminal may take it as the start of a command.
+      const auto code = static_cast<unsigned char>(text[++i]);
+      quoted += "\\u00";
+      quoted += kHex[code >> 4];
+      quoted += kHex[code & 0xF];
+      continue;
+    }
     switch (c) {
       case '"': quoted += "\\\""; break;
       case '\\': quoted += "\\\\"; break;
@@ -64,6 +110,30 @@ bool IsPlain(std::string_view cell) {
 
 }  // namespace
 
+void AppendTerminalSafe(std::string& out, std::string_view utf8) {
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const bool c1 = IsC1At(utf8, i);
+    if (!c1 && !IsControlByte(byte)) continue;
+    out.append(utf8.substr(copied, i - copied));
+    if (byte == '\t' || byte == '\n' || byte == '\r') {
+      out += ' ';
+    } else {
+      out += kReplacementCharacter;
+    }
+    if (c1) ++i;
+    copied = i + 1;
+  }
+  out.append(utf8.substr(copied));
+}
+
+std::string TerminalSafe(std::string_view utf8) {
+  std::string safe;
+  AppendTerminalSafe(safe, utf8);
+  return safe;
+}
+
 std::string JsonString(std::string_view text) {
   std::string quoted;
   AppendJsonString(quoted, text);
@@ -88,7 +158,7 @@ TableWriter::~TableWriter() { Finish(); }
 void TableWriter::AppendCell(std::string_view cell) {
   if (cell_text_ == CellText::kUtf8 || IsPlain(cell)) {
     if (format_ == OutputFormat::kTsv) {
-      buffer_ += cell;
+      AppendTerminalSafe(buffer_, cell);
     } else {
       AppendJsonString(buffer_, cell);
     }
@@ -118,7 +188,13 @@ void TableWriter::Row(std::span<const std::string_view> cells) {
       }
     }
     *write++ = '\n';
-    AppendUtf8FromAnsi(buffer_, std::string_view(line_.data(), static_cast<std::size_t>(write - line_.data())));
+    const std::string_view line(line_.data(), static_cast<std::size_t>(write - line_.data()));
+    // The line's own tabs and its end are its only control bytes, unless a cell holds some.
+    if (CountControlBytes(line) == captions_.size()) {
+      AppendUtf8FromAnsi(buffer_, line);
+    } else {
+      AppendSafeLine(cells.first(cell_count));
+    }
     ++rows_;
     FlushWhenFull();
     return;
@@ -138,6 +214,18 @@ void TableWriter::Row(std::span<const std::string_view> cells) {
   buffer_ += format_ == OutputFormat::kTsv ? "\n" : "}";
   ++rows_;
   FlushWhenFull();
+}
+
+void TableWriter::AppendSafeLine(std::span<const std::string_view> cells) {
+  // Cell by cell, so that a tab or line break inside a cell cannot add a field or a line.
+  for (std::size_t i = 0; i < captions_.size(); ++i) {
+    if (i > 0) buffer_ += '\t';
+    if (i >= cells.size()) continue;
+    scratch_.clear();
+    AppendUtf8FromAnsi(scratch_, cells[i]);
+    AppendTerminalSafe(buffer_, scratch_);
+  }
+  buffer_ += '\n';
 }
 
 void TableWriter::FlushWhenFull() {

@@ -23,8 +23,14 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view text);
 void WriteTable(const std::vector<std::string>& captions, const std::vector<TextRow>& rows,
                 OutputFormat format, std::ostream& out);
 
-// text as a JSON string literal, quotes included.
+// text as a JSON string literal, quotes included; C1 controls escaped too.
 std::string JsonString(std::string_view text);
+
+// UTF-8 text from a service as it may reach a terminal: a tab, line feed or carriage return
+// becomes a blank, any other control character (C0, DEL, C1) U+FFFD, so that nothing a service
+// sends can clear the screen, retitle the terminal or break a line of a table.
+void AppendTerminalSafe(std::string& out, std::string_view utf8);
+std::string TerminalSafe(std::string_view utf8);
 
 // What a TableWriter's cells hold: working text (GBK), converted as it is written, or UTF-8.
 enum class CellText { kWork, kUtf8 };
@@ -46,6 +52,7 @@ class TableWriter final {
 
  private:
   void AppendCell(std::string_view cell);
+  void AppendSafeLine(std::span<const std::string_view> cells);  // a TSV line of working text
   void FlushWhenFull();
 
   const std::vector<std::string>& captions_;

@@ -100,7 +100,7 @@ int RunTicketsCommand(const CommandOptions& options, const CliContext& context, 
   for (std::size_t i = 0; i < std::min(kShownColumns, all_captions.size()); ++i) {
     captions.push_back(Utf8FromAnsi(all_captions[i]));
   }
-  err << Utf8FromAnsi(RemainingTicketCaption(answer)) << '\n';
+  err << TerminalSafe(Utf8FromAnsi(RemainingTicketCaption(answer))) << '\n';
   TableWriter table(captions, *format, out);
   ScanRemainingTicketAnswer(answer, [&table](RemainingTicketCells cells) {
     table.Row(cells.subspan(kFirstShownCell, kShownColumns));
