@@ -247,7 +247,6 @@ class OpenFile final {
   ~OpenFile() { Close(); }
   OpenFile(const OpenFile&) = delete;
   OpenFile& operator=(const OpenFile&) = delete;
-  int Fd() const { return fd_; }
   bool Close() {
     if (fd_ < 0) return true;
     const bool closed = ::close(fd_) == 0;
@@ -295,7 +294,7 @@ void WriteTextFileInPlace(const std::filesystem::path& file, std::string_view te
   struct stat before {};
   if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) ||
       // A file nobody may write is read-only for this program too, whoever runs it.
-      (before.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      (!created && (before.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
     remove_created();
     fail();
   }

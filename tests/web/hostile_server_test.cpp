@@ -120,7 +120,7 @@ TEST(HostileCookiesTest, BareCrInACookieNeverReachesTheNextRequest) {
   server.Enqueue({MakeReply("ok", "200 OK", "Set-Cookie: sid=abc\rX-Admin: 1; Path=/\r\nSet-Cookie: plain=1\r\n")});
   client.PostForm("", server.BaseUrl() + "/a");
   client.PostForm("", server.BaseUrl() + "/a");
-  const std::string& request = server.Requests()[1];
+  const std::string request = server.Requests()[1];
   EXPECT_EQ(CookieLine(request), "Cookie: plain=1");
   EXPECT_EQ(request.find("X-Admin"), std::string::npos);
   EXPECT_EQ(request.find('\r', request.find("\r\nCookie: ") + 2), request.find("\r\n", request.find("\r\nCookie: ") + 2));
