@@ -545,10 +545,15 @@ void ExpectTerminalSafe(const std::string& text, const char* what) {
   }
 }
 
+// The demo's own ticket page, which the fares command asks for before the fares.
+std::string DemoTicketPage() { return demo::BuildRemainingTicketPage("北京", "上海", 5, 5); }
+
+std::string HostileFarePage() { return "addRow(1,x,K1,北京,上海," + kHostileText + ",2,3,4,5,6,7,8,9,10<!--"; }
+
 struct HostileOutputCase {
   const char* name;
-  std::vector<std::string> args;  // the service's address is added
-  std::string (*page)();
+  std::vector<std::string> args;  // the service's address is added; "{code}": the demo's first train
+  std::vector<std::string (*)()> pages;
   std::size_t fields;  // of every TSV line
 };
 
@@ -559,8 +564,13 @@ class HostileOutputTest : public QueryCliTest, public ::testing::WithParamInterf
 TEST_P(HostileOutputTest, NoControlCharacterReachesTheTerminal) {
   for (const char* format : {"tsv", "json"}) {
     test::ScriptedServer hostile;
-    hostile.Enqueue({test::MakeReply(GetParam().page())});
+    for (const auto page : GetParam().pages) hostile.Enqueue({test::MakeReply(page())});
     std::vector<std::string> args = GetParam().args;
+    for (std::string& arg : args) {
+      if (arg != "{code}") continue;
+      const std::string caption = ExpectedRows("北京", "上海", 5, 5).at(0).at(0);
+      arg = caption.substr(0, caption.find('('));
+    }
     args.insert(args.end(), {"--service", hostile.BaseUrl(), "--timetable-service", hostile.BaseUrl(), "--format",
                              format});
     const CliRun run = Run(args, false);
@@ -594,9 +604,13 @@ TEST_P(HostileOutputTest, NoControlCharacterReachesTheTerminal) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, HostileOutputTest,
     ::testing::Values(
-        HostileOutputCase{"Tickets", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, &HostileTicketPage, 15},
-        HostileOutputCase{"Agencies", {"agencies", "--city", "石家庄"}, &HostileAgencyPage, 4},
-        HostileOutputCase{"Timetable", {"timetable", "--train", "K1"}, &HostileTimetablePage, 8}),
+        HostileOutputCase{"Tickets", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, {&HostileTicketPage}, 15},
+        HostileOutputCase{"Fares",
+                          {"fares", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--train", "{code}"},
+                          {&DemoTicketPage, &HostileFarePage},
+                          12},
+        HostileOutputCase{"Agencies", {"agencies", "--city", "石家庄"}, {&HostileAgencyPage}, 4},
+        HostileOutputCase{"Timetable", {"timetable", "--train", "K1"}, {&HostileTimetablePage}, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A server that accepts and never answers: --timeout ends the wait with a clear text.
