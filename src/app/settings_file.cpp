@@ -176,6 +176,9 @@ std::string WithIniValues(std::string_view text, std::string_view section, const
   return result;
 }
 
+// A file's name for a message: as the system holds it, bytes that are no UTF-8 shown as "?".
+std::string ShownFileName(const std::filesystem::path& file) { return AnsiFromWide(WideFromUtf8Replacing(file.native())); }
+
 }  // namespace
 
 std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key) {
@@ -206,8 +209,7 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::
   const std::streamoff size = stream.tellg();
   if (size < 0) return std::nullopt;
   if (static_cast<std::uintmax_t>(size) > max_bytes) {
-    throw FileTooLarge("File too large: " + AnsiFromWide(WideFromUtf8Replacing(file.native())) + " is over " +
-                       std::to_string(max_bytes) + " bytes");
+    throw FileTooLarge("File too large: " + ShownFileName(file) + " is over " + std::to_string(max_bytes) + " bytes");
   }
   std::string content(static_cast<std::size_t>(size), '\0');
   stream.seekg(0);
@@ -234,8 +236,7 @@ void RemoveLeftoverTemporaryFiles(const std::filesystem::path& settings_file) {
 }
 
 std::string UnableToWriteMessage(const std::filesystem::path& file) {
-  // The name as the system holds it, bytes that are no UTF-8 shown as "?", not lost.
-  return "Unable to write to " + AnsiFromWide(WideFromUtf8Replacing(file.native()));
+  return "Unable to write to " + ShownFileName(file);
 }
 
 namespace {

@@ -51,9 +51,9 @@ class RequestWaiter final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  BusyCursor& busy_cursor_;
   void GiveUp();
 
+  BusyCursor& busy_cursor_;
   PostCancel* cancel_ = nullptr;  // the running request's, while one runs
   QPointer<QWidget> close_after_;
   bool given_up_ = false;

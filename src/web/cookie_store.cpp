@@ -39,14 +39,6 @@ std::string_view Unquote(std::string_view s) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A name or value with one of these could end the request's header line or start another.
-bool HoldsControlCharacter(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
-}
-
 // Splits text at sep outside double quotes.
 std::vector<std::string_view> SplitOutsideQuotes(std::string_view text, char sep) {
   std::vector<std::string_view> parts;
@@ -246,7 +238,7 @@ void CookieStore::Receive(std::string_view header_value, std::string_view reques
     if (cookie.name.empty()) continue;
     // Ignored whole, as browsers do (RFC 6265 section 5.2): sent back, a bare CR would start a
     // header line of the service's choosing.
-    if (HoldsControlCharacter(cookie.name) || HoldsControlCharacter(cookie.value)) continue;
+    if (HoldsAsciiControl(cookie.name) || HoldsAsciiControl(cookie.value)) continue;
     if (cookie.name.size() + cookie.value.size() > kMaxCookieBytes) continue;
 
     std::optional<std::string> domain;

@@ -331,9 +331,7 @@ class FormPostClient::Impl {
     for (const std::string& line : lines) {
       // Whatever a line's source, a CR, LF or other control character never goes out: it could
       // end the line and start one of someone else's choosing.
-      if (std::any_of(line.begin(), line.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) == 0x7F;
-          })) {
+      if (HoldsAsciiControl(line)) {
         Curl().slist_free_all(raw_list);
         throw PostFailure("A request header would hold a control character");
       }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/service_settings.h"
 #include "demo_service/demo_service.h"
 #include "demo_service/remaining_ticket_data.h"
 #include "support/scripted_server.h"
@@ -644,7 +645,7 @@ TEST(TimeoutArgumentTest, SecondsAboveZeroInMilliseconds) {
                                                      {"0", -1},     {"-1", -1},    {"1e3", -1},   {"0.0001", -1},
                                                      {"", -1},      {"1.2.3", -1}};
   for (const auto& [text, ms] : cases) {
-    const auto parsed = ParseTimeout(text);
+    const auto parsed = ParseSeconds(text);
     EXPECT_EQ(parsed ? parsed->count() : -1, ms) << text;
   }
 }

@@ -152,7 +152,7 @@ int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::os
     }
   }
 
-  if (const auto timeout = options.Get("timeout"); timeout && !ParseTimeout(*timeout)) {
+  if (const auto timeout = options.Get("timeout"); timeout && !ParseSeconds(*timeout)) {
     return UsageError(err, "--timeout takes a number of seconds above 0, such as 30 or 2.5");
   }
   int status = kExitBadUsage;

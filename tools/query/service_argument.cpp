@@ -5,11 +5,9 @@
 
 namespace morvane::cli {
 
-std::optional<std::chrono::milliseconds> ParseTimeout(std::string_view text) { return ParseSeconds(text); }
-
 FormPostClientOptions ClientOptions(const CommandOptions& options) {
   FormPostClientOptions limits;
-  if (const auto timeout = options.Get("timeout")) limits.total_timeout = ParseTimeout(*timeout).value_or(limits.total_timeout);
+  if (const auto timeout = options.Get("timeout")) limits.total_timeout = ParseSeconds(*timeout).value_or(limits.total_timeout);
   return limits;
 }
 

@@ -20,10 +20,6 @@ std::string TicketServiceBase(const CommandOptions& options);
 // stands in for it when it is not given), or the client's default of 120 s, as in the window.
 FormPostClientOptions ClientOptions(const CommandOptions& options);
 
-// --timeout SECONDS: a positive whole or decimal number of seconds, in milliseconds; nothing for
-// any other text.
-std::optional<std::chrono::milliseconds> ParseTimeout(std::string_view text);
-
 // One line "morvane-query: DETAIL" with every byte outside printable ASCII shown as "?", so the
 // output stays UTF-8 whatever the failure text holds.
 void WriteFailureDetail(std::string_view detail, std::ostream& err);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "web/ascii_case.h"
 #include "web/text_primitives.h"
 
 namespace morvane::cli {
@@ -30,8 +31,6 @@ namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-bool IsControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
-
 // The bytes below 0x20 and DEL in text, sixteen at a time: every line of a table is counted.
 std::size_t CountControlBytes(std::string_view text) {
   const __m128i highest_control = _mm_set1_epi8(0x1F);
@@ -53,7 +52,7 @@ std::size_t CountControlBytes(std::string_view text) {
   }
   const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
   count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
-  for (; at < text.size(); ++at) count += IsControlByte(static_cast<unsigned char>(text[at])) ? 1 : 0;
+  for (; at < text.size(); ++at) count += IsAsciiControl(text[at]) ? 1 : 0;
   return count;
 }
 
@@ -84,7 +83,7 @@ void AppendJsonString(std::string& quoted, std::string_view text) {
       case '\r': quoted += "\\r"; break;
       case '\t': quoted += "\\t"; break;
       default:
-        if (byte < 0x20 || byte == 0x7F) {
+        if (IsAsciiControl(c)) {
           quoted += "\\u00";
           quoted += kHex[byte >> 4];
           quoted += kHex[byte & 0xF];
@@ -115,7 +114,7 @@ void AppendTerminalSafe(std::string& out, std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto byte = static_cast<unsigned char>(utf8[i]);
     const bool c1 = IsC1At(utf8, i);
-    if (!c1 && !IsControlByte(byte)) continue;
+    if (!c1 && !IsAsciiControl(utf8[i])) continue;
     out.append(utf8.substr(copied, i - copied));
     if (byte == '\t' || byte == '\n' || byte == '\r') {
       out += ' ';
