@@ -47,4 +47,19 @@ inline std::string MakeTicketAnswerOfTrains(int trains) {
   return answer;
 }
 
+// An answer of exactly this many short trains (about 100 bytes a call): the densest rows a service
+// can send, so the per-row cost of the window shows most.
+inline std::string MakeShortTicketAnswerOfTrains(int trains) {
+  static const char* kClasses[] = {"G", "D", "Z", "T", "K", ""};
+  std::string answer = TicketAnswerHead();
+  for (int row = 1; row <= trains; ++row) {
+    const std::string code = std::string(kClasses[row % 6]) + std::to_string(100 + row % 9000);
+    answer += "parent.mygrid.addRow(" + std::to_string(row) + ",\"" + std::to_string(row) + "," + code +
+              "(北京-上海)^/t,北京,上海," + std::to_string(10 + row % 14) + ":15," +
+              std::to_string(10 + (row * 7) % 14) + ":40,10:25,有,--,12,无,--,有,23,--,无\",0);\n";
+  }
+  answer += kTicketAnswerTail;
+  return answer;
+}
+
 }  // namespace morvane::bench

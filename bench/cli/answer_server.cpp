@@ -1,22 +1,28 @@
-// Serves one generated remaining-ticket answer of a given size to every POST, for timing the
-// command-line client against curl on the same bytes. Prints the port, then serves until killed.
+// Serves one generated remaining-ticket answer to every POST: of a given size, for timing the
+// command-line client against curl on the same bytes, or of a given number of short trains, for
+// the window's memory with a long answer. Prints the port, then serves until killed.
 //
-//   morvane_answer_server BYTES
+//   morvane_answer_server BYTES | --short-trains N
 
 #include <httplib.h>
 
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "ticket_answer.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: morvane_answer_server BYTES\n";
+  const bool short_trains = argc == 3 && std::string_view(argv[1]) == "--short-trains";
+  if (argc != 2 && !short_trains) {
+    std::cerr << "usage: morvane_answer_server BYTES | --short-trains N\n";
     return 2;
   }
-  const std::string answer = morvane::bench::MakeTicketAnswer(std::strtoull(argv[1], nullptr, 10));
+  const std::string answer =
+      short_trains ? morvane::bench::MakeShortTicketAnswerOfTrains(std::atoi(argv[2]))
+                   : morvane::bench::MakeTicketAnswer(std::strtoull(argv[1], nullptr, 10));
+  if (short_trains) std::cerr << "answer_bytes=" << answer.size() << std::endl;
   httplib::Server server;
   server.Post(".*", [&answer](const httplib::Request&, httplib::Response& response) {
     response.set_content(answer, "text/html; charset=utf-8");
