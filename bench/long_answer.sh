@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The main window's resident memory once a long answer of short trains is shown, against the same
-# window shown before the query (its own baseline, in the same process): for each train count, the
-# answer's size, the growth of the resident set and its ratio to the answer's size, and the peak
-# during the query. The answer comes from morvane_answer_server in its own process. Builds nothing.
+# window shown before the query (its own baseline, in the same process), with the analysis tree
+# expanded (as on a first run) and collapsed: for each train count, the answer's size, the growth
+# of the resident set and its ratio to the answer's size, the growth of anonymous memory alone
+# (without the shared libraries the first request loads, the same for any answer), the peak
+# during the query and the time from the click to the painted window. The answer comes from morvane_answer_server in its own process. Builds nothing.
 #
 #   bench/long_answer.sh [BUILD_DIR] [TRAINS...]     defaults: build/release, 100000 1000000
 set -euo pipefail
@@ -25,7 +27,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-printf 'trains\tanswer_kib\ttree\tshown_kib\tgrowth_kib\tgrowth/answer\tpeak_kib\n'
+printf 'trains\tanswer_kib\ttree\tshown_kib\tgrowth_kib\tgrowth/answer\tanon_growth/answer\tpeak_kib\tquery_ms\n'
 for trains in "${counts[@]}"; do
   mkfifo "$scratch/port"
   "$server" --short-trains "$trains" >"$scratch/port" 2>"$scratch/size" &
@@ -40,7 +42,8 @@ for trains in "${counts[@]}"; do
     value() { sed -n "s/.*\\b$1=\\([0-9-]*\\).*/\\1/p" <<<"$line"; }
     [[ $(value rows) == "$trains" ]] || { echo "the window shows $(value rows) of $trains trains" >&2; exit 1; }
     awk -v t="$trains" -v b="$bytes" -v tree="$tree" -v s="$(value shown_kib)" -v g="$(value growth_kib)" \
-      -v p="$(value peak_kib)" 'BEGIN { printf "%d\t%d\t%s\t%d\t%d\t%.2f\t%d\n", t, b / 1024, tree, s, g, g * 1024 / b, p }'
+      -v a="$(value anon_growth_kib)" -v p="$(value peak_kib)" -v q="$(value query_ms)" \
+      'BEGIN { printf "%d\t%d\t%s\t%d\t%d\t%.2f\t%.2f\t%d\t%d\n", t, b / 1024, tree, s, g, g * 1024 / b, a * 1024 / b, p, q }'
   done
   kill "$server_pid" 2>/dev/null || true
   wait "$server_pid" 2>/dev/null || true

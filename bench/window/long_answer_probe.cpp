@@ -1,7 +1,8 @@
 // The main window's resident memory with a long remaining-ticket answer shown: the window is made
 // and painted, its memory taken, then a query is answered by a server in another process (so
 // that the answer's own bytes count only as far as the window keeps them) and the memory taken
-// again once the list and the tree are painted. Prints one key=value line.
+// again once the list and the tree are painted; also the time from the click to that paint.
+// Prints one key=value line.
 //
 //   morvane_long_answer_probe BASE_URL [--collapsed]
 
@@ -66,6 +67,9 @@ int main(int argc, char* argv[]) {
   long shown_kib = 0;
   long answered_kib = 0;
   long peak_kib = 0;
+  double query_ms = 0;
+  long shown_anon_kib = 0;
+  long answered_anon_kib = 0;
   {
     morvane::RecordingSeams seams(morvane::CivilDate{2026, 12, 18}, directory);
     morvane::TForm1 window(seams.Seams());
@@ -76,11 +80,15 @@ int main(int argc, char* argv[]) {
     Find<QComboBox>(window, "ComboBox3")->setEditText(QString::fromUtf8("上海"));
     Settle(window);
     shown_kib = morvane::bench::StatusKiB("VmRSS");
+    shown_anon_kib = morvane::bench::StatusKiB("RssAnon");
 
+    const double clicked = morvane::bench::Now(CLOCK_MONOTONIC);
     Find<QPushButton>(window, "Button1")->click();
     Settle(window);
+    query_ms = (morvane::bench::Now(CLOCK_MONOTONIC) - clicked) * 1000.0;
     rows = Find<morvane::ReportListView>(window, "ListView1")->RowCount();
     answered_kib = morvane::bench::StatusKiB("VmRSS");
+    answered_anon_kib = morvane::bench::StatusKiB("RssAnon");
     peak_kib = morvane::bench::StatusKiB("VmHWM");
     if (!seams.dialogs.boxes.empty()) {
       std::fprintf(stderr, "morvane_long_answer_probe: the query showed \"%s\"\n",
@@ -89,7 +97,11 @@ int main(int argc, char* argv[]) {
   }
   std::error_code ignored;
   std::filesystem::remove_all(directory, ignored);
-  std::printf("rows=%d expanded=%d shown_kib=%ld answered_kib=%ld growth_kib=%ld peak_kib=%ld\n", rows,
-              expanded ? 1 : 0, shown_kib, answered_kib, answered_kib - shown_kib, peak_kib);
+  // The anonymous growth leaves out the shared libraries the first request loads (libcurl and its
+  // own), which cost the same for any answer.
+  std::printf("rows=%d expanded=%d shown_kib=%ld answered_kib=%ld growth_kib=%ld anon_growth_kib=%ld peak_kib=%ld "
+              "query_ms=%.0f\n",
+              rows, expanded ? 1 : 0, shown_kib, answered_kib, answered_kib - shown_kib,
+              answered_anon_kib - shown_anon_kib, peak_kib, query_ms);
   return rows > 0 ? 0 : 1;
 }

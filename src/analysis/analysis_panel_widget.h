@@ -3,15 +3,60 @@
 // The floating panel that carries the analysis tree. Holding a mouse button on its free area
 // drags it around inside its parent; its hint shows over that free area only.
 
+#include <QAbstractItemModel>
 #include <QFrame>
 #include <QPoint>
+#include <QStringList>
+#include <memory>
+#include <string_view>
+#include <vector>
 
-class QTreeWidgetItem;
+#include "analysis/train_analysis.h"
+#include "lists/text_rows.h"
 
 namespace morvane {
 
 // The number of a tree node's ancestors: 0 for a group, 1 for a category, 2 for a train.
-int NodeLevel(const QTreeWidgetItem* node);
+int NodeLevel(const QModelIndex& node);
+
+// The analysis tree behind its view: groups and categories as captions, trains as the rows of the
+// ticket list they stand for, shown by their captions. Only the nodes on screen ever become
+// QStrings, so that a tree of three million train nodes costs four bytes each here.
+class AnalysisTreeModel final : public QAbstractItemModel {
+  Q_OBJECT
+
+ public:
+  explicit AnalysisTreeModel(QObject* parent);
+
+  // rows: the list rows the train nodes stand for, whose cell 0 is the caption a node shows.
+  void SetTree(std::vector<AnalysisGroup> groups, std::shared_ptr<const TextRows> rows);
+  void Clear();
+
+  // The list row a train node stands for; -1 for a group or category node.
+  int TrainRow(const QModelIndex& node) const;
+  // A train node's caption in working text; empty for the other nodes.
+  std::string_view TrainCaption(const QModelIndex& node) const;
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+  QModelIndex parent(const QModelIndex& child) const override;
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  // A node's internal id names its parent: 0 for none (a group), 1 + g for group g, and
+  // kFirstCategoryId + n for the n-th category counted across the groups.
+  static constexpr quintptr kFirstCategoryId = 1 + 3;
+  const AnalysisCategory* CategoryOfId(quintptr id) const;
+  const AnalysisCategory* CategoryOf(const QModelIndex& node) const;
+
+  std::vector<AnalysisGroup> groups_;
+  std::vector<QString> group_texts_;
+  std::vector<std::vector<QString>> category_texts_;
+  std::vector<quintptr> first_category_id_;  // of each group's category 0
+  std::shared_ptr<const TextRows> rows_ = std::make_shared<const TextRows>();
+};
 
 class AnalysisPanelWidget final : public QFrame {
   Q_OBJECT

@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "analysis/analysis_panel_widget.h"
 #include "analysis/train_analysis.h"
@@ -14,34 +14,13 @@
 
 namespace morvane {
 
-namespace {
-
-// Train nodes are found again by their exact bytes, so each item keeps its working text.
-constexpr int kWorkTextRole = Qt::UserRole;
-
-QTreeWidgetItem* ItemOf(const AnalysisNode& node) {
-  auto* item = new QTreeWidgetItem(QStringList{QtText(node.Text)});
-  item->setData(0, kWorkTextRole, QByteArray::fromStdString(node.Text));
-  QList<QTreeWidgetItem*> children;
-  children.reserve(static_cast<qsizetype>(node.Children.size()));
-  for (const AnalysisNode& child : node.Children) children.push_back(ItemOf(child));
-  // Children are attached before the item joins the tree, which keeps large trees quick to build.
-  item->addChildren(children);
-  return item;
-}
-
-}  // namespace
-
 void TForm1::BuildAnalysisTree() {
-  std::vector<AnalysisRow> rows;
-  rows.reserve(static_cast<std::size_t>(ListView1->RowCount()));
-  for (int row = 0; row < ListView1->RowCount(); ++row) {
-    rows.push_back({ListView1->Caption(row), ListView1->SubItem(row, 2), ListView1->SubItem(row, 3)});
-  }
-  TreeView1->clear();
-  QList<QTreeWidgetItem*> groups;
-  for (const AnalysisNode& group : BuildAnalysisTreeModel(rows)) groups.push_back(ItemOf(group));
-  TreeView1->addTopLevelItems(groups);
+  // The train nodes show the list's own rows: the tree keeps them as long as it shows them.
+  const std::shared_ptr<const TextRows> rows = ListView1->SharedRows();
+  // Caption, then the departure and arrival times: sub-items 2 and 3.
+  std::vector<AnalysisGroup> groups = BuildAnalysisTreeModel(
+      rows->RowCount(), [&rows](std::size_t row) { return AnalysisRow{rows->Cell(row, 0), rows->Cell(row, 3), rows->Cell(row, 4)}; });
+  analysis_tree_->SetTree(std::move(groups), rows);
   ApplyTreeExpansion();
   TreeView1->scrollToTop();  // a new tree opens at its top, not where the old one was scrolled
 }
@@ -60,15 +39,15 @@ void TForm1::PlaceAnalysisPanel() {
   Panel1->move((frameGeometry().width() - Panel1->width()) / 2, GroupBox2->y());
 }
 
-void TForm1::TreeView1Change(QTreeWidgetItem* node) {
+void TForm1::TreeView1Change(const QModelIndex& node) {
   // The tree may move to no node at all while it is being emptied.
-  if (node == nullptr) return;
+  if (!node.isValid()) return;
   const QString timetable = QString::fromUtf8("列车时刻查询");
   if (NodeLevel(node) != 2) {
     N32->setText(timetable);
     return;
   }
-  const std::string train = node->data(0, kWorkTextRole).toByteArray().toStdString();
+  const std::string train(analysis_tree_->TrainCaption(node));
   N32->setText(LiteralCaption(QtText(TrainCodeOfCaption(train))) + u' ' + timetable);
 
   for (int row = ListView1->RowCount() - 1; row >= 0; --row) {
@@ -86,15 +65,15 @@ void TForm1::TreeView1Change(QTreeWidgetItem* node) {
 void TForm1::CheckBox1Click() { ApplyTreeExpansion(); }
 
 void TForm1::ChooseVisibleTreeNode() {
-  QTreeWidgetItem* chosen = TreeView1->currentItem();
-  if (chosen == nullptr) return;
+  const QModelIndex chosen = TreeView1->currentIndex();
+  if (!chosen.isValid()) return;
   // A node hidden in a collapsed branch is no longer the tree's choice: as in the Windows tree, the
   // collapsed node that still shows takes it over, through the change handler.
-  QTreeWidgetItem* shown = chosen;
-  for (QTreeWidgetItem* above = chosen->parent(); above != nullptr; above = above->parent()) {
-    if (!above->isExpanded()) shown = above;
+  QModelIndex shown = chosen;
+  for (QModelIndex above = chosen.parent(); above.isValid(); above = above.parent()) {
+    if (!TreeView1->isExpanded(above)) shown = above;
   }
-  if (shown != chosen) TreeView1->setCurrentItem(shown);
+  if (shown != chosen) TreeView1->setCurrentIndex(shown);
 }
 
 void TForm1::Button4Click() { Panel1->hide(); }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
+#include <stdexcept>
 
 #include "web/text_primitives.h"
 
@@ -30,10 +32,10 @@ const Captions& TreeCaptions() {
 }
 
 template <std::size_t N>
-AnalysisNode GroupNode(const WorkText& caption, const std::array<WorkText, N>& categories) {
-  AnalysisNode group{caption, {}};
-  group.Children.reserve(N);
-  for (const WorkText& category : categories) group.Children.push_back(AnalysisNode{category, {}});
+AnalysisGroup GroupNode(const WorkText& caption, const std::array<WorkText, N>& categories) {
+  AnalysisGroup group{caption, {}};
+  group.Categories.reserve(N);
+  for (const WorkText& category : categories) group.Categories.push_back(AnalysisCategory{category, {}});
   return group;
 }
 
@@ -66,22 +68,25 @@ DayPeriod ClassifyPeriod(std::string_view time) {
   return DayPeriod::Evening;
 }
 
-std::vector<AnalysisNode> BuildAnalysisTreeModel(const std::vector<AnalysisRow>& rows) {
+std::vector<AnalysisGroup> BuildAnalysisTreeModel(std::size_t row_count,
+                                                  const std::function<AnalysisRow(std::size_t)>& row_at) {
+  if (row_count > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many trains for the tree");
   const Captions& captions = TreeCaptions();
-  std::vector<AnalysisNode> tree;
+  std::vector<AnalysisGroup> tree;
   tree.reserve(3);
   tree.push_back(GroupNode(captions.ByClass, captions.Classes));
   tree.push_back(GroupNode(captions.ByDeparture, captions.Departures));
   tree.push_back(GroupNode(captions.ByArrival, captions.Arrivals));
 
-  std::vector<AnalysisNode>& classes = tree[0].Children;
-  std::vector<AnalysisNode>& departures = tree[1].Children;
-  std::vector<AnalysisNode>& arrivals = tree[2].Children;
-  for (const AnalysisRow& row : rows) {
-    classes[static_cast<std::size_t>(ClassifyTrain(row.Caption))].Children.push_back({row.Caption, {}});
-    departures[static_cast<std::size_t>(ClassifyPeriod(row.DepartureTime))].Children.push_back(
-        {row.Caption, {}});
-    arrivals[static_cast<std::size_t>(ClassifyPeriod(row.ArrivalTime))].Children.push_back({row.Caption, {}});
+  std::vector<AnalysisCategory>& classes = tree[0].Categories;
+  std::vector<AnalysisCategory>& departures = tree[1].Categories;
+  std::vector<AnalysisCategory>& arrivals = tree[2].Categories;
+  for (std::size_t index = 0; index < row_count; ++index) {
+    const AnalysisRow row = row_at(index);
+    const auto train = static_cast<std::uint32_t>(index);
+    classes[static_cast<std::size_t>(ClassifyTrain(row.Caption))].Rows.push_back(train);
+    departures[static_cast<std::size_t>(ClassifyPeriod(row.DepartureTime))].Rows.push_back(train);
+    arrivals[static_cast<std::size_t>(ClassifyPeriod(row.ArrivalTime))].Rows.push_back(train);
   }
   return tree;
 }

@@ -18,7 +18,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QWindow>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -325,10 +325,14 @@ void TForm1::BuildAnalysisPanel(QWidget* client) {
 
   GroupBox6 = Named(new QGroupBox(Text("车次分析"), Panel1), "GroupBox6");
   GroupBox6->setGeometry(8, 8, 249, 313);
-  TreeView1 = Named(new QTreeWidget(GroupBox6), "TreeView1");
+  TreeView1 = Named(new QTreeView(GroupBox6), "TreeView1");
+  analysis_tree_ = new AnalysisTreeModel(TreeView1);
+  TreeView1->setModel(analysis_tree_);
   TreeView1->setHeaderHidden(true);
-  TreeView1->setColumnCount(1);
   TreeView1->setIndentation(19);
+  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Every node is one line of text: the view then lays out a tree of millions of nodes quickly.
+  TreeView1->setUniformRowHeights(true);
   TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* tree_layout = new QVBoxLayout(GroupBox6);
   tree_layout->setContentsMargins(2, 2, 2, 2);
@@ -420,11 +424,11 @@ void TForm1::ConnectHandlers() {
   // A right click opens the tree's menu for the train chosen before; it chooses no node.
   TreeView1->viewport()->installEventFilter(this);
 
-  connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* current) { Run([this, current] { TreeView1Change(current); }); });
+  connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { Run([this, current] { TreeView1Change(current); }); });
   connect(TreeView1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu4->popup(TreeView1->viewport()->mapToGlobal(at)); });
-  connect(TreeView1, &QTreeWidget::itemCollapsed, this, [this] { Run([this] { ChooseVisibleTreeNode(); }); });
+  connect(TreeView1, &QTreeView::collapsed, this, [this] { Run([this] { ChooseVisibleTreeNode(); }); });
   connect(CheckBox1, &QCheckBox::toggled, this, [this] { Run([this] { CheckBox1Click(); }); });
   connect(Button4, &QPushButton::clicked, this, [this] { Run([this] { Button4Click(); }); });
   connect(N29, &QAction::triggered, this, [this] { Run([this] { N29Click(); }); });
@@ -581,7 +585,7 @@ void TForm1::FormCreate() {
 
 void TForm1::ListView1SelectItem(int row) {
   Query.SelectedTrainIndex = row;
-  const std::string& caption = ListView1->Caption(row);
+  const std::string_view caption = ListView1->Caption(row);
   StatusPanel0->setText(QtText(caption));
   N30->setText(LiteralCaption(QtText(TrainCodeOfCaption(caption))) + Text(" 列车时刻查询"));
 }

@@ -25,12 +25,13 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QStatusBar;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 
 namespace morvane {
 
 class AnalysisPanelWidget;
+class AnalysisTreeModel;
 class OuterFrameFit;
 class TForm2;
 class ReportListView;
@@ -103,7 +104,7 @@ class TForm1 final : public QMainWindow {
   // The analysis panel.
   void BuildAnalysisTree();
   void PlaceAnalysisPanel();
-  void TreeView1Change(QTreeWidgetItem* node);
+  void TreeView1Change(const QModelIndex& node);
   void CheckBox1Click();
   void Button4Click();
   void N29Click();
@@ -170,7 +171,8 @@ class TForm1 final : public QMainWindow {
   // Analysis panel.
   AnalysisPanelWidget* Panel1 = nullptr;
   QGroupBox* GroupBox6 = nullptr;
-  QTreeWidget* TreeView1 = nullptr;
+  QTreeView* TreeView1 = nullptr;
+  AnalysisTreeModel* analysis_tree_ = nullptr;  // TreeView1's model
   QCheckBox* CheckBox1 = nullptr;
   QPushButton* Button4 = nullptr;
 

@@ -13,17 +13,14 @@
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 
 #include "platform/qt_text.h"
 
 namespace morvane {
 
 namespace {
-
-const std::string& EmptyText() {
-  static const std::string empty;
-  return empty;
-}
 
 // Row numbers touched by a selection change, ascending, each once.
 std::vector<int> RowsOf(const QItemSelection& selection) {
@@ -81,7 +78,7 @@ ReportListModel::ReportListModel(QStringList captions, QString hint, QObject* pa
     : QAbstractTableModel(parent), captions_(std::move(captions)), hint_(std::move(hint)) {}
 
 int ReportListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+  return parent.isValid() ? 0 : static_cast<int>(rows_->RowCount());
 }
 
 int ReportListModel::columnCount(const QModelIndex& parent) const {
@@ -92,10 +89,8 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   if (role == Qt::ToolTipRole) return hint_;
   if (role != Qt::DisplayRole) return {};
-  const ReportRow& row = rows_[static_cast<std::size_t>(index.row())];
-  const auto column = static_cast<std::size_t>(index.column());
   // Converted on demand: only the visible cells are ever asked for.
-  return column < row.size() ? QtText(row[column]) : QString();
+  return QtText(rows_->Cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column())));
 }
 
 QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -109,9 +104,13 @@ Qt::ItemFlags ReportListModel::flags(const QModelIndex& index) const {
   return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-void ReportListModel::SetRows(std::vector<ReportRow> rows) {
+void ReportListModel::SetRows(TextRows rows) {
+  // A list holds at most what a row number can count.
+  if (rows.RowCount() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    throw std::length_error("too many rows for one list");
+  }
   beginResetModel();
-  rows_ = std::move(rows);
+  rows_ = std::make_shared<const TextRows>(std::move(rows));
   endResetModel();
 }
 
@@ -160,27 +159,21 @@ ReportListView::ReportListView(const std::vector<ReportColumn>& columns, bool mu
 
 int ReportListView::RowCount() const { return model_->rowCount(); }
 
-const ReportRow& ReportListView::Row(int row) const {
-  return model_->Rows()[static_cast<std::size_t>(row)];
+std::string_view ReportListView::Caption(int row) const { return SubItem(row, -1); }
+
+std::string_view ReportListView::SubItem(int row, int sub_item) const {
+  if (row < 0 || sub_item < -1) return {};
+  return Rows().Cell(static_cast<std::size_t>(row), static_cast<std::size_t>(sub_item + 1));
 }
 
-const std::string& ReportListView::Caption(int row) const { return SubItem(row, -1); }
-
-const std::string& ReportListView::SubItem(int row, int sub_item) const {
-  if (row < 0 || row >= RowCount()) return EmptyText();
-  const ReportRow& cells = Row(row);
-  const auto cell = static_cast<std::size_t>(sub_item + 1);
-  return cell < cells.size() ? cells[cell] : EmptyText();
-}
-
-void ReportListView::SetRows(std::vector<ReportRow> rows) {
+void ReportListView::SetRows(TextRows rows) {
   hot_row_ = -1;
   quiet_ = true;
   model_->SetRows(std::move(rows));
   quiet_ = false;
 }
 
-void ReportListView::Clear() { SetRows({}); }
+void ReportListView::Clear() { SetRows(TextRows()); }
 
 bool ReportListView::IsRowSelected(int row) const {
   return selectionModel()->isRowSelected(row, QModelIndex());
@@ -203,10 +196,10 @@ void ReportListView::SelectAllRows() {
   by_program_ = false;
 }
 
-std::vector<const ReportRow*> ReportListView::SelectedRows() const {
-  std::vector<const ReportRow*> rows;
+std::vector<std::size_t> ReportListView::SelectedRows() const {
+  std::vector<std::size_t> rows;
   for (int row = 0; row < RowCount(); ++row) {
-    if (IsRowSelected(row)) rows.push_back(&Row(row));
+    if (IsRowSelected(row)) rows.push_back(static_cast<std::size_t>(row));
   }
   return rows;
 }

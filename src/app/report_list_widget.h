@@ -1,13 +1,17 @@
 #pragma once
 
 // A report-style list: captioned columns, rows of a caption and sub-items in working text, grid
-// lines and whole-row selection. A model keeps tens of thousands of rows cheap to fill.
+// lines and whole-row selection. The rows stay in one block of text behind a model, so that a
+// million rows cost about the answer they came from and only the cells on screen become QStrings.
 
 #include <QAbstractTableModel>
 #include <QStringList>
 #include <QTableView>
-#include <string>
+#include <memory>
+#include <string_view>
 #include <vector>
+
+#include "lists/text_rows.h"
 
 class QMenu;
 
@@ -17,9 +21,6 @@ struct ReportColumn {
   QString caption;
   int width;
 };
-
-// Cell 0 of a row is its caption, cell i + 1 its sub-item i.
-using ReportRow = std::vector<std::string>;
 
 class ReportListModel final : public QAbstractTableModel {
   Q_OBJECT
@@ -33,13 +34,16 @@ class ReportListModel final : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  void SetRows(std::vector<ReportRow> rows);
-  const std::vector<ReportRow>& Rows() const { return rows_; }
+  // Cell 0 of a row is its caption, cell i + 1 its sub-item i.
+  void SetRows(TextRows rows);
+  const TextRows& Rows() const { return *rows_; }
+  // The rows as they are now, for a view that shows them alongside; a later SetRows leaves them be.
+  std::shared_ptr<const TextRows> SharedRows() const { return rows_; }
 
  private:
   QStringList captions_;
   QString hint_;
-  std::vector<ReportRow> rows_;
+  std::shared_ptr<const TextRows> rows_ = std::make_shared<const TextRows>();
 };
 
 class ReportListView final : public QTableView {
@@ -50,13 +54,14 @@ class ReportListView final : public QTableView {
                  QWidget* parent);
 
   int RowCount() const;
-  // The empty text for a cell the row does not have.
-  const std::string& Caption(int row) const;
-  const std::string& SubItem(int row, int sub_item) const;
-  const ReportRow& Row(int row) const;
+  // The empty text for a cell the row does not have; valid until the rows are replaced.
+  std::string_view Caption(int row) const;
+  std::string_view SubItem(int row, int sub_item) const;
+  const TextRows& Rows() const { return model_->Rows(); }
+  std::shared_ptr<const TextRows> SharedRows() const { return model_->SharedRows(); }
 
   // Replaces every row; neither call reports selection changes.
-  void SetRows(std::vector<ReportRow> rows);
+  void SetRows(TextRows rows);
   void Clear();
 
   bool IsRowSelected(int row) const;
@@ -66,7 +71,7 @@ class ReportListView final : public QTableView {
   // the scrolling changes.
   void SelectAllRows();
   // The selected rows in list order, whatever order they were selected in.
-  std::vector<const ReportRow*> SelectedRows() const;
+  std::vector<std::size_t> SelectedRows() const;
   // Moves the keyboard cursor to row without changing the selection.
   void SetCurrentRow(int row);
   // Scrolls row into view unless some of it shows already.

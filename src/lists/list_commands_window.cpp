@@ -8,7 +8,7 @@ namespace morvane {
 
 void CopySelectedRows(const ReportListView& list, std::size_t column_count, const QString& header, Dialogs& dialogs,
                       Clipboard& clipboard) {
-  const std::vector<const ReportRow*> rows = list.SelectedRows();
+  const std::vector<std::size_t> rows = list.SelectedRows();
   if (rows.empty()) {
     dialogs.Warning(QString::fromUtf8("请选择复制内容！"));
     return;
@@ -19,7 +19,7 @@ void CopySelectedRows(const ReportListView& list, std::size_t column_count, cons
     captions.push_back(
         WorkTextOf(list.model()->headerData(static_cast<int>(column), Qt::Horizontal, Qt::DisplayRole).toString()));
   }
-  clipboard.SetText(QtText(BuildCopyText(WorkTextOf(header), captions, column_count, rows)));
+  clipboard.SetText(QtText(BuildCopyText(WorkTextOf(header), captions, column_count, list.Rows(), rows)));
 }
 
 }  // namespace morvane

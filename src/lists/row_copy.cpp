@@ -2,24 +2,22 @@
 
 namespace morvane {
 
-namespace {
-
-void AppendLine(std::string& text, const std::vector<std::string>& cells, std::size_t column_count) {
+std::string BuildCopyText(std::string_view header, const std::vector<std::string>& captions,
+                          std::size_t column_count, const TextRows& rows, const std::vector<std::size_t>& chosen) {
+  std::string text = "\r\n";
+  text += header;
   text += "\r\n";
   for (std::size_t column = 0; column < column_count; ++column) {
     if (column > 0) text += '\t';
-    if (column < cells.size()) text += cells[column];
+    if (column < captions.size()) text += captions[column];
   }
-}
-
-}  // namespace
-
-std::string BuildCopyText(std::string_view header, const std::vector<std::string>& captions,
-                          std::size_t column_count, const std::vector<const TStringArray*>& rows) {
-  std::string text = "\r\n";
-  text += header;
-  AppendLine(text, captions, column_count);
-  for (const TStringArray* row : rows) AppendLine(text, *row, column_count);
+  for (std::size_t row : chosen) {
+    text += "\r\n";
+    for (std::size_t column = 0; column < column_count; ++column) {
+      if (column > 0) text += '\t';
+      text += rows.Cell(row, column);
+    }
+  }
   return text;
 }
 

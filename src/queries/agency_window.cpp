@@ -64,10 +64,9 @@ void TForm1::N6Click(QObject* sender) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   ListView3->Clear();
   GroupBox4->setTitle(QString::fromUtf8("代售点"));
-  std::vector<AgencyRow> rows = ParseAgencyAnswer(answer, filter);
-  const std::size_t count = rows.size();
-  ListView3->SetRows(std::move(rows));
-  GroupBox4->setTitle(QtText(AgencyCaption(count)));
+  const std::vector<AgencyRow> rows = ParseAgencyAnswer(answer, filter);
+  ListView3->SetRows(TextRows::Of(rows));
+  GroupBox4->setTitle(QtText(AgencyCaption(rows.size())));
 }
 
 }  // namespace morvane

@@ -1,7 +1,8 @@
 // The fare query of the main window: one row of fares for the selected train.
 
 #include <QAction>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 #include "analysis/analysis_panel_widget.h"
 #include "app/main_window.h"
@@ -34,14 +35,14 @@ class ActionDisabled final {
 void TForm1::N1Click(QObject* sender) {
   if (sender == N25) {
     // From the tree, only for a chosen train node.
-    const QList<QTreeWidgetItem*> chosen = TreeView1->selectedItems();
+    const QModelIndexList chosen = TreeView1->selectionModel()->selectedIndexes();
     if (chosen.isEmpty() || NodeLevel(chosen.front()) != 2) return;
   }
   ListView2->Clear();
   const int row = Query.SelectedTrainIndex;
   if (row == -1) return;
-  const std::string train_code = ListView1->SubItem(row, kTrainCodeSubItem);
-  const std::string train_title = ListView1->Caption(row);
+  const std::string train_code(ListView1->SubItem(row, kTrainCodeSubItem));
+  const std::string train_title(ListView1->Caption(row));
 
   const std::string body = BuildFareBody(Query.QueryMonth, Query.QueryDay, Query.FromStationEncoded,
                                          Query.ToStationEncoded, train_code);
@@ -62,7 +63,7 @@ void TForm1::N1Click(QObject* sender) {
     seams_.dialogs.Warning(QString::fromUtf8("获取数据失败！"));
     return;
   }
-  ListView2->SetRows({FareRowOf(train_title, *cells)});
+  ListView2->SetRows(TextRows{FareRowOf(train_title, *cells)});
 }
 
 }  // namespace morvane

@@ -5,13 +5,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTimer>
 
 #include "analysis/analysis_panel_widget.h"
 #include "app/main_window.h"
 #include "app/query_dates.h"
 #include "app/report_list_widget.h"
 #include "platform/disabled_control.h"
+#include "platform/freed_memory.h"
 #include "platform/qt_text.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/ticket_service.h"
@@ -22,8 +23,8 @@ namespace {
 
 // Caption and sub-items of a list row: cells 2 to 16 as the service wrote them, then the train code.
 // The parser gives every row at least 18 cells.
-ReportRow ListRowOf(RemainingTicketCells cells) {
-  return ReportRow(cells.begin() + kFirstShownCell, cells.begin() + kTrainCodeCell + 1);
+RemainingTicketCells ListRowOf(RemainingTicketCells cells) {
+  return cells.subspan(kFirstShownCell, kTrainCodeCell + 1 - kFirstShownCell);
 }
 
 }  // namespace
@@ -44,7 +45,7 @@ void TForm1::Button1Click() {
   StatusPanel0->clear();
   // Nothing on screen may describe rows that are gone, whatever this query's outcome.
   GroupBox2->setTitle(Text("余票信息"));
-  TreeView1->clear();
+  analysis_tree_->Clear();
   Panel1->hide();
 
   const int day_item = ComboBox1->currentIndex();
@@ -87,6 +88,8 @@ void TForm1::Button1Click() {
     return;
   }
   disabled.Enable();
+  // Once this handler has ended and the answer's buffers are gone.
+  QTimer::singleShot(0, this, [] { ReturnFreedMemoryToSystem(); });
   TrimBlanksInPlace(answer);
   if (answer == kRefusedAnswer) {
     seams_.dialogs.Warning(Text("获取数据失败！"));
@@ -94,9 +97,9 @@ void TForm1::Button1Click() {
   }
 
   // Rows go straight from the answer's buffer into the list's own rows.
-  std::vector<ReportRow> rows;
+  TextRows rows;
   const RemainingTicketScan scan =
-      ScanRemainingTicketAnswer(answer, [&rows](RemainingTicketCells cells) { rows.push_back(ListRowOf(cells)); });
+      ScanRemainingTicketAnswer(answer, [&rows](RemainingTicketCells cells) { rows.AddRow(ListRowOf(cells)); });
   GroupBox2->setTitle(LiteralCaption(QtText(scan.Caption)));
   if (!scan.RowsParsed) return;
   ListView1->SetRows(std::move(rows));

@@ -159,7 +159,7 @@ void TForm2::Button2Click() {
     seams_.dialogs.Warning(Text("没有该趟次数据！"));
     return;
   }
-  ListView1->SetRows(std::move(*rows));
+  ListView1->SetRows(TextRows::Of(*rows));
 }
 
 void TForm2::Button1Click() { close(); }

@@ -60,56 +60,69 @@ INSTANTIATE_TEST_SUITE_P(
                       // Bytes compare unsigned: a GBK lead byte sorts after every digit.
                       PeriodCase{"1\xB5\xE3", DayPeriod::Evening}));
 
-std::vector<std::string> Texts(const std::vector<AnalysisNode>& nodes) {
+template <typename Node>
+std::vector<std::string> Texts(const std::vector<Node>& nodes) {
   std::vector<std::string> texts;
-  for (const AnalysisNode& node : nodes) texts.push_back(Utf8FromAnsi(node.Text));
+  for (const Node& node : nodes) texts.push_back(Utf8FromAnsi(node.Text));
   return texts;
 }
 
 using Strings = std::vector<std::string>;
 
-// Children of every category, as UTF-8, keyed by group index and category index.
-std::vector<std::vector<Strings>> TrainsByCategory(const std::vector<AnalysisNode>& tree) {
+// A ticket-list row as the tree reads it, in UTF-8.
+struct Row {
+  std::string caption;
+  std::string departure;
+  std::string arrival;
+};
+
+std::vector<AnalysisGroup> BuildTree(const std::vector<Row>& rows) {
+  std::vector<std::string> captions;
+  for (const Row& row : rows) captions.push_back(AnsiFromUtf8(row.caption));
+  return BuildAnalysisTreeModel(rows.size(), [&](std::size_t index) {
+    return AnalysisRow{captions[index], rows[index].departure, rows[index].arrival};
+  });
+}
+
+// The train nodes of every category, as their rows' captions, keyed by group index and category
+// index.
+std::vector<std::vector<Strings>> TrainsByCategory(const std::vector<Row>& rows) {
   std::vector<std::vector<Strings>> result;
-  for (const AnalysisNode& group : tree) {
+  for (const AnalysisGroup& group : BuildTree(rows)) {
     std::vector<Strings>& categories = result.emplace_back();
-    for (const AnalysisNode& category : group.Children) {
-      categories.push_back(Texts(category.Children));
-      for (const AnalysisNode& train : category.Children) EXPECT_TRUE(train.Children.empty());
+    for (const AnalysisCategory& category : group.Categories) {
+      Strings& trains = categories.emplace_back();
+      for (std::uint32_t row : category.Rows) trains.push_back(rows.at(row).caption);
     }
   }
   return result;
 }
 
 TEST(BuildAnalysisTreeModelTest, EmptyInputGivesAllGroupsAndCategories) {
-  const std::vector<AnalysisNode> tree = BuildAnalysisTreeModel({});
+  const std::vector<AnalysisGroup> tree = BuildTree({});
   EXPECT_EQ(Texts(tree), (Strings{"按等级分类", "按发车时间分类", "按到站时间分类"}));
   ASSERT_EQ(tree.size(), 3u);
-  EXPECT_EQ(Texts(tree[0].Children), (Strings{"高铁", "动车", "直特", "特快", "快速", "普快"}));
-  EXPECT_EQ(Texts(tree[1].Children), (Strings{"上午发车", "下午发车", "晚上发车"}));
-  EXPECT_EQ(Texts(tree[2].Children), (Strings{"上午到站", "下午到站", "晚上到站"}));
-  for (const auto& group : TrainsByCategory(tree)) {
+  EXPECT_EQ(Texts(tree[0].Categories), (Strings{"高铁", "动车", "直特", "特快", "快速", "普快"}));
+  EXPECT_EQ(Texts(tree[1].Categories), (Strings{"上午发车", "下午发车", "晚上发车"}));
+  EXPECT_EQ(Texts(tree[2].Categories), (Strings{"上午到站", "下午到站", "晚上到站"}));
+  for (const auto& group : TrainsByCategory({})) {
     for (const Strings& trains : group) EXPECT_TRUE(trains.empty());
   }
 }
 
-AnalysisRow Row(const char* caption, const char* departure, const char* arrival) {
-  return AnalysisRow{AnsiFromUtf8(caption), departure, arrival};
-}
-
 TEST(BuildAnalysisTreeModelTest, OvernightTrainLeavesInEveningArrivesInMorning) {
-  const auto trains = TrainsByCategory(BuildAnalysisTreeModel({Row("T109", "23:10", "07:05")}));
+  const auto trains = TrainsByCategory({{"T109", "23:10", "07:05"}});
   EXPECT_EQ(trains[0][3], Strings{"T109"});
   EXPECT_EQ(trains[1][2], Strings{"T109"});
   EXPECT_EQ(trains[2][0], Strings{"T109"});
 }
 
 TEST(BuildAnalysisTreeModelTest, EveryRowGivesThreeNodesInRowOrder) {
-  const auto trains = TrainsByCategory(BuildAnalysisTreeModel({
-      Row("K1(北京-上海)", "08:00", "20:00"),
-      Row("G7", "13:00", "15:30"),
-      Row("K3", "09:15", "--"),
-  }));
+  const auto trains = TrainsByCategory({
+      {"K1(北京-上海)", "08:00", "20:00"},
+      {"G7", "13:00", "15:30"},
+      {"K3", "09:15", "--"},
+  });
   const std::vector<std::vector<Strings>> expected{
       {{"G7"}, {}, {}, {}, {"K1(北京-上海)", "K3"}, {}},
       {{"K1(北京-上海)", "K3"}, {"G7"}, {}},
@@ -119,8 +132,7 @@ TEST(BuildAnalysisTreeModelTest, EveryRowGivesThreeNodesInRowOrder) {
 }
 
 TEST(BuildAnalysisTreeModelTest, RepeatedCaptionsStayAsSeparateNodes) {
-  const auto trains = TrainsByCategory(
-      BuildAnalysisTreeModel({Row("D301", "07:00", "12:00"), Row("D301", "07:00", "12:00")}));
+  const auto trains = TrainsByCategory({{"D301", "07:00", "12:00"}, {"D301", "07:00", "12:00"}});
   EXPECT_EQ(trains[0][1], (Strings{"D301", "D301"}));
   EXPECT_EQ(trains[1][0], (Strings{"D301", "D301"}));
   EXPECT_EQ(trains[2][1], (Strings{"D301", "D301"}));

@@ -9,8 +9,8 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QToolTip>
-#include <QTreeWidget>
 
+#include "analysis/analysis_panel_widget.h"
 #include "main_window_fixture.h"
 
 namespace morvane::test {
@@ -25,12 +25,9 @@ class TicketListTest : public MainWindowTest {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, cell.center());
   }
 
-  QTreeWidget* Tree() const { return Find<QTreeWidget>("TreeView1"); }
-
-  void ClickNode(QTreeWidgetItem* node) {
-    Tree()->scrollToItem(node);
-    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      Tree()->visualItemRect(node).center());
+  void ClickNode(const QModelIndex& node) {
+    Tree()->scrollTo(node);
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, Tree()->visualRect(node).center());
   }
 
   std::vector<int> SelectedRows() const {
@@ -63,7 +60,7 @@ TEST_F(TicketListTest, AmpersandsShowInTheCaptionsAsTheyStand) {
   QueryWithAnswer(TicketPage("a&b", {{"K1&trainCode=EVIL(甲-乙)"}}));
   ClickRow(0);
   EXPECT_EQ(Action("N30")->iconText(), U("K1&trainCode=EVIL 列车时刻查询"));
-  Tree()->setCurrentItem(Tree()->topLevelItem(0)->child(4)->child(0));
+  Tree()->setCurrentIndex(Node(0, 4, 0));
   EXPECT_EQ(Action("N32")->iconText(), U("K1&trainCode=EVIL 列车时刻查询"));
   EXPECT_EQ(Find<QGroupBox>("GroupBox2")->title(), U("a&&b"));  // the group box's literal "&"
 
@@ -119,48 +116,55 @@ TEST_F(TicketListTest, TreeGroupsEveryTrainThreeWays) {
       {"按发车时间分类", {{"上午发车", {g7}}, {"下午发车", {local}}, {"晚上发车", {k101}}}},
       {"按到站时间分类", {{"上午到站", {k101}}, {"下午到站", {g7, local}}, {"晚上到站", {}}}},
   };
-  QTreeWidget* tree = Tree();
-  ASSERT_EQ(tree->topLevelItemCount(), 3);
+  const QAbstractItemModel* tree = Tree()->model();
+  ASSERT_EQ(tree->rowCount(), 3);
   int train_nodes = 0;
   for (int g = 0; g < 3; ++g) {
-    const QTreeWidgetItem* group = tree->topLevelItem(g);
-    EXPECT_EQ(group->text(0), U(expected[g].first));
-    ASSERT_EQ(group->childCount(), static_cast<int>(expected[g].second.size()));
-    for (int c = 0; c < group->childCount(); ++c) {
-      const QTreeWidgetItem* category = group->child(c);
-      EXPECT_EQ(category->text(0), U(expected[g].second[c].first));
+    const QModelIndex group = tree->index(g, 0);
+    EXPECT_EQ(group.data().toString(), U(expected[g].first));
+    ASSERT_EQ(tree->rowCount(group), static_cast<int>(expected[g].second.size()));
+    for (int c = 0; c < tree->rowCount(group); ++c) {
+      const QModelIndex category = tree->index(c, 0, group);
+      EXPECT_EQ(category.data().toString(), U(expected[g].second[c].first));
       QStringList trains;
-      for (int t = 0; t < category->childCount(); ++t) trains << category->child(t)->text(0);
-      EXPECT_EQ(trains, expected[g].second[c].second) << category->text(0).toStdString();
-      train_nodes += category->childCount();
+      for (int t = 0; t < tree->rowCount(category); ++t) {
+        const QModelIndex train = tree->index(t, 0, category);
+        trains << train.data().toString();
+        EXPECT_EQ(tree->rowCount(train), 0);
+        EXPECT_EQ(train.parent(), category);
+      }
+      EXPECT_EQ(trains, expected[g].second[c].second) << category.data().toString().toStdString();
+      EXPECT_EQ(category.parent(), group);
+      train_nodes += tree->rowCount(category);
     }
   }
   EXPECT_EQ(train_nodes, 9);
 }
 
-bool AllExpanded(const QTreeWidgetItem* item) {
-  if (item->childCount() > 0 && !item->isExpanded()) return false;
-  for (int i = 0; i < item->childCount(); ++i) {
-    if (!AllExpanded(item->child(i))) return false;
+bool AllExpanded(const QTreeView& view, const QModelIndex& node) {
+  const QAbstractItemModel* model = view.model();
+  if (model->rowCount(node) > 0 && !view.isExpanded(node)) return false;
+  for (int i = 0; i < model->rowCount(node); ++i) {
+    if (!AllExpanded(view, model->index(i, 0, node))) return false;
   }
   return true;
 }
 
 TEST_F(TicketListTest, ExpandSwitchOpensAndClosesEveryNode) {
   QueryWithAnswer(TicketPage("c", ThreeTrains()));
-  QTreeWidget* tree = Tree();
+  const QTreeView& tree = *Tree();
   auto* expand = Find<QCheckBox>("CheckBox1");
   ASSERT_FALSE(expand->isChecked());
-  for (int g = 0; g < 3; ++g) EXPECT_FALSE(tree->topLevelItem(g)->isExpanded());
+  for (int g = 0; g < 3; ++g) EXPECT_FALSE(tree.isExpanded(Node(g)));
 
   QTest::mouseClick(expand, Qt::LeftButton);
-  for (int g = 0; g < 3; ++g) EXPECT_TRUE(AllExpanded(tree->topLevelItem(g)));
+  for (int g = 0; g < 3; ++g) EXPECT_TRUE(AllExpanded(tree, Node(g)));
 
   QueryWithAnswer(TicketPage("c", ThreeTrains()));  // a rebuilt tree follows the switch
-  for (int g = 0; g < 3; ++g) EXPECT_TRUE(AllExpanded(tree->topLevelItem(g)));
+  for (int g = 0; g < 3; ++g) EXPECT_TRUE(AllExpanded(tree, Node(g)));
 
   QTest::mouseClick(expand, Qt::LeftButton);
-  for (int g = 0; g < 3; ++g) EXPECT_FALSE(tree->topLevelItem(g)->isExpanded());
+  for (int g = 0; g < 3; ++g) EXPECT_FALSE(tree.isExpanded(Node(g)));
 }
 
 class TreeChoiceTest : public TicketListTest {
@@ -173,13 +177,10 @@ class TreeChoiceTest : public TicketListTest {
     ClickRow(1);
   }
 
-  QTreeWidgetItem* Category(int group, int category) const {
-    return Tree()->topLevelItem(group)->child(category);
-  }
 };
 
 TEST_F(TreeChoiceTest, ChoosingATrainSelectsEveryRowOfItAndTheTopmostLast) {
-  ClickNode(Category(0, 4)->child(1));  // 快速, the second K1 node
+  ClickNode(Node(0, 4, 1));  // 快速, the second K1 node
   EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
   EXPECT_EQ(Selected(), 0);
   EXPECT_EQ(Status(), U("K1(甲-乙)"));
@@ -189,18 +190,18 @@ TEST_F(TreeChoiceTest, ChoosingATrainSelectsEveryRowOfItAndTheTopmostLast) {
 }
 
 TEST_F(TreeChoiceTest, ChoosingACategoryOnlyResetsTheTimetableItem) {
-  ClickNode(Category(0, 4)->child(0));
-  ClickNode(Category(1, 0));  // 上午发车
+  ClickNode(Node(0, 4, 0));
+  ClickNode(Node(1, 0));  // 上午发车
   EXPECT_EQ(Action("N32")->text(), U("列车时刻查询"));
   EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
   EXPECT_EQ(Selected(), 0);
 }
 
 TEST_F(TreeChoiceTest, RightClickOpensTheMenuForTheTrainChosenBefore) {
-  ClickNode(Category(0, 4)->child(0));  // K1
-  QTreeWidgetItem* other = Category(0, 3)->child(0);  // T109
-  Tree()->scrollToItem(other);
-  const QPoint at = Tree()->visualItemRect(other).center();
+  ClickNode(Node(0, 4, 0));  // K1
+  const QModelIndex other = Node(0, 3, 0);  // T109
+  Tree()->scrollTo(other);
+  const QPoint at = Tree()->visualRect(other).center();
   QTest::mouseClick(Tree()->viewport(), Qt::RightButton, Qt::NoModifier, at);
   // What the window system sends after a right press.
   QContextMenuEvent context(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
@@ -209,14 +210,14 @@ TEST_F(TreeChoiceTest, RightClickOpensTheMenuForTheTrainChosenBefore) {
   auto* menu = Find<QMenu>("PopupMenu4");
   EXPECT_TRUE(menu->isVisible());
   menu->hide();
-  EXPECT_EQ(Tree()->currentItem(), Category(0, 4)->child(0));
+  EXPECT_EQ(Tree()->currentIndex(), Node(0, 4, 0));
   EXPECT_EQ(Selected(), 0);
   EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
   EXPECT_EQ(Action("N32")->text(), U("K1 列车时刻查询"));
 }
 
 TEST_F(TreeChoiceTest, KeyboardGoesOnFromTheChosenTrain) {
-  ClickNode(Category(0, 4)->child(0));  // K1: rows 0 and 2, after row 1 was clicked
+  ClickNode(Node(0, 4, 0));  // K1: rows 0 and 2, after row 1 was clicked
   QTest::keyClick(List("ListView1"), Qt::Key_Down);
   EXPECT_EQ(SelectedRows(), std::vector<int>{1});
   EXPECT_EQ(Selected(), 1);
@@ -234,21 +235,21 @@ class HiddenChoiceTest : public TreeChoiceTest, public ::testing::WithParamInter
 // A chosen train hidden by a collapse no longer counts as the tree's choice: the fare command
 // asks nothing and the timetable item loses the train's code; the ticket list keeps its rows.
 TEST_P(HiddenChoiceTest, CollapsedTrainIsNoLongerChosen) {
-  QTreeWidgetItem* train = Category(0, 4)->child(0);  // K1
+  const QModelIndex train = Node(0, 4, 0);  // K1
   ClickNode(train);
   ASSERT_EQ(Action("N32")->text(), U("K1 列车时刻查询"));
   switch (GetParam().collapse) {
     case Collapse::kGroup:
-      Tree()->collapseItem(Tree()->topLevelItem(0));
+      Tree()->collapse(Node(0));
       break;
     case Collapse::kCategory:
-      Tree()->collapseItem(Category(0, 4));
+      Tree()->collapse(Node(0, 4));
       break;
     case Collapse::kExpandSwitch:
       QTest::mouseClick(Find<QCheckBox>("CheckBox1"), Qt::LeftButton);
       break;
   }
-  ASSERT_FALSE(Tree()->selectedItems().contains(train));
+  ASSERT_FALSE(Tree()->selectionModel()->isSelected(train));
   EXPECT_EQ(Action("N32")->text(), U("列车时刻查询"));
   Action("N25")->trigger();
   EXPECT_EQ(server_.Requests().size(), 1u);  // only the ticket query
@@ -317,8 +318,7 @@ TEST_F(TicketListTest, ChoosingATrainScrollsOnlyForARowOutOfSight) {
   ASSERT_GT(list->rowViewportPosition(partly_visible) + list->rowHeight(0), list->viewport()->height());
 
   const auto choose = [this](int row) {
-    QTreeWidgetItem* fast = Tree()->topLevelItem(0)->child(4);  // 快速: every K train in list order
-    Tree()->setCurrentItem(fast->child(row));
+    Tree()->setCurrentIndex(Node(0, 4, row));  // 快速: every K train in list order
   };
   choose(partly_visible);
   EXPECT_EQ(Selected(), partly_visible);
@@ -331,9 +331,9 @@ TEST_F(TicketListTest, ChoosingATrainScrollsOnlyForARowOutOfSight) {
 }
 
 TEST_F(TreeChoiceTest, EmptyingTheTreeWithANodeChosenDoesNotFail) {
-  ClickNode(Category(0, 4)->child(0));
-  Tree()->clear();
-  form_->TreeView1Change(nullptr);
+  ClickNode(Node(0, 4, 0));
+  qobject_cast<AnalysisTreeModel*>(Tree()->model())->Clear();
+  form_->TreeView1Change(QModelIndex());
   EXPECT_TRUE(seams_.dialogs.boxes.empty());
 }
 
@@ -346,7 +346,7 @@ TEST_F(TicketListTest, CloseButtonHidesThePanelAndTheMenuShowsItInPlace) {
   Action("N29")->trigger();
   EXPECT_TRUE(panel->isVisible());
   EXPECT_EQ(panel->pos(), QPoint(40, 100));
-  EXPECT_EQ(Tree()->topLevelItemCount(), 3);
+  EXPECT_EQ(Tree()->model()->rowCount(), 3);
 }
 
 TEST_F(TicketListTest, PanelIsDraggedOnItsFreeAreaWithinTheWindow) {

@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <sstream>
 
@@ -152,14 +152,14 @@ TEST_P(ChoiceAfterSelectAllTest, FareQueryAsksForTheChosenRow) {
     QTest::keyClick(list, Qt::Key_Down);
   }
   const int chosen = GetParam().chosen;
-  ASSERT_EQ(list->SelectedRows(), std::vector<const ReportRow*>{&list->Row(chosen)});
+  ASSERT_EQ(list->SelectedRows(), std::vector<std::size_t>{static_cast<std::size_t>(chosen)});
   EXPECT_EQ(form_->QueryState().SelectedTrainIndex, chosen);
   EXPECT_EQ(Find<QLabel>("StatusPanel0")->text(), Cell("ListView1", chosen, 0));
 
   server_.Enqueue({MakeReply(FarePage())});
   Action("N1")->trigger();
   ASSERT_EQ(server_.Requests().size(), 2u);
-  EXPECT_NE(BodyOf(server_.Requests()[1]).find("&trainCode=" + list->SubItem(chosen, 14) + "&"), std::string::npos)
+  EXPECT_NE(BodyOf(server_.Requests()[1]).find("&trainCode=" + std::string(list->SubItem(chosen, 14)) + "&"), std::string::npos)
       << BodyOf(server_.Requests()[1]);
 }
 
@@ -176,15 +176,15 @@ TEST_F(FareAgencyTest, TreeItemAsksOnlyForAChosenTrainNode) {
   Action("N1")->trigger();
   ASSERT_EQ(List("ListView2")->RowCount(), 1);
 
-  auto* tree = Find<QTreeWidget>("TreeView1");
+  QTreeView* tree = Tree();
   tree->clearSelection();
   Action("N25")->trigger();  // no node: nothing at all, the row stays
-  tree->setCurrentItem(tree->topLevelItem(0)->child(4));  // the category 快速
+  tree->setCurrentIndex(Node(0, 4));  // the category 快速
   Action("N25")->trigger();
   EXPECT_EQ(List("ListView2")->RowCount(), 1);
   EXPECT_EQ(server_.Requests().size(), 2u);
 
-  tree->setCurrentItem(tree->topLevelItem(0)->child(4)->child(0));  // the train K101
+  tree->setCurrentIndex(Node(0, 4, 0));  // the train K101
   server_.Enqueue({MakeReply(FarePage("t"))});
   Action("N25")->trigger();
   ASSERT_EQ(server_.Requests().size(), 3u);

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,17 @@ class MainWindowTest : public ::testing::Test {
   }
   QAction* Action(const char* name) const { return Find<QAction>(name); }
   ReportListView* List(const char* name) const { return Find<ReportListView>(name); }
+  QTreeView* Tree() const { return Find<QTreeView>("TreeView1"); }
+
+  // A node of the analysis tree: group g, its category c, that category's train t.
+  QModelIndex Node(int g, int c = -1, int t = -1) const {
+    const QAbstractItemModel* model = Tree()->model();
+    QModelIndex node = model->index(g, 0);
+    if (c >= 0) node = model->index(c, 0, node);
+    if (t >= 0) node = model->index(t, 0, node);
+    EXPECT_TRUE(node.isValid()) << g << "," << c << "," << t;
+    return node;
+  }
 
   QString Cell(const char* list, int row, int column) const {
     const QAbstractItemModel* model = List(list)->model();

@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "main_window_fixture.h"
 
@@ -63,7 +63,7 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesAndCaptions) {
                            "ComboBox3", "ComboBox4", "ComboBox5", "Edit1", "TreeView1", "StatusBar1"}) {
     EXPECT_NE(form_->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
   }
-  EXPECT_EQ(Find<QTreeWidget>("TreeView1")->indentation(), 19);
+  EXPECT_EQ(Tree()->indentation(), 19);
   EXPECT_EQ(Find<QWidget>("Panel1")->size(), QSize(265, 385));
   EXPECT_EQ(Find<QWidget>("Panel1")->toolTip(), U("按住左键可以拖动"));
 }

@@ -2,7 +2,7 @@
 
 #include <QGroupBox>
 #include <QLabel>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "demo_service/demo_service.h"
 #include "main_window_fixture.h"
@@ -147,7 +147,7 @@ TEST_P(FailedQueryTest, ReportsTheFailureAndLeavesTheListsEmpty) {
   // Nothing on screen describes the rows that are gone.
   EXPECT_EQ(Find<QGroupBox>("GroupBox2")->title(), U("余票信息"));
   EXPECT_FALSE(Find<QWidget>("Panel1")->isVisible());
-  EXPECT_EQ(Find<QTreeWidget>("TreeView1")->topLevelItemCount(), 0);
+  EXPECT_EQ(Tree()->model()->rowCount(), 0);
   for (const char* name : {"N6", "N7", "N26", "N27", "N29"}) EXPECT_FALSE(Action(name)->isEnabled()) << name;
   EXPECT_EQ(Action("N6")->text(), U("发站 代售点"));
   EXPECT_EQ(Action("N27")->text(), U("到站 代售点"));
@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, ShortAnswerNamesTheResultBoxAndShowsNoTrains) {
   EXPECT_EQ(Find<QGroupBox>("GroupBox2")->title(), U("北京至上海,列车余票信息暂无"));
   EXPECT_EQ(List("ListView1")->RowCount(), 0);
   EXPECT_FALSE(Find<QWidget>("Panel1")->isVisible());
-  EXPECT_EQ(Find<QTreeWidget>("TreeView1")->topLevelItemCount(), 0);
+  EXPECT_EQ(Tree()->model()->rowCount(), 0);
   EXPECT_FALSE(Action("N29")->isEnabled());
   EXPECT_FALSE(Action("N6")->isEnabled());
 }
@@ -215,14 +215,14 @@ TEST_F(MainWindowTest, ShortAnswerBeforeAnyTrainsLeavesThePanelHidden) {
   QueryWithAnswer(TicketPage("x", {}, 0));
   EXPECT_EQ(Find<QGroupBox>("GroupBox2")->title(), U("x,列车余票信息暂无"));
   EXPECT_FALSE(Find<QWidget>("Panel1")->isVisible());
-  EXPECT_EQ(Find<QTreeWidget>("TreeView1")->topLevelItemCount(), 0);
+  EXPECT_EQ(Tree()->model()->rowCount(), 0);
 }
 
 TEST_F(MainWindowTest, AnswerWithoutTrainsStillShowsTheEmptyTree) {
   QueryWithAnswer(TicketPage("无车", {}));
   EXPECT_EQ(List("ListView1")->RowCount(), 0);
   EXPECT_TRUE(Find<QWidget>("Panel1")->isVisible());
-  EXPECT_EQ(Find<QTreeWidget>("TreeView1")->topLevelItemCount(), 3);
+  EXPECT_EQ(Tree()->model()->rowCount(), 3);
   EXPECT_TRUE(Action("N29")->isEnabled());
 }
 

@@ -278,9 +278,9 @@ TEST_F(LayoutTest, SharesFollowTheListsRealWidthAfterAChangeWhileHidden) {
 // The width a cell needs to show value whole, measured as the list sizes a column to its content:
 // the list's own font, its style's cell margins and the grid line.
 int NeededWidth(ReportListView* list, int column, const char* value) {
-  ReportRow row(static_cast<std::size_t>(list->model()->columnCount()));
+  std::vector<std::string> row(static_cast<std::size_t>(list->model()->columnCount()));
   row[static_cast<std::size_t>(column)] = AnsiFromUtf8(value);
-  list->SetRows({row});
+  list->SetRows(TextRows{row});
   return static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column);
 }
 

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <functional>
 
 #include "main_window_fixture.h"
@@ -138,8 +138,7 @@ TEST_F(TimetableWindowTest, TicketListOpensItWithTheSelectedTrainEveryTime) {
 
 TEST_F(TimetableWindowTest, TreeItemOpensItForTheChosenTrain) {
   QueryTrains();
-  auto* tree = Find<QTreeWidget>("TreeView1");
-  tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));  // 高铁: G7
+  Tree()->setCurrentIndex(Node(0, 0, 0));  // 高铁: G7
   server_.Enqueue({MakeReply(TimetablePage("G7", {"北京南", "上海虹桥"}))});
   EXPECT_TRUE(WhileShown([&] { Action("N32")->trigger(); }, [](TForm2&) {}));
   EXPECT_EQ(RequestTarget(server_.Requests().back()), "/lieche/checi.php?checi=G7");
@@ -223,9 +222,9 @@ TEST_F(TimetableWindowTest, ValuesShowWholeInTheirColumns) {
     auto* list = In<ReportListView>(window, "ListView1");
     const char* widest[] = {"K1508", "12", "乌鲁木齐南", "23:59", "23:59", "12分", "39:20", "3456"};
     for (int column = 0; column < 8; ++column) {
-      ReportRow row(8);
+      std::vector<std::string> row(8);
       row[static_cast<std::size_t>(column)] = AnsiFromUtf8(widest[column]);
-      list->SetRows({row});
+      list->SetRows(TextRows{row});
       EXPECT_LE(static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column), list->columnWidth(column))
           << widest[column];
     }
