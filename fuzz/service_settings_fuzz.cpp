@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/service_settings.h"
+#include "settings/service_settings.h"
 
 namespace {
 

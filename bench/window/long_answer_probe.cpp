@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "app/main_window.h"
-#include "app/report_list_widget.h"
+#include "widgets/report_list_widget.h"
 #include "platform/qt_application.h"
 #include "platform/recording_seams.h"
 #include "startup_probe.h"

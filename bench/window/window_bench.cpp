@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 #include "app/main_window.h"
-#include "app/report_list_widget.h"
+#include "widgets/report_list_widget.h"
 #include "platform/recording_seams.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/ticket_service.h"

@@ -22,18 +22,18 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "analysis/analysis_panel_widget.h"
+#include "widgets/analysis_panel_widget.h"
 #include "app/main_window_layout.h"
-#include "app/query_dates.h"
-#include "app/report_list_widget.h"
-#include "app/station_list.h"
+#include "queries/query_dates.h"
+#include "widgets/report_list_widget.h"
+#include "queries/station_list.h"
 #include "platform/handler_guard.h"
 #include "platform/outer_frame.h"
 #include "platform/qt_application.h"
 #include "platform/qt_text.h"
 #include "queries/province_table.h"
 #include "queries/remaining_ticket_query.h"
-#include "timetable/timetable_window.h"
+#include "app/timetable_window.h"
 
 namespace morvane {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/service_settings.h"
+#include "settings/service_settings.h"
 #include "platform/platform_seams.h"
 #include "platform/request_waiter.h"
 #include "web/form_post_client.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "platform/handler_guard.h"
 #include "platform/qt_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/query_dates.h"
+#include "queries/query_dates.h"
 
 namespace morvane {
 

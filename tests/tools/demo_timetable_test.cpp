@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/station_list.h"
+#include "queries/station_list.h"
 #include "demo_service/demo_service.h"
 #include "demo_service/form_fields.h"
 #include "demo_service/remaining_ticket_data.h"

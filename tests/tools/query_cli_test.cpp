@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/service_settings.h"
+#include "settings/service_settings.h"
 #include "demo_service/demo_service.h"
 #include "demo_service/remaining_ticket_data.h"
 #include "support/scripted_server.h"

@@ -10,7 +10,7 @@
 #include <QScrollBar>
 #include <QToolTip>
 
-#include "analysis/analysis_panel_widget.h"
+#include "widgets/analysis_panel_widget.h"
 #include "main_window_fixture.h"
 
 namespace morvane::test {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "app/report_list_widget.h"
+#include "widgets/report_list_widget.h"
 #include "platform/recording_seams.h"
 #include "support/scripted_server.h"
 #include "web/text_primitives.h"

@@ -9,7 +9,7 @@
 #include <QLabel>
 
 #include "app/main_window_layout.h"
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "main_window_fixture.h"
 
 namespace morvane::test {

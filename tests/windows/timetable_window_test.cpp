@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "main_window_fixture.h"
-#include "timetable/timetable_window.h"
+#include "app/timetable_window.h"
 
 namespace morvane::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/query_dates.h"
+#include "queries/query_dates.h"
 #include "demo_service/remaining_ticket_data.h"
 
 namespace morvane::demo {

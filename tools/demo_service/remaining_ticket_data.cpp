@@ -8,8 +8,8 @@
 #include <set>
 #include <vector>
 
-#include "app/query_dates.h"
-#include "app/station_list.h"
+#include "queries/query_dates.h"
+#include "queries/station_list.h"
 #include "demo_service/demo_random.h"
 
 namespace morvane::demo {

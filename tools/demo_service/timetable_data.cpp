@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/query_dates.h"
-#include "app/station_list.h"
+#include "queries/query_dates.h"
+#include "queries/station_list.h"
 #include "demo_service/demo_random.h"
 #include "demo_service/remaining_ticket_data.h"
 #include "web/text_primitives.h"

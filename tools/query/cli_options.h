@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/query_dates.h"
+#include "queries/query_dates.h"
 
 namespace morvane::cli {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/query_dates.h"
+#include "queries/query_dates.h"
 
 namespace morvane::cli {
 

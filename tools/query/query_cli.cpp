@@ -4,7 +4,7 @@
 #include <exception>
 #include <string_view>
 
-#include "app/service_settings.h"
+#include "settings/service_settings.h"
 #include "query/cli_options.h"
 #include "query/service_argument.h"
 #include "query/agencies_command.h"

@@ -1,6 +1,6 @@
 #include "query/service_argument.h"
 
-#include "app/service_settings.h"
+#include "settings/service_settings.h"
 #include "queries/ticket_service.h"
 
 namespace morvane::cli {

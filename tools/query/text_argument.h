@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/query_dates.h"
+#include "queries/query_dates.h"
 #include "query/cli_options.h"
 
 namespace morvane::cli {

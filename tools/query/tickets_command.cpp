@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/query_dates.h"
-#include "app/station_list.h"
+#include "queries/query_dates.h"
+#include "queries/station_list.h"
 #include "query/date_argument.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"

@@ -1,4 +1,4 @@
-#include "app/query_dates.h"
+#include "queries/query_dates.h"
 
 #include <chrono>
 #include <ctime>

@@ -5,10 +5,10 @@
 #include <QGroupBox>
 #include <QTreeView>
 
-#include "analysis/analysis_panel_widget.h"
+#include "widgets/analysis_panel_widget.h"
 #include "analysis/train_analysis.h"
 #include "app/main_window.h"
-#include "app/report_list_widget.h"
+#include "widgets/report_list_widget.h"
 #include "platform/qt_text.h"
 #include "queries/remaining_ticket_query.h"
 

@@ -1,4 +1,4 @@
-#include "app/station_list.h"
+#include "queries/station_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/report_list_widget.h"
+#include "widgets/report_list_widget.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>

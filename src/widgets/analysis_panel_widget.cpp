@@ -1,4 +1,4 @@
-#include "analysis/analysis_panel_widget.h"
+#include "widgets/analysis_panel_widget.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "analysis/analysis_panel_widget.h"
+#include "widgets/analysis_panel_widget.h"
 #include "app/main_window.h"
-#include "app/query_dates.h"
-#include "app/report_list_widget.h"
+#include "queries/query_dates.h"
+#include "widgets/report_list_widget.h"
 #include "platform/disabled_control.h"
 #include "platform/freed_memory.h"
 #include "platform/qt_text.h"

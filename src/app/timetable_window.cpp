@@ -1,4 +1,4 @@
-#include "timetable/timetable_window.h"
+#include "app/timetable_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/report_list_widget.h"
-#include "lists/list_commands_window.h"
+#include "widgets/report_list_widget.h"
+#include "app/list_commands_window.h"
 #include "platform/handler_guard.h"
 #include "platform/outer_frame.h"
 #include "platform/qt_application.h"

@@ -3,7 +3,7 @@
 #include <QAction>
 
 #include "app/main_window.h"
-#include "app/report_list_widget.h"
+#include "widgets/report_list_widget.h"
 #include "lists/links.h"
 #include "platform/qt_text.h"
 

@@ -3,8 +3,8 @@
 #include <QComboBox>
 
 #include "app/main_window.h"
-#include "app/report_list_widget.h"
-#include "lists/list_commands_window.h"
+#include "widgets/report_list_widget.h"
+#include "app/list_commands_window.h"
 
 namespace morvane {
 

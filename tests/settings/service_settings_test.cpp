@@ -1,5 +1,5 @@
-#include "app/service_settings.h"
-#include "app/settings_file.h"
+#include "settings/service_settings.h"
+#include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -4,9 +4,9 @@
 #include <QItemSelectionModel>
 #include <QTreeView>
 
-#include "analysis/analysis_panel_widget.h"
+#include "widgets/analysis_panel_widget.h"
 #include "app/main_window.h"
-#include "app/report_list_widget.h"
+#include "widgets/report_list_widget.h"
 #include "platform/qt_text.h"
 #include "queries/fare_query.h"
 #include "queries/remaining_ticket_query.h"

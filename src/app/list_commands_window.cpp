@@ -1,6 +1,6 @@
-#include "lists/list_commands_window.h"
+#include "app/list_commands_window.h"
 
-#include "app/report_list_widget.h"
+#include "widgets/report_list_widget.h"
 #include "lists/row_copy.h"
 #include "platform/qt_text.h"
 

@@ -1,10 +1,10 @@
-#include "app/service_settings.h"
+#include "settings/service_settings.h"
 
 #include <algorithm>
 #include <string_view>
 #include <system_error>
 
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 #include "web/ascii_case.h"
 
 namespace morvane {
