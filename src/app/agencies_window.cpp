@@ -9,10 +9,10 @@
 #include <QPushButton>
 
 #include "app/main_window.h"
-#include "widgets/report_list_widget.h"
 #include "platform/qt_text.h"
 #include "queries/agency_query.h"
 #include "queries/ticket_service.h"
+#include "widgets/report_list_widget.h"
 
 namespace morvane {
 

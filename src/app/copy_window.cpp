@@ -2,9 +2,9 @@
 
 #include <QComboBox>
 
+#include "app/list_commands_window.h"
 #include "app/main_window.h"
 #include "widgets/report_list_widget.h"
-#include "app/list_commands_window.h"
 
 namespace morvane {
 

@@ -1,16 +1,14 @@
 // The fare query of the main window: one row of fares for the selected train.
 
 #include <QAction>
-#include <QItemSelectionModel>
-#include <QTreeView>
 
-#include "widgets/analysis_panel_widget.h"
 #include "app/main_window.h"
-#include "widgets/report_list_widget.h"
 #include "platform/qt_text.h"
 #include "queries/fare_query.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/ticket_service.h"
+#include "widgets/analysis_panel_widget.h"
+#include "widgets/report_list_widget.h"
 
 namespace morvane {
 
@@ -35,8 +33,7 @@ class ActionDisabled final {
 void TForm1::N1Click(QObject* sender) {
   if (sender == N25) {
     // From the tree, only for a chosen train node.
-    const QModelIndexList chosen = TreeView1->selectionModel()->selectedIndexes();
-    if (chosen.isEmpty() || NodeLevel(chosen.front()) != 2) return;
+    if (!Panel1->IsTrainChosen()) return;
   }
   ListView2->Clear();
   const int row = Query.SelectedTrainIndex;

@@ -3,9 +3,9 @@
 #include <QAction>
 
 #include "app/main_window.h"
-#include "widgets/report_list_widget.h"
 #include "lists/links.h"
 #include "platform/qt_text.h"
+#include "widgets/report_list_widget.h"
 
 namespace morvane {
 

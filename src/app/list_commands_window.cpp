@@ -1,8 +1,8 @@
 #include "app/list_commands_window.h"
 
-#include "widgets/report_list_widget.h"
 #include "lists/row_copy.h"
 #include "platform/qt_text.h"
+#include "widgets/report_list_widget.h"
 
 namespace morvane {
 

@@ -22,18 +22,18 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "widgets/analysis_panel_widget.h"
 #include "app/main_window_layout.h"
-#include "queries/query_dates.h"
-#include "widgets/report_list_widget.h"
-#include "queries/station_list.h"
+#include "app/timetable_window.h"
 #include "platform/handler_guard.h"
 #include "platform/outer_frame.h"
 #include "platform/qt_application.h"
 #include "platform/qt_text.h"
 #include "queries/province_table.h"
+#include "queries/query_dates.h"
 #include "queries/remaining_ticket_query.h"
-#include "app/timetable_window.h"
+#include "queries/station_list.h"
+#include "widgets/analysis_panel_widget.h"
+#include "widgets/report_list_widget.h"
 
 namespace morvane {
 
@@ -312,37 +312,8 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::BuildAnalysisPanel(QWidget* client) {
-  Panel1 = Named(new AnalysisPanelWidget(client), "Panel1");
-  Panel1->setGeometry(304, 80, 265, 385);
-  Panel1->setFrameShape(QFrame::Panel);
-  Panel1->setFrameShadow(QFrame::Raised);
-  Panel1->setAutoFillBackground(true);
-  QPalette colours = Panel1->palette();
-  // The light blue of an active caption's gradient.
-  colours.setColor(QPalette::Window, QColor(185, 209, 234));
-  Panel1->setPalette(colours);
-  Panel1->setToolTip(Text("按住左键可以拖动"));
-
-  GroupBox6 = Named(new QGroupBox(Text("车次分析"), Panel1), "GroupBox6");
-  GroupBox6->setGeometry(8, 8, 249, 313);
-  TreeView1 = Named(new QTreeView(GroupBox6), "TreeView1");
-  analysis_tree_ = new AnalysisTreeModel(TreeView1);
-  TreeView1->setModel(analysis_tree_);
-  TreeView1->setHeaderHidden(true);
-  TreeView1->setIndentation(19);
-  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Every node is one line of text: the view then lays out a tree of millions of nodes quickly.
-  TreeView1->setUniformRowHeights(true);
-  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
-  auto* tree_layout = new QVBoxLayout(GroupBox6);
-  tree_layout->setContentsMargins(2, 2, 2, 2);
-  tree_layout->addWidget(TreeView1);
-
-  CheckBox1 = Named(new QCheckBox(Text("全部展开"), Panel1), "CheckBox1");
-  CheckBox1->setGeometry(8, 328, 97, 17);
-  Button4 = Button(Panel1, "Button4", "关闭", {104, 344, 75, 25});
-
-  Panel1->hide();
+  Panel1 = Named(new AnalysisPanelWidget(client, [this](const std::function<void()>& handler) { Run(handler); }),
+                 "Panel1");
   Panel1->raise();
 }
 
@@ -421,16 +392,10 @@ void TForm1::ConnectHandlers() {
   connect(ListView1, &ReportListView::RowSelectionChanged, this,
           [this](int row) { Run([this, row] { ListView1SelectItem(row); }); });
   Edit1->installEventFilter(this);
-  // A right click opens the tree's menu for the train chosen before; it chooses no node.
-  TreeView1->viewport()->installEventFilter(this);
 
-  connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { Run([this, current] { TreeView1Change(current); }); });
-  connect(TreeView1, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { PopupMenu4->popup(TreeView1->viewport()->mapToGlobal(at)); });
-  connect(TreeView1, &QTreeView::collapsed, this, [this] { Run([this] { ChooseVisibleTreeNode(); }); });
-  connect(CheckBox1, &QCheckBox::toggled, this, [this] { Run([this] { CheckBox1Click(); }); });
-  connect(Button4, &QPushButton::clicked, this, [this] { Run([this] { Button4Click(); }); });
+  connect(Panel1, &AnalysisPanelWidget::NodeChanged, this,
+          [this](const QModelIndex& node) { Run([this, node] { TreeView1Change(node); }); });
+  connect(Panel1, &AnalysisPanelWidget::MenuRequested, this, [this](const QPoint& at) { PopupMenu4->popup(at); });
   connect(N29, &QAction::triggered, this, [this] { Run([this] { N29Click(); }); });
 
   for (QAction* fares : {N1, N25}) {
@@ -495,7 +460,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::SetTabOrder() {
   const QWidget* order[] = {ComboBox1, ComboBox2, ComboBox3, Button1, Button2, ListView1, ListView2, ListView3,
-                            ComboBox4, ComboBox5, Edit1,     Button3, Button4, TreeView1, CheckBox1};
+                            ComboBox4, ComboBox5, Edit1,     Button3, Panel1->CloseButton(), Panel1->Tree(),
+                            Panel1->ExpandSwitch()};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
   }
@@ -542,12 +508,6 @@ void TForm1::ApplyColumnShares(ReportListView* list, const std::vector<int>& sha
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == TreeView1->viewport() &&
-      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
-       event->type() == QEvent::MouseButtonDblClick) &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-    return true;
-  }
   if (watched == Edit1 &&
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
     Run([this] { Edit1MouseDown(); });

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/service_settings.h"
 #include "platform/platform_seams.h"
 #include "platform/request_waiter.h"
+#include "settings/service_settings.h"
 #include "web/form_post_client.h"
 
 class QAction;
@@ -26,12 +26,10 @@ class QMenuBar;
 class QPushButton;
 class QStatusBar;
 class QModelIndex;
-class QTreeView;
 
 namespace morvane {
 
 class AnalysisPanelWidget;
-class AnalysisTreeModel;
 class OuterFrameFit;
 class TForm2;
 class ReportListView;
@@ -102,11 +100,8 @@ class TForm1 final : public QMainWindow {
   void N3Click();
 
   // The analysis panel.
-  void BuildAnalysisTree();
   void PlaceAnalysisPanel();
   void TreeView1Change(const QModelIndex& node);
-  void CheckBox1Click();
-  void Button4Click();
   void N29Click();
 
  protected:
@@ -124,8 +119,6 @@ class TForm1 final : public QMainWindow {
   void Run(const std::function<void()>& handler);
   // A station box's text without line breaks and the other control characters but the tab.
   static QString StationText(const QComboBox* box);
-  void ApplyTreeExpansion();
-  void ChooseVisibleTreeNode();  // after a collapse
   void ApplyColumnShares(ReportListView* list, const std::vector<int>& shares);
   TForm2& EnsureForm2();
   void SearchMap(const std::string& base, const char* path_and_key);
@@ -169,12 +162,7 @@ class TForm1 final : public QMainWindow {
   QPushButton* Button3 = nullptr;
 
   // Analysis panel.
-  AnalysisPanelWidget* Panel1 = nullptr;
-  QGroupBox* GroupBox6 = nullptr;
-  QTreeView* TreeView1 = nullptr;
-  AnalysisTreeModel* analysis_tree_ = nullptr;  // TreeView1's model
-  QCheckBox* CheckBox1 = nullptr;
-  QPushButton* Button4 = nullptr;
+  AnalysisPanelWidget* Panel1 = nullptr;  // owns GroupBox6, TreeView1, CheckBox1 and Button4
 
   QStatusBar* StatusBar1 = nullptr;
   QLabel* StatusPanel0 = nullptr;

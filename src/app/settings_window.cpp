@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "settings/settings_file.h"
 #include "platform/handler_guard.h"
 #include "platform/qt_text.h"
+#include "settings/settings_file.h"
+#include "widgets/analysis_panel_widget.h"
 
 namespace morvane {
 
@@ -33,7 +34,7 @@ void TForm1::FormShow() {
   const InitSettings settings = ReadInitSettings(text);
   ComboBox2->setEditText(QtText(settings.Start));
   ComboBox3->setEditText(QtText(settings.Arrive));
-  CheckBox1->setChecked(settings.Expand == "1");
+  Panel1->ExpandSwitch()->setChecked(settings.Expand == "1");
   // Once the window is on screen, so that the boxes stand over it.
   for (const std::string& problem : problems) {
     QTimer::singleShot(0, this, [this, problem] { ShowErrorReport(seams_.dialogs, QtText(problem)); });
@@ -56,7 +57,7 @@ void TForm1::FormCloseQuery() {
   }
   RemoveLeftoverTemporaryFiles(file);
   const InitSettings settings{TrimBlanks(WorkTextOf(StationText(ComboBox2))),
-                              TrimBlanks(WorkTextOf(StationText(ComboBox3))), CheckBox1->isChecked() ? "1" : "0"};
+                              TrimBlanks(WorkTextOf(StationText(ComboBox3))), Panel1->ExpandSwitch()->isChecked() ? "1" : "0"};
   WriteTextFileInPlace(file, WithInitSettings(before.value_or(std::string()), settings));
 }
 

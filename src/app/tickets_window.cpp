@@ -7,15 +7,15 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "widgets/analysis_panel_widget.h"
 #include "app/main_window.h"
-#include "queries/query_dates.h"
-#include "widgets/report_list_widget.h"
 #include "platform/disabled_control.h"
 #include "platform/freed_memory.h"
 #include "platform/qt_text.h"
+#include "queries/query_dates.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/ticket_service.h"
+#include "widgets/analysis_panel_widget.h"
+#include "widgets/report_list_widget.h"
 
 namespace morvane {
 
@@ -45,7 +45,7 @@ void TForm1::Button1Click() {
   StatusPanel0->clear();
   // Nothing on screen may describe rows that are gone, whatever this query's outcome.
   GroupBox2->setTitle(Text("余票信息"));
-  analysis_tree_->Clear();
+  Panel1->Clear();
   Panel1->hide();
 
   const int day_item = ComboBox1->currentIndex();
@@ -104,7 +104,7 @@ void TForm1::Button1Click() {
   if (!scan.RowsParsed) return;
   ListView1->SetRows(std::move(rows));
 
-  BuildAnalysisTree();
+  Panel1->ShowTrains(ListView1->SharedRows());
   PlaceAnalysisPanel();
   Panel1->show();
 

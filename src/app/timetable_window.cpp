@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "widgets/report_list_widget.h"
 #include "app/list_commands_window.h"
 #include "platform/handler_guard.h"
 #include "platform/outer_frame.h"
@@ -17,6 +16,7 @@
 #include "platform/qt_text.h"
 #include "platform/request_waiter.h"
 #include "timetable/timetable_parser.h"
+#include "widgets/report_list_widget.h"
 
 namespace morvane {
 

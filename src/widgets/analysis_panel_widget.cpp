@@ -1,8 +1,14 @@
 #include "widgets/analysis_panel_widget.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolTip>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "platform/qt_text.h"
@@ -119,7 +125,108 @@ Qt::ItemFlags AnalysisTreeModel::flags(const QModelIndex& index) const {
   return index.internalId() < kFirstCategoryId ? flags : flags | Qt::ItemNeverHasChildren;
 }
 
-AnalysisPanelWidget::AnalysisPanelWidget(QWidget* parent) : QFrame(parent) {}
+AnalysisPanelWidget::AnalysisPanelWidget(QWidget* parent, HandlerRunner run)
+    : QFrame(parent), run_(std::move(run)) {
+  setGeometry(304, 80, 265, 385);
+  setFrameShape(QFrame::Panel);
+  setFrameShadow(QFrame::Raised);
+  setAutoFillBackground(true);
+  QPalette colours = palette();
+  // The light blue of an active caption's gradient.
+  colours.setColor(QPalette::Window, QColor(185, 209, 234));
+  setPalette(colours);
+  setToolTip(Text("按住左键可以拖动"));
+
+  GroupBox6 = Named(new QGroupBox(Text("车次分析"), this), "GroupBox6");
+  GroupBox6->setGeometry(8, 8, 249, 313);
+  TreeView1 = Named(new QTreeView(GroupBox6), "TreeView1");
+  tree_ = new AnalysisTreeModel(TreeView1);
+  TreeView1->setModel(tree_);
+  TreeView1->setHeaderHidden(true);
+  TreeView1->setIndentation(19);
+  TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Every node is one line of text: the view then lays out a tree of millions of nodes quickly.
+  TreeView1->setUniformRowHeights(true);
+  TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* tree_layout = new QVBoxLayout(GroupBox6);
+  tree_layout->setContentsMargins(2, 2, 2, 2);
+  tree_layout->addWidget(TreeView1);
+
+  CheckBox1 = Named(new QCheckBox(Text("全部展开"), this), "CheckBox1");
+  CheckBox1->setGeometry(8, 328, 97, 17);
+  Button4 = Named(new QPushButton(Text("关闭"), this), "Button4");
+  Button4->setGeometry(104, 344, 75, 25);
+
+  // A right click opens the tree's menu for the train chosen before; it chooses no node.
+  TreeView1->viewport()->installEventFilter(this);
+  connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { emit NodeChanged(current); });
+  connect(TreeView1, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { emit MenuRequested(TreeView1->viewport()->mapToGlobal(at)); });
+  connect(TreeView1, &QTreeView::collapsed, this, [this] { run_([this] { ChooseVisibleTreeNode(); }); });
+  connect(CheckBox1, &QCheckBox::toggled, this, [this] { run_([this] { CheckBox1Click(); }); });
+  connect(Button4, &QPushButton::clicked, this, [this] { run_([this] { Button4Click(); }); });
+
+  hide();
+}
+
+void AnalysisPanelWidget::ShowTrains(std::shared_ptr<const TextRows> rows) {
+  if (!rows) rows = std::make_shared<const TextRows>();
+  // Caption, then the departure and arrival times: sub-items 2 and 3.
+  std::vector<AnalysisGroup> groups = BuildAnalysisTreeModel(rows->RowCount(), [&rows](std::size_t row) {
+    return AnalysisRow{rows->Cell(row, 0), rows->Cell(row, 3), rows->Cell(row, 4)};
+  });
+  tree_->SetTree(std::move(groups), std::move(rows));
+  ApplyTreeExpansion();
+  TreeView1->scrollToTop();  // a new tree opens at its top, not where the old one was scrolled
+}
+
+void AnalysisPanelWidget::Clear() { tree_->Clear(); }
+
+std::optional<std::string> AnalysisPanelWidget::TrainOf(const QModelIndex& node) const {
+  if (tree_->TrainRow(node) < 0) return std::nullopt;
+  return std::string(tree_->TrainCaption(node));
+}
+
+bool AnalysisPanelWidget::IsTrainChosen() const {
+  const QModelIndexList chosen = TreeView1->selectionModel()->selectedIndexes();
+  return !chosen.isEmpty() && NodeLevel(chosen.front()) == 2;
+}
+
+void AnalysisPanelWidget::CheckBox1Click() { ApplyTreeExpansion(); }
+
+void AnalysisPanelWidget::Button4Click() { hide(); }
+
+void AnalysisPanelWidget::ApplyTreeExpansion() {
+  if (CheckBox1->isChecked()) {
+    TreeView1->expandAll();
+  } else {
+    TreeView1->collapseAll();
+    ChooseVisibleTreeNode();
+  }
+}
+
+void AnalysisPanelWidget::ChooseVisibleTreeNode() {
+  const QModelIndex chosen = TreeView1->currentIndex();
+  if (!chosen.isValid()) return;
+  // A node hidden in a collapsed branch is no longer the tree's choice: as in the Windows tree, the
+  // collapsed node that still shows takes it over, through the change signal.
+  QModelIndex shown = chosen;
+  for (QModelIndex above = chosen.parent(); above.isValid(); above = above.parent()) {
+    if (!TreeView1->isExpanded(above)) shown = above;
+  }
+  if (shown != chosen) TreeView1->setCurrentIndex(shown);
+}
+
+bool AnalysisPanelWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == TreeView1->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+       event->type() == QEvent::MouseButtonDblClick) &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    return true;
+  }
+  return QFrame::eventFilter(watched, event);
+}
 
 bool AnalysisPanelWidget::event(QEvent* event) {
   // A child without a hint of its own passes the hint request up to here; the drag hint is not

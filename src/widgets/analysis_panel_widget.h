@@ -1,18 +1,27 @@
 #pragma once
 
-// The floating panel that carries the analysis tree. Holding a mouse button on its free area
-// drags it around inside its parent; its hint shows over that free area only.
+// The floating panel that carries the analysis tree, its expand switch and its close button, and
+// builds the tree of a ticket list's rows. Holding a mouse button on its free area drags it around
+// inside its parent; its hint shows over that free area only.
 
 #include <QAbstractItemModel>
 #include <QFrame>
 #include <QPoint>
 #include <QStringList>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "analysis/train_analysis.h"
 #include "lists/text_rows.h"
+
+class QCheckBox;
+class QGroupBox;
+class QPushButton;
+class QTreeView;
 
 namespace morvane {
 
@@ -62,15 +71,53 @@ class AnalysisPanelWidget final : public QFrame {
   Q_OBJECT
 
  public:
-  explicit AnalysisPanelWidget(QWidget* parent);
+  // Runs one of the panel's handlers, so that a failure in it is reported as the window reports
+  // its own.
+  using HandlerRunner = std::function<void(const std::function<void()>&)>;
+
+  // Builds the panel hidden, with its controls GroupBox6, TreeView1, CheckBox1 and Button4.
+  AnalysisPanelWidget(QWidget* parent, HandlerRunner run);
+
+  // The tree of these ticket-list rows (the caption, sub-items 2 and 3 are read), opened as the
+  // expand switch says and scrolled to its top. The tree keeps the rows as long as it shows them.
+  void ShowTrains(std::shared_ptr<const TextRows> rows);
+  void Clear();
+
+  // The caption (working text) of the train a node stands for; nothing for a group or category.
+  std::optional<std::string> TrainOf(const QModelIndex& node) const;
+  // Whether the tree's selected node is a train node.
+  bool IsTrainChosen() const;
+
+  QTreeView* Tree() const { return TreeView1; }
+  QCheckBox* ExpandSwitch() const { return CheckBox1; }
+  QPushButton* CloseButton() const { return Button4; }
+
+ signals:
+  // The tree's current node changed, by the user or because a collapse hid it (then the collapsed
+  // node that shows takes its place). An invalid node when the tree moved to none.
+  void NodeChanged(const QModelIndex& node);
+  // The tree's popup menu is wanted at this point of the screen.
+  void MenuRequested(const QPoint& global);
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void CheckBox1Click();
+  void Button4Click();
+  void ApplyTreeExpansion();
+  void ChooseVisibleTreeNode();  // after a collapse
+
+  HandlerRunner run_;
+  QGroupBox* GroupBox6 = nullptr;
+  QTreeView* TreeView1 = nullptr;
+  AnalysisTreeModel* tree_ = nullptr;  // TreeView1's model
+  QCheckBox* CheckBox1 = nullptr;
+  QPushButton* Button4 = nullptr;
   bool dragging_ = false;
   QPoint grab_offset_;  // where the panel was taken hold of, in its own coordinates
 };

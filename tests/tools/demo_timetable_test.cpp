@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "queries/station_list.h"
 #include "demo_service/demo_service.h"
 #include "demo_service/form_fields.h"
 #include "demo_service/remaining_ticket_data.h"
 #include "demo_service/timetable_data.h"
 #include "queries/remaining_ticket_query.h"
+#include "queries/station_list.h"
 #include "timetable/timetable_parser.h"
 #include "web/form_post_client.h"
 #include "web/text_primitives.h"

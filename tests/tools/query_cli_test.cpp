@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/service_settings.h"
 #include "demo_service/demo_service.h"
 #include "demo_service/remaining_ticket_data.h"
-#include "support/scripted_server.h"
+#include "queries/remaining_ticket_query.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
-#include "queries/remaining_ticket_query.h"
+#include "settings/service_settings.h"
+#include "support/scripted_server.h"
 #include "web/text_primitives.h"
 
 namespace morvane::cli {

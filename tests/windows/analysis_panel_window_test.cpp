@@ -10,8 +10,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
-#include "widgets/analysis_panel_widget.h"
 #include "main_window_fixture.h"
+#include "widgets/analysis_panel_widget.h"
 
 namespace morvane::test {
 namespace {

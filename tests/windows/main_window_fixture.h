@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "widgets/report_list_widget.h"
 #include "platform/recording_seams.h"
 #include "support/scripted_server.h"
 #include "web/text_primitives.h"
+#include "widgets/report_list_widget.h"
 
 // Readable failure messages for texts and geometry.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

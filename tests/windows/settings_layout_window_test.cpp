@@ -9,8 +9,8 @@
 #include <QLabel>
 
 #include "app/main_window_layout.h"
-#include "settings/settings_file.h"
 #include "main_window_fixture.h"
+#include "settings/settings_file.h"
 
 namespace morvane::test {
 namespace {

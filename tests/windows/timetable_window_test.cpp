@@ -6,8 +6,8 @@
 #include <QTreeView>
 #include <functional>
 
-#include "main_window_fixture.h"
 #include "app/timetable_window.h"
+#include "main_window_fixture.h"
 
 namespace morvane::test {
 namespace {

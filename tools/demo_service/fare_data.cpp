@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "queries/query_dates.h"
 #include "demo_service/remaining_ticket_data.h"
+#include "queries/query_dates.h"
 
 namespace morvane::demo {
 

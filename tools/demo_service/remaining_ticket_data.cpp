@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
+#include "demo_service/demo_random.h"
 #include "queries/query_dates.h"
 #include "queries/station_list.h"
-#include "demo_service/demo_random.h"
 
 namespace morvane::demo {
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "queries/query_dates.h"
-#include "queries/station_list.h"
 #include "demo_service/demo_random.h"
 #include "demo_service/remaining_ticket_data.h"
+#include "queries/query_dates.h"
+#include "queries/station_list.h"
 #include "web/text_primitives.h"
 
 namespace morvane::demo {

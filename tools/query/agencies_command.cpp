@@ -5,12 +5,12 @@
 #include <string_view>
 #include <vector>
 
-#include "query/service_argument.h"
-#include "query/table_output.h"
-#include "query/text_argument.h"
 #include "queries/agency_query.h"
 #include "queries/province_table.h"
 #include "queries/ticket_service.h"
+#include "query/service_argument.h"
+#include "query/table_output.h"
+#include "query/text_argument.h"
 #include "web/form_post_client.h"
 #include "web/text_primitives.h"
 

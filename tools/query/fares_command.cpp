@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "queries/fare_query.h"
+#include "queries/ticket_service.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
 #include "query/text_argument.h"
 #include "query/tickets_command.h"
-#include "queries/fare_query.h"
-#include "queries/ticket_service.h"
 #include "web/text_primitives.h"
 
 namespace morvane::cli {

@@ -4,14 +4,14 @@
 #include <exception>
 #include <string_view>
 
-#include "settings/service_settings.h"
-#include "query/cli_options.h"
-#include "query/service_argument.h"
 #include "query/agencies_command.h"
+#include "query/cli_options.h"
 #include "query/fares_command.h"
+#include "query/service_argument.h"
 #include "query/tickets_command.h"
-#include "web/text_primitives.h"
 #include "query/timetable_command.h"
+#include "settings/service_settings.h"
+#include "web/text_primitives.h"
 
 namespace morvane::cli {
 

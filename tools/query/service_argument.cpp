@@ -1,7 +1,7 @@
 #include "query/service_argument.h"
 
-#include "settings/service_settings.h"
 #include "queries/ticket_service.h"
+#include "settings/service_settings.h"
 
 namespace morvane::cli {
 

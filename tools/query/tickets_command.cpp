@@ -4,11 +4,11 @@
 
 #include "queries/query_dates.h"
 #include "queries/station_list.h"
+#include "queries/ticket_service.h"
 #include "query/date_argument.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
 #include "query/text_argument.h"
-#include "queries/ticket_service.h"
 #include "web/text_primitives.h"
 
 namespace morvane::cli {

@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "query/cli_options.h"
 #include "queries/remaining_ticket_query.h"
+#include "query/cli_options.h"
 #include "web/form_post_client.h"
 
 namespace morvane::cli {
