@@ -11,7 +11,7 @@
 #include "app/main_window.h"
 #include "platform/qt_text.h"
 #include "queries/agency_query.h"
-#include "queries/ticket_service.h"
+#include "queries/service_requests.h"
 #include "widgets/report_list_widget.h"
 
 namespace morvane {
@@ -50,11 +50,10 @@ void TForm1::N6Click(QObject* sender) {
     return;
   }
 
-  const std::string body = BuildAgencyBody(*province, city);
-  const std::string url = services_.TicketServiceBase + std::string(kSellTicketStationPath);
   // A failed exchange goes on to the general error report; list and caption stay as they were.
-  const std::string answer = TrimBlanks(waiter_.PostForm(IdHTTP1, body, url));
-  if (answer == kRefusedAnswer) {
+  const std::optional<std::string> answer =
+      PostAgencyQuery(WaitingPost(), services_.TicketServiceBase, *province, city);
+  if (!answer) {
     seams_.dialogs.Warning(QString::fromUtf8("获取代售点信息失败！"));
     return;
   }
@@ -64,7 +63,7 @@ void TForm1::N6Click(QObject* sender) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   ListView3->Clear();
   GroupBox4->setTitle(QString::fromUtf8("代售点"));
-  const std::vector<AgencyRow> rows = ParseAgencyAnswer(answer, filter);
+  const std::vector<AgencyRow> rows = ParseAgencyAnswer(*answer, filter);
   ListView3->SetRows(TextRows::Of(rows));
   GroupBox4->setTitle(QtText(AgencyCaption(rows.size())));
 }

@@ -6,7 +6,7 @@
 #include "platform/qt_text.h"
 #include "queries/fare_query.h"
 #include "queries/remaining_ticket_query.h"
-#include "queries/ticket_service.h"
+#include "queries/service_requests.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/report_list_widget.h"
 
@@ -41,20 +41,17 @@ void TForm1::N1Click(QObject* sender) {
   const std::string train_code(ListView1->SubItem(row, kTrainCodeSubItem));
   const std::string train_title(ListView1->Caption(row));
 
-  const std::string body = BuildFareBody(Query.QueryMonth, Query.QueryDay, Query.FromStationEncoded,
-                                         Query.ToStationEncoded, train_code);
-  const std::string url = services_.TicketServiceBase + std::string(kTicketPricePath);
-  std::string answer;
+  std::optional<std::string> answer;
   {
     const ActionDisabled disabled(N1);
     // A failed exchange goes on to the general error report, after N1 is enabled again.
-    answer = TrimBlanks(waiter_.PostForm(IdHTTP1, body, url));
+    answer = PostFareQuery(WaitingPost(), services_.TicketServiceBase, Query, train_code);
   }
-  if (answer == kRefusedAnswer) {
+  if (!answer) {
     seams_.dialogs.Warning(QString::fromUtf8("获取数据失败！"));
     return;
   }
-  const auto cells = ParseFareAnswer(answer);
+  const auto cells = ParseFareAnswer(*answer);
   if (!cells) {
     // Fewer cells than the row needs: as useless as a refusal.
     seams_.dialogs.Warning(QString::fromUtf8("获取数据失败！"));

@@ -259,6 +259,10 @@ void TForm1::N30Click() {
 
 void TForm1::N31Click() { EnsureForm2().exec(); }
 
+FormPost TForm1::WaitingPost() {
+  return [this](const std::string& body, const std::string& url) { return waiter_.PostForm(IdHTTP1, body, url); };
+}
+
 void TForm1::BuildControls() {
   auto* client = Named(new AnchoredClient(this), "Client");
   setCentralWidget(client);

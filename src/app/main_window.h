@@ -12,6 +12,7 @@
 
 #include "platform/platform_seams.h"
 #include "platform/request_waiter.h"
+#include "queries/service_requests.h"
 #include "settings/service_settings.h"
 #include "web/form_post_client.h"
 
@@ -34,13 +35,10 @@ class OuterFrameFit;
 class TForm2;
 class ReportListView;
 
-// What the remaining-ticket query leaves for the commands that act on its rows.
-struct TicketQueryState {
+// What the remaining-ticket query leaves for the commands that act on its rows: the query as it
+// went out (the fare query asks with it) and the row last chosen.
+struct TicketQueryState : TicketQuery {
   int SelectedTrainIndex = -1;  // row of ListView1 last selected or deselected
-  std::string QueryMonth;       // two digits
-  std::string QueryDay;         // two digits
-  std::string FromStationEncoded;
-  std::string ToStationEncoded;
 };
 
 class TForm1 final : public QMainWindow {
@@ -56,6 +54,8 @@ class TForm1 final : public QMainWindow {
   const ServiceSettings& Services() const { return services_; }
   // Every post of the program's windows waits through this one.
   RequestWaiter& Waiter() { return waiter_; }
+  // A post through IdHTTP1 that waits as every post of the window does.
+  FormPost WaitingPost();
 
   void FormCreate();
   void FormShow();         // once, when first shown: the settings file, and the usage note on a first run

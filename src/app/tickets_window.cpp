@@ -13,7 +13,7 @@
 #include "platform/qt_text.h"
 #include "queries/query_dates.h"
 #include "queries/remaining_ticket_query.h"
-#include "queries/ticket_service.h"
+#include "queries/service_requests.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/report_list_widget.h"
 
@@ -74,14 +74,10 @@ void TForm1::Button1Click() {
   Query.FromStationEncoded = EncodeQueryValue(Query.FromStationEncoded);
   Query.ToStationEncoded = EncodeQueryValue(Query.ToStationEncoded);
 
-  const std::string body = BuildRemainingTicketBody(Query.QueryMonth, Query.QueryDay,
-                                                    Query.FromStationEncoded, Query.ToStationEncoded);
-  const std::string url = services_.TicketServiceBase + std::string(kRemainingTicketPath);
-
   DisabledControl disabled(Button1);
-  std::string answer;
+  std::optional<std::string> answer;
   try {
-    answer = waiter_.PostForm(IdHTTP1, body, url);
+    answer = PostRemainingTicketQuery(WaitingPost(), services_.TicketServiceBase, Query);
   } catch (const PostFailure&) {
     disabled.Enable();
     seams_.dialogs.Warning(Text("获取数据失败！"));
@@ -90,8 +86,7 @@ void TForm1::Button1Click() {
   disabled.Enable();
   // Once this handler has ended and the answer's buffers are gone.
   QTimer::singleShot(0, this, [] { ReturnFreedMemoryToSystem(); });
-  TrimBlanksInPlace(answer);
-  if (answer == kRefusedAnswer) {
+  if (!answer) {
     seams_.dialogs.Warning(Text("获取数据失败！"));
     return;
   }
@@ -99,7 +94,7 @@ void TForm1::Button1Click() {
   // Rows go straight from the answer's buffer into the list's own rows.
   TextRows rows;
   const RemainingTicketScan scan =
-      ScanRemainingTicketAnswer(answer, [&rows](RemainingTicketCells cells) { rows.AddRow(ListRowOf(cells)); });
+      ScanRemainingTicketAnswer(*answer, [&rows](RemainingTicketCells cells) { rows.AddRow(ListRowOf(cells)); });
   GroupBox2->setTitle(LiteralCaption(QtText(scan.Caption)));
   if (!scan.RowsParsed) return;
   ListView1->SetRows(std::move(rows));

@@ -15,6 +15,7 @@
 #include "platform/qt_application.h"
 #include "platform/qt_text.h"
 #include "platform/request_waiter.h"
+#include "queries/service_requests.h"
 #include "timetable/timetable_parser.h"
 #include "widgets/report_list_widget.h"
 
@@ -145,10 +146,12 @@ void TForm2::Button2Click() {
     Edit1->setFocus();
     return;
   }
-  const std::string url = timetable_service_base_ + TimetablePathFor(WorkTextOf(typed));
+  const FormPost post = [this](const std::string& body, const std::string& url) {
+    return waiter_.PostForm(IdHTTP1, body, url);
+  };
   std::string answer;
   try {
-    answer = TrimBlanks(waiter_.PostForm(IdHTTP1, {}, url));
+    answer = PostTimetableQuery(post, timetable_service_base_, WorkTextOf(typed));
   } catch (const PostFailure&) {
     seams_.dialogs.Warning(Text("获取数据失败！"));
     return;

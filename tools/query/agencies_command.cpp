@@ -7,7 +7,7 @@
 
 #include "queries/agency_query.h"
 #include "queries/province_table.h"
-#include "queries/ticket_service.h"
+#include "queries/service_requests.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
 #include "query/text_argument.h"
@@ -66,16 +66,14 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
   }
 
   FormPostClient client(ClientOptions(options));
-  std::string answer;
+  std::optional<std::string> answer;
   try {
-    answer = client.PostForm(BuildAgencyBody(*province, city),
-                             TicketServiceBase(options) + std::string(kSellTicketStationPath));
-    TrimBlanksInPlace(answer);
+    answer = PostAgencyQuery(PostThrough(client), TicketServiceBase(options), *province, city);
   } catch (const PostFailure& failure) {
     WriteFailureDetail(failure.what(), err);  // the window's general error report shows just this
     return kExitServiceFailed;
   }
-  if (answer == kRefusedAnswer) {
+  if (!answer) {
     err << "获取代售点信息失败！\n";
     return kExitServiceFailed;
   }
@@ -83,7 +81,7 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
   // The caption with the count comes first, so the rows are kept as views into the answer until
   // it is cut whole; no cell is copied.
   std::vector<std::array<std::string_view, 4>> rows;
-  ScanAgencyAnswer(answer, filter, [&rows](AgencyCells cells) { rows.push_back(cells); });
+  ScanAgencyAnswer(*answer, filter, [&rows](AgencyCells cells) { rows.push_back(cells); });
   err << Utf8FromAnsi(AgencyCaption(rows.size())) << '\n';
   std::vector<std::string> captions;
   for (const std::string& caption : AgencyColumnCaptions()) captions.push_back(Utf8FromAnsi(caption));

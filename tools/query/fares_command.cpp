@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "queries/fare_query.h"
-#include "queries/ticket_service.h"
+#include "queries/service_requests.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
 #include "query/text_argument.h"
@@ -53,17 +53,14 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
     return kExitServiceFailed;
   }
 
-  const std::string body = BuildFareBody(outcome.QueryMonth, outcome.QueryDay, outcome.FromStationEncoded,
-                                         outcome.ToStationEncoded, (*row)[kTrainCodeCell]);
-  std::string answer;
+  std::optional<std::string> answer;
   try {
-    answer = client.PostForm(body, TicketServiceBase(options) + std::string(kTicketPricePath));
-    TrimBlanksInPlace(answer);
+    answer = PostFareQuery(PostThrough(client), TicketServiceBase(options), outcome, (*row)[kTrainCodeCell]);
   } catch (const PostFailure& failure) {
     WriteFailureDetail(failure.what(), err);  // the window's general error report shows just this
     return kExitServiceFailed;
   }
-  const auto cells = answer == kRefusedAnswer ? std::nullopt : ParseFareAnswer(answer);
+  const auto cells = answer ? ParseFareAnswer(*answer) : std::nullopt;
   if (!cells) {
     err << "获取数据失败！\n";
     return kExitServiceFailed;

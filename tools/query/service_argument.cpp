@@ -5,6 +5,10 @@
 
 namespace morvane::cli {
 
+FormPost PostThrough(FormPostClient& client) {
+  return [&client](const std::string& body, const std::string& url) { return client.PostForm(body, url); };
+}
+
 FormPostClientOptions ClientOptions(const CommandOptions& options) {
   FormPostClientOptions limits;
   if (const auto timeout = options.Get("timeout")) limits.total_timeout = ParseSeconds(*timeout).value_or(limits.total_timeout);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "queries/query_dates.h"
+#include "queries/service_requests.h"
 #include "queries/station_list.h"
-#include "queries/ticket_service.h"
 #include "query/date_argument.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
@@ -66,22 +66,19 @@ std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions
   outcome.FromStationEncoded = EncodeQueryValue(*from);
   outcome.ToStationEncoded = EncodeQueryValue(*to);
 
-  const std::string body = BuildRemainingTicketBody(outcome.QueryMonth, outcome.QueryDay,
-                                                    outcome.FromStationEncoded, outcome.ToStationEncoded);
-  const std::string url = TicketServiceBase(options) + std::string(kRemainingTicketPath);
-
+  std::optional<std::string> answer;
   try {
-    outcome.AnswerText = client.PostForm(body, url);
+    answer = PostRemainingTicketQuery(PostThrough(client), TicketServiceBase(options), outcome);
   } catch (const PostFailure& failure) {
     err << "获取数据失败！\n";
     WriteFailureDetail(failure.what(), err);
     return kExitServiceFailed;
   }
-  TrimBlanksInPlace(outcome.AnswerText);
-  if (outcome.AnswerText == kRefusedAnswer) {
+  if (!answer) {
     err << "获取数据失败！\n";
     return kExitServiceFailed;
   }
+  outcome.AnswerText = std::move(*answer);
   return outcome;
 }
 

@@ -7,18 +7,16 @@
 #include <variant>
 
 #include "queries/remaining_ticket_query.h"
+#include "queries/service_requests.h"
 #include "query/cli_options.h"
 #include "web/form_post_client.h"
 
 namespace morvane::cli {
 
-// What a successful remaining-ticket query leaves for follow-up queries (working text).
-struct TicketQueryOutcome {
+// What a successful remaining-ticket query leaves for follow-up queries (working text): the
+// query as it went out and its answer.
+struct TicketQueryOutcome : TicketQuery {
   std::string AnswerText;  // trimmed, not the refusal; cut with ScanRemainingTicketAnswer
-  std::string QueryMonth;
-  std::string QueryDay;
-  std::string FromStationEncoded;
-  std::string ToStationEncoded;
 };
 
 // Checks --date, --from and --to and posts the query to --service. On a failure the message is written to err and the exit status returned instead.

@@ -25,8 +25,7 @@ int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::o
   FormPostClient client(ClientOptions(options));
   std::string answer;
   try {
-    answer = client.PostForm({}, options.GetOr("timetable-service", "") + TimetablePathFor(*code));
-    TrimBlanksInPlace(answer);
+    answer = PostTimetableQuery(PostThrough(client), options.GetOr("timetable-service", ""), *code);
   } catch (const PostFailure& failure) {
     err << "获取数据失败！\n";
     WriteFailureDetail(failure.what(), err);
