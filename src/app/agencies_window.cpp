@@ -20,9 +20,9 @@ void TForm1::ComboBox4Change() {
   if (!FormReady) return;
   const int province = ComboBox4->currentIndex();
   if (province <= 0) return;
-  Edit1->setText(QString::fromUtf8("地址中包含"));
+  Edit1->setText(Text("地址中包含"));
   ComboBox5->clear();
-  ComboBox5->addItem(QString::fromUtf8("请选择城市名称"));
+  ComboBox5->addItem(Text("请选择城市名称"));
   for (const std::string& city : CitiesOfProvince(static_cast<std::size_t>(province - 1))) {
     ComboBox5->addItem(QtText(city));
   }
@@ -37,7 +37,7 @@ void TForm1::N6Click(QObject* sender) {
     city = CityOfStationItem(WorkTextOf(ShownCaption(item->text())));
   } else {
     if (ComboBox5->currentIndex() == 0) {
-      seams_.dialogs.Warning(QString::fromUtf8("请选择城市！！"));
+      seams_.dialogs.Warning(Text("请选择城市！！"));
       ComboBox5->setFocus();
       return;
     }
@@ -46,7 +46,7 @@ void TForm1::N6Click(QObject* sender) {
   }
   const auto province = ProvinceOfCity(city);
   if (!province) {
-    seams_.dialogs.Warning(QString::fromUtf8("没有该市代售点信息！"));
+    seams_.dialogs.Warning(Text("没有该市代售点信息！"));
     return;
   }
 
@@ -54,7 +54,7 @@ void TForm1::N6Click(QObject* sender) {
   const std::optional<std::string> answer =
       PostAgencyQuery(WaitingPost(), services_.TicketServiceBase, *province, city);
   if (!answer) {
-    seams_.dialogs.Warning(QString::fromUtf8("获取代售点信息失败！"));
+    seams_.dialogs.Warning(Text("获取代售点信息失败！"));
     return;
   }
 
@@ -62,7 +62,7 @@ void TForm1::N6Click(QObject* sender) {
   // Once, so that the cursor shows before the cut; input waits for the handler to end.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   ListView3->Clear();
-  GroupBox4->setTitle(QString::fromUtf8("代售点"));
+  GroupBox4->setTitle(Text("代售点"));
   const std::vector<AgencyRow> rows = ParseAgencyAnswer(*answer, filter);
   ListView3->SetRows(TextRows::Of(rows));
   GroupBox4->setTitle(QtText(AgencyCaption(rows.size())));

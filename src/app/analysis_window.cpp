@@ -19,7 +19,7 @@ void TForm1::PlaceAnalysisPanel() {
 void TForm1::TreeView1Change(const QModelIndex& node) {
   // The tree may move to no node at all while it is being emptied.
   if (!node.isValid()) return;
-  const QString timetable = QString::fromUtf8("列车时刻查询");
+  const QString timetable = Text("列车时刻查询");
   const std::optional<std::string> train = Panel1->TrainOf(node);
   if (!train) {
     N32->setText(timetable);

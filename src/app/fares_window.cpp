@@ -48,13 +48,13 @@ void TForm1::N1Click(QObject* sender) {
     answer = PostFareQuery(WaitingPost(), services_.TicketServiceBase, Query, train_code);
   }
   if (!answer) {
-    seams_.dialogs.Warning(QString::fromUtf8("获取数据失败！"));
+    seams_.dialogs.Warning(Text("获取数据失败！"));
     return;
   }
   const auto cells = ParseFareAnswer(*answer);
   if (!cells) {
     // Fewer cells than the row needs: as useless as a refusal.
-    seams_.dialogs.Warning(QString::fromUtf8("获取数据失败！"));
+    seams_.dialogs.Warning(Text("获取数据失败！"));
     return;
   }
   ListView2->SetRows(TextRows{FareRowOf(train_title, *cells)});

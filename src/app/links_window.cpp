@@ -43,9 +43,9 @@ void TForm1::N33Click() {
 
 void TForm1::N3Click() {
   if (seams_.connected_state.IsInternetDisconnected()) {
-    seams_.dialogs.Information(QString::fromUtf8("未连接到Internet，请检查网络！！"));
+    seams_.dialogs.Information(Text("未连接到Internet，请检查网络！！"));
   } else {
-    seams_.dialogs.Information(QString::fromUtf8("已连接到Internet！！"));
+    seams_.dialogs.Information(Text("已连接到Internet！！"));
   }
 }
 

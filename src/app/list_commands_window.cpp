@@ -10,7 +10,7 @@ void CopySelectedRows(const ReportListView& list, std::size_t column_count, cons
                       Clipboard& clipboard) {
   const std::vector<std::size_t> rows = list.SelectedRows();
   if (rows.empty()) {
-    dialogs.Warning(QString::fromUtf8("请选择复制内容！"));
+    dialogs.Warning(Text("请选择复制内容！"));
     return;
   }
   // The captions as the columns show them at this moment.

@@ -28,6 +28,8 @@
 #include "platform/outer_frame.h"
 #include "platform/qt_application.h"
 #include "platform/qt_text.h"
+#include "queries/agency_query.h"
+#include "queries/fare_query.h"
 #include "queries/province_table.h"
 #include "queries/query_dates.h"
 #include "queries/remaining_ticket_query.h"
@@ -181,23 +183,17 @@ QGroupBox* ListBox(const char* name, const char* caption, ReportListView* list, 
 std::vector<ReportColumn> TicketColumns() {
   // Design widths; the last column holds the train code and stays out of sight.
   static constexpr int kWidths[] = {80, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 60, 50, 0};
-  std::vector<ReportColumn> columns;
-  const std::vector<std::string>& captions = RemainingTicketColumnCaptions();
-  for (std::size_t column = 0; column < std::size(kWidths); ++column) {
-    columns.push_back({column < captions.size() ? QtText(captions[column]) : QString(), kWidths[column]});
-  }
-  return columns;
+  return ColumnsOf(RemainingTicketColumnCaptions(), kWidths);
 }
 
 std::vector<ReportColumn> FareColumns() {
-  return {{Text("车次"), 100},   {Text("发站"), 60},   {Text("到站"), 70},         {Text("硬座"), 50},
-          {Text("软座"), 50},    {Text("硬卧上/中/下"), 100}, {Text("软卧上/下"), 70}, {Text("特等座"), 50},
-          {Text("一等座"), 50},  {Text("二等座"), 50}, {Text("高软上/下"), 70},    {Text("无座"), 40},
-          {QString(), 50}};
+  static constexpr int kWidths[] = {100, 60, 70, 50, 50, 100, 70, 50, 50, 50, 70, 40, 50};
+  return ColumnsOf(FareColumnCaptions(), kWidths);
 }
 
 std::vector<ReportColumn> AgencyColumns() {
-  return {{Text("代售点名称"), 150}, {Text("地址"), 260}, {Text("营业时间"), 80}, {Text("窗口数量"), 80}};
+  static constexpr int kWidths[] = {150, 260, 80, 80};
+  return ColumnsOf(AgencyColumnCaptions(), kWidths);
 }
 
 QAction* Item(QMenu* menu, const char* name, const char* caption, bool enabled = true) {

@@ -29,11 +29,7 @@ constexpr int kTypedCodeLimit = 30;  // characters
 
 std::vector<ReportColumn> TimetableColumns() {
   static constexpr int kWidths[] = {80, 60, 80, 80, 80, 50, 80, 50};
-  std::vector<ReportColumn> columns;
-  for (std::size_t column = 0; column < std::size(kWidths); ++column) {
-    columns.push_back({QtText(TimetableColumnCaptions()[column]), kWidths[column]});
-  }
-  return columns;
+  return ColumnsOf(TimetableColumnCaptions(), kWidths);
 }
 
 }  // namespace
@@ -46,7 +42,7 @@ TForm2::TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable
       waiter_(waiter),
       timetable_service_base_(std::move(timetable_service_base)),
       IdHTTP1(client_limits) {
-  setObjectName(QStringLiteral("TForm2"));
+  setObjectName(Text("TForm2"));
   setWindowTitle(Text("列车时刻查询"));
   setFont(DesignFont());  // before the controls, whose sizes follow it
   setModal(true);

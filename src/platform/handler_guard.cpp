@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <exception>
 
+#include "platform/qt_text.h"
 #include "web/form_post_client.h"
 #include "web/text_primitives.h"
 
@@ -28,7 +29,7 @@ void RunHandler(Dialogs& dialogs, const std::function<void()>& handler) {
     // Failure texts are working text like everything else the program handles.
     failure = QString::fromStdU16String(WideFromAnsi(error.what()));
   } catch (...) {
-    failure = QStringLiteral("Unknown failure");
+    failure = Text("Unknown failure");
   }
   ShowErrorReport(dialogs, failure);
 }

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/qt_text.h"
+
 namespace morvane {
 
 QIcon ProgramIcon() {
@@ -15,7 +17,7 @@ QIcon ProgramIcon() {
   // where every size is drawn for the window manager).
   QIcon icon;
   for (const int size : {16, 32, 48, 64, 128}) {
-    const QString file = QStringLiteral(":/icons/morvane-%1.png").arg(size);
+    const QString file = Text(":/icons/morvane-%1.png").arg(size);
     if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
   }
   return icon;
@@ -26,8 +28,8 @@ QFont DesignFont() {
   // WenQuanYi Micro Hei holds Latin and Chinese in one face, with figures narrow enough that a
   // time like 23:59 fits the ticket list's narrowest columns; the others stand in where it is
   // missing.
-  font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                    QStringLiteral("Droid Sans Fallback")});
+  font.setFamilies({Text("WenQuanYi Micro Hei"), Text("Noto Sans CJK SC"),
+                    Text("Droid Sans Fallback")});
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;
@@ -35,12 +37,12 @@ QFont DesignFont() {
 
 void SetUpApplication() {
   // The display name defaults to this; it titles the general error report.
-  QApplication::setApplicationName(QStringLiteral("Morvane"));
+  QApplication::setApplicationName(Text("Morvane"));
   QApplication::setWindowIcon(ProgramIcon());
   // Menus and message boxes too, not only the windows that set it themselves.
   QApplication::setFont(DesignFont());
   // Wayland compositors take the icon from the desktop entry this names.
-  QApplication::setDesktopFileName(QStringLiteral("org.morvane.Morvane"));
+  QApplication::setDesktopFileName(Text("org.morvane.Morvane"));
 }
 
 }  // namespace morvane

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <stdexcept>
 
+#include "platform/qt_text.h"
+
 namespace morvane {
 
 namespace {
@@ -60,9 +62,9 @@ bool QtConnectedState::IsInternetDisconnected() {
   constexpr uint kAsleep = 10;
   constexpr uint kDisconnected = 20;
   QDBusMessage ask = QDBusMessage::createMethodCall(
-      QStringLiteral("org.freedesktop.NetworkManager"), QStringLiteral("/org/freedesktop/NetworkManager"),
-      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-  ask << QStringLiteral("org.freedesktop.NetworkManager") << QStringLiteral("State");
+      Text("org.freedesktop.NetworkManager"), Text("/org/freedesktop/NetworkManager"),
+      Text("org.freedesktop.DBus.Properties"), Text("Get"));
+  ask << Text("org.freedesktop.NetworkManager") << Text("State");
   const QDBusConnection bus =
       bus_connection_.isEmpty() ? QDBusConnection::systemBus() : QDBusConnection(bus_connection_);
   const QDBusMessage answer = bus.call(ask, QDBus::Block, kAnswerWithinMs);

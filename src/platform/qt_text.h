@@ -21,14 +21,15 @@ inline QString QtTextFromUtf8(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
+// The one way to make a QString from a literal of the source.
 inline QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Text for a menu item or a group box title, shown as it stands: a single "&" would mark the
 // next character as a keyboard mnemonic and vanish from the caption.
-inline QString LiteralCaption(QString text) { return text.replace(u'&', QStringLiteral("&&")); }
+inline QString LiteralCaption(QString text) { return text.replace(u'&', Text("&&")); }
 
 // The text a caption made by LiteralCaption shows.
-inline QString ShownCaption(QString caption) { return caption.replace(QStringLiteral("&&"), QStringLiteral("&")); }
+inline QString ShownCaption(QString caption) { return caption.replace(Text("&&"), Text("&")); }
 
 // Gives a control its design name, by which the handlers' tests and the layout find it.
 template <typename Object>

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "queries/ticket_service.h"
+
 namespace morvane {
 
 // A key of services.ini whose value was not taken, and why.
@@ -20,8 +22,8 @@ struct IgnoredSetting {
 
 struct ServiceSettings {
   // The two services the program asks (http only).
-  std::string TicketServiceBase = "http://127.0.0.1:18080";
-  std::string TimetableServiceBase = "http://127.0.0.1:18080";
+  std::string TicketServiceBase = std::string(kDefaultServiceBase);
+  std::string TimetableServiceBase = std::string(kDefaultServiceBase);
 
   // Sites the menus open in the browser (http or https, scheme and host). The real address of
   // each site where it still exists; a placeholder under .invalid where it is gone.

@@ -74,6 +74,14 @@ QStyle* ReportListStyle() {
 
 }  // namespace
 
+std::vector<ReportColumn> ColumnsOf(const std::vector<std::string>& captions, std::span<const int> widths) {
+  std::vector<ReportColumn> columns;
+  for (std::size_t column = 0; column < widths.size(); ++column) {
+    columns.push_back({column < captions.size() ? QtText(captions[column]) : QString(), widths[column]});
+  }
+  return columns;
+}
+
 ReportListModel::ReportListModel(QStringList captions, QString hint, QObject* parent)
     : QAbstractTableModel(parent), captions_(std::move(captions)), hint_(std::move(hint)) {}
 

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QTableView>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +23,10 @@ struct ReportColumn {
   QString caption;
   int width;
 };
+
+// The columns of a list: captions (working text) from the list's own caption table, widths from
+// the design; a column past the captions has none.
+std::vector<ReportColumn> ColumnsOf(const std::vector<std::string>& captions, std::span<const int> widths);
 
 class ReportListModel final : public QAbstractTableModel {
   Q_OBJECT

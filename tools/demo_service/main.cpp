@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "demo_service/demo_service.h"
+#include "queries/ticket_service.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr std::string_view kUsage = "usage: morvane-demo-service [--host HOST] [
 
 struct Options {
   std::string host = "127.0.0.1";
-  int port = 18080;
+  int port = morvane::kDefaultServicePort;
 };
 
 bool ParsePort(std::string_view text, int& port) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string_view>
 
+#include "queries/ticket_service.h"
 #include "query/agencies_command.h"
 #include "query/cli_options.h"
 #include "query/fares_command.h"
@@ -64,8 +65,9 @@ void WriteUsage(std::ostream& stream) {
             "  --station STATION          agencies: the city of a station text, as the station\n"
             "                             menu items take it (the text before its first blank)\n"
             "  --service URL              ticket query service, http://HOST[:PORT]\n"
-            "                             (default: services.ini, else http://127.0.0.1:18080)\n"
-            "  --timetable-service URL    timetable site, http://HOST[:PORT] (the same defaults)\n"
+            "                             (default: services.ini, else "
+         << kDefaultServiceBase << ")\n"
+         << "  --timetable-service URL    timetable site, http://HOST[:PORT] (the same defaults)\n"
             "  --format tsv|json          output format (default tsv)\n"
             "  --timeout SECONDS          give up on a service that has not answered by then\n"
             "                             (default: services.ini's RequestTimeout, else 120)\n"

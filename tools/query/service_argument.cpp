@@ -16,7 +16,7 @@ FormPostClientOptions ClientOptions(const CommandOptions& options) {
 }
 
 std::string TicketServiceBase(const CommandOptions& options) {
-  return options.GetOr("service", kDefaultTicketServiceBase);
+  return options.GetOr("service", kDefaultServiceBase);
 }
 
 void WriteFailureDetail(std::string_view detail, std::ostream& err) {
