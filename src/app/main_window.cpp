@@ -35,6 +35,7 @@
 #include "queries/remaining_ticket_query.h"
 #include "queries/station_list.h"
 #include "widgets/analysis_panel_widget.h"
+#include "widgets/client_area_widget.h"
 #include "widgets/report_list_widget.h"
 
 namespace morvane {
@@ -49,105 +50,6 @@ constexpr int kDesignClientHeight = 527;
 
 constexpr int kStatusPanel0Width = 500;
 constexpr int kStatusPanel1Width = 300;
-
-enum Anchor : unsigned { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
-
-// The client area: keeps each anchored child at its design distances from the anchored edges.
-class AnchoredClient final : public QWidget {
- public:
-  explicit AnchoredClient(QWidget* parent) : QWidget(parent) {}
-
-  void Place(QWidget* child, QRect design, unsigned anchors) {
-    placements_.push_back({child, design, anchors});
-    Apply(placements_.back());
-  }
-
-  // Runs after every size change, once the anchored children are in place.
-  void AfterResize(std::function<void()> rules) { after_resize_ = std::move(rules); }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    for (const Placement& placement : placements_) Apply(placement);
-    if (after_resize_) after_resize_();
-  }
-
- private:
-  struct Placement {
-    QWidget* child;
-    QRect design;
-    unsigned anchors;
-  };
-
-  void Apply(const Placement& placement) const {
-    const int dx = width() - kDesignClientWidth;
-    const int dy = height() - kDesignClientHeight;
-    QRect rect = placement.design;
-    if (placement.anchors & kRight) {
-      if (placement.anchors & kLeft) {
-        rect.setWidth(rect.width() + dx);
-      } else {
-        rect.moveLeft(rect.left() + dx);
-      }
-    }
-    if (placement.anchors & kBottom) {
-      if (placement.anchors & kTop) {
-        rect.setHeight(rect.height() + dy);
-      } else {
-        rect.moveTop(rect.top() + dy);
-      }
-    }
-    placement.child->setGeometry(rect);
-  }
-
-  std::vector<Placement> placements_;
-  std::function<void()> after_resize_;
-};
-
-// The status bar's panels side by side at their own widths, each in a sunken frame that draws the
-// divider. The strip asks for no width of its own: a bar narrower than the panels cuts the last
-// one off instead of holding the window wider than it is.
-class StatusPanels final : public QWidget {
- public:
-  explicit StatusPanels(QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  }
-
-  QLabel* Add(const char* name, const QString& text, int width) {
-    auto* panel = Named(new QLabel(text, this), name);
-    panel->setTextFormat(Qt::PlainText);  // captions come from the service
-    panel->setAlignment(Qt::AlignCenter);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->resize(width, height());
-    panels_.push_back(panel);
-    Arrange();
-    return panel;
-  }
-
-  QSize sizeHint() const override { return {0, fontMetrics().height() + 6}; }
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    // The first panel takes five eighths of the bar whenever the bar changes size.
-    if (!panels_.empty() && parentWidget() != nullptr) {
-      panels_.front()->resize(FirstStatusPanelWidth(parentWidget()->width()), height());
-    }
-    Arrange();
-  }
-
- private:
-  void Arrange() {
-    int left = 0;
-    for (QLabel* panel : panels_) {
-      panel->setGeometry(left, 0, panel->width(), height());
-      left += panel->width();
-    }
-  }
-
-  std::vector<QLabel*> panels_;
-};
 
 QLabel* FixedLabel(QWidget* parent, const char* name, const char* caption, QRect geometry) {
   auto* label = Named(new QLabel(Text(caption), parent), name);
@@ -260,7 +162,7 @@ FormPost TForm1::WaitingPost() {
 }
 
 void TForm1::BuildControls() {
-  auto* client = Named(new AnchoredClient(this), "Client");
+  auto* client = Named(new AnchoredClient(this, QSize(kDesignClientWidth, kDesignClientHeight)), "Client");
   setCentralWidget(client);
 
   GroupBox1 = Named(new QGroupBox(client), "GroupBox1");
@@ -305,7 +207,8 @@ void TForm1::BuildControls() {
 
   StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
   setStatusBar(StatusBar1);
-  auto* panels = Named(new StatusPanels(StatusBar1), "StatusPanels");
+  // The first panel takes five eighths of the bar whenever the bar changes size.
+  auto* panels = Named(new StatusPanels(StatusBar1, &FirstStatusPanelWidth), "StatusPanels");
   StatusPanel0 = panels->Add("StatusPanel0", QString(), kStatusPanel0Width);
   StatusPanel1 = panels->Add("StatusPanel1", Text("问题反馈：morvane@example.org"), kStatusPanel1Width);
   StatusBar1->addWidget(panels, 1);
