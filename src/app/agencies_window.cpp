@@ -18,15 +18,15 @@ namespace morvane {
 
 void TForm1::ComboBox4Change() {
   if (!FormReady) return;
-  const int province = ComboBox4->currentIndex();
+  const int province = agency_.ComboBox4->currentIndex();
   if (province <= 0) return;
-  Edit1->setText(Text("地址中包含"));
-  ComboBox5->clear();
-  ComboBox5->addItem(Text("请选择城市名称"));
+  agency_.Edit1->setText(Text("地址中包含"));
+  agency_.ComboBox5->clear();
+  agency_.ComboBox5->addItem(Text("请选择城市名称"));
   for (const std::string& city : CitiesOfProvince(static_cast<std::size_t>(province - 1))) {
-    ComboBox5->addItem(QtText(city));
+    agency_.ComboBox5->addItem(QtText(city));
   }
-  ComboBox5->setCurrentIndex(0);
+  agency_.ComboBox5->setCurrentIndex(0);
 }
 
 void TForm1::N6Click(QObject* sender) {
@@ -36,13 +36,13 @@ void TForm1::N6Click(QObject* sender) {
     if (Query.SelectedTrainIndex == -1) return;
     city = CityOfStationItem(WorkTextOf(ShownCaption(item->text())));
   } else {
-    if (ComboBox5->currentIndex() == 0) {
+    if (agency_.ComboBox5->currentIndex() == 0) {
       seams_.dialogs.Warning(Text("请选择城市！！"));
-      ComboBox5->setFocus();
+      agency_.ComboBox5->setFocus();
       return;
     }
-    city = WorkTextOf(ComboBox5->currentText());  // empty before any province was chosen
-    filter = AgencyFilterOf(WorkTextOf(Edit1->text()));
+    city = WorkTextOf(agency_.ComboBox5->currentText());  // empty before any province was chosen
+    filter = AgencyFilterOf(WorkTextOf(agency_.Edit1->text()));
   }
   const auto province = ProvinceOfCity(city);
   if (!province) {
@@ -61,11 +61,11 @@ void TForm1::N6Click(QObject* sender) {
   const BusyCursorScope busy(seams_.busy_cursor);
   // Once, so that the cursor shows before the cut; input waits for the handler to end.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  ListView3->Clear();
-  GroupBox4->setTitle(Text("代售点"));
+  lists_.ListView3->Clear();
+  lists_.GroupBox4->setTitle(Text("代售点"));
   const std::vector<AgencyRow> rows = ParseAgencyAnswer(*answer, filter);
-  ListView3->SetRows(TextRows::Of(rows));
-  GroupBox4->setTitle(QtText(AgencyCaption(rows.size())));
+  lists_.ListView3->SetRows(TextRows::Of(rows));
+  lists_.GroupBox4->setTitle(QtText(AgencyCaption(rows.size())));
 }
 
 }  // namespace morvane

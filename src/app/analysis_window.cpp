@@ -13,7 +13,7 @@ namespace morvane {
 
 void TForm1::PlaceAnalysisPanel() {
   // The outer width, frame included, as the panel has always been placed.
-  Panel1->move((frameGeometry().width() - Panel1->width()) / 2, GroupBox2->y());
+  Panel1->move((frameGeometry().width() - Panel1->width()) / 2, lists_.GroupBox2->y());
 }
 
 void TForm1::TreeView1Change(const QModelIndex& node) {
@@ -22,20 +22,20 @@ void TForm1::TreeView1Change(const QModelIndex& node) {
   const QString timetable = Text("列车时刻查询");
   const std::optional<std::string> train = Panel1->TrainOf(node);
   if (!train) {
-    N32->setText(timetable);
+    menus_.N32->setText(timetable);
     return;
   }
-  N32->setText(LiteralCaption(QtText(TrainCodeOfCaption(*train))) + u' ' + timetable);
+  menus_.N32->setText(LiteralCaption(QtText(TrainCodeOfCaption(*train))) + u' ' + timetable);
 
-  for (int row = ListView1->RowCount() - 1; row >= 0; --row) {
-    if (ListView1->IsRowSelected(row)) ListView1->SetRowSelected(row, false);
+  for (int row = lists_.ListView1->RowCount() - 1; row >= 0; --row) {
+    if (lists_.ListView1->IsRowSelected(row)) lists_.ListView1->SetRowSelected(row, false);
   }
-  for (int row = ListView1->RowCount() - 1; row >= 0; --row) {
-    if (ListView1->Caption(row) != *train) continue;
-    ListView1->setFocus();
-    ListView1->SetRowSelected(row, true);
-    ListView1->SetCurrentRow(row);  // the keyboard goes on from the chosen train
-    ListView1->ScrollToRow(row);
+  for (int row = lists_.ListView1->RowCount() - 1; row >= 0; --row) {
+    if (lists_.ListView1->Caption(row) != *train) continue;
+    lists_.ListView1->setFocus();
+    lists_.ListView1->SetRowSelected(row, true);
+    lists_.ListView1->SetCurrentRow(row);  // the keyboard goes on from the chosen train
+    lists_.ListView1->ScrollToRow(row);
   }
 }
 

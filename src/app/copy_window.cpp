@@ -17,21 +17,21 @@ constexpr std::size_t kAgencyColumnsCopied = 4;
 
 }  // namespace
 
-void TForm1::N9Click() { ListView1->SelectAllRows(); }
+void TForm1::N9Click() { lists_.ListView1->SelectAllRows(); }
 
 // Every copy of this window is headed by whatever the date box shows at that moment.
 void TForm1::N10Click() {
-  CopySelectedRows(*ListView1, kTicketColumnsCopied, ComboBox1->currentText(), seams_.dialogs, seams_.clipboard);
+  CopySelectedRows(*lists_.ListView1, kTicketColumnsCopied, bar_.ComboBox1->currentText(), seams_.dialogs, seams_.clipboard);
 }
 
 void TForm1::N11Click() {
-  CopySelectedRows(*ListView2, kFareColumnsCopied, ComboBox1->currentText(), seams_.dialogs, seams_.clipboard);
+  CopySelectedRows(*lists_.ListView2, kFareColumnsCopied, bar_.ComboBox1->currentText(), seams_.dialogs, seams_.clipboard);
 }
 
-void TForm1::N12Click() { ListView3->SelectAllRows(); }
+void TForm1::N12Click() { lists_.ListView3->SelectAllRows(); }
 
 void TForm1::N13Click() {
-  CopySelectedRows(*ListView3, kAgencyColumnsCopied, ComboBox1->currentText(), seams_.dialogs, seams_.clipboard);
+  CopySelectedRows(*lists_.ListView3, kAgencyColumnsCopied, bar_.ComboBox1->currentText(), seams_.dialogs, seams_.clipboard);
 }
 
 }  // namespace morvane

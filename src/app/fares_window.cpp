@@ -31,19 +31,19 @@ class ActionDisabled final {
 }  // namespace
 
 void TForm1::N1Click(QObject* sender) {
-  if (sender == N25) {
+  if (sender == menus_.N25) {
     // From the tree, only for a chosen train node.
     if (!Panel1->IsTrainChosen()) return;
   }
-  ListView2->Clear();
+  lists_.ListView2->Clear();
   const int row = Query.SelectedTrainIndex;
   if (row == -1) return;
-  const std::string train_code(ListView1->SubItem(row, kTrainCodeSubItem));
-  const std::string train_title(ListView1->Caption(row));
+  const std::string train_code(lists_.ListView1->SubItem(row, kTrainCodeSubItem));
+  const std::string train_title(lists_.ListView1->Caption(row));
 
   std::optional<std::string> answer;
   {
-    const ActionDisabled disabled(N1);
+    const ActionDisabled disabled(menus_.N1);
     // A failed exchange goes on to the general error report, after N1 is enabled again.
     answer = PostFareQuery(WaitingPost(), services_.TicketServiceBase, Query, train_code);
   }
@@ -57,7 +57,7 @@ void TForm1::N1Click(QObject* sender) {
     seams_.dialogs.Warning(Text("获取数据失败！"));
     return;
   }
-  ListView2->SetRows(TextRows{FareRowOf(train_title, *cells)});
+  lists_.ListView2->SetRows(TextRows{FareRowOf(train_title, *cells)});
 }
 
 }  // namespace morvane

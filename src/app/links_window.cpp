@@ -27,9 +27,9 @@ void TForm1::N24Click() { seams_.browser.Open(QString::fromStdString(services_.D
 
 void TForm1::SearchMap(const std::string& base, const char* path_and_key) {
   // The address of the topmost selected agency.
-  const std::vector<std::size_t> selected = ListView3->SelectedRows();
+  const std::vector<std::size_t> selected = lists_.ListView3->SelectedRows();
   if (selected.empty()) return;
-  const std::string address(ListView3->Rows().Cell(selected.front(), 1));
+  const std::string address(lists_.ListView3->Rows().Cell(selected.front(), 1));
   seams_.browser.Open(QString::fromStdString(MapSearchAddress(base, path_and_key, address)));
 }
 

@@ -149,7 +149,7 @@ TForm2& TForm1::EnsureForm2() {
 void TForm1::N30Click() {
   if (Query.SelectedTrainIndex == -1) return;
   TForm2& timetable = EnsureForm2();
-  timetable.SetTrainCode(QtText(TrainCodeOfCaption(ListView1->Caption(Query.SelectedTrainIndex))));
+  timetable.SetTrainCode(QtText(TrainCodeOfCaption(lists_.ListView1->Caption(Query.SelectedTrainIndex))));
   // Queried before it shows, so its messages stand over this window.
   timetable.Button2Click();
   timetable.exec();
@@ -165,53 +165,53 @@ void TForm1::BuildControls() {
   auto* client = Named(new AnchoredClient(this, QSize(kDesignClientWidth, kDesignClientHeight)), "Client");
   setCentralWidget(client);
 
-  GroupBox1 = Named(new QGroupBox(client), "GroupBox1");
-  client->Place(GroupBox1, {8, 8, 777, 57}, kLeft | kTop | kRight);
-  Panel2 = Named(new QWidget(GroupBox1), "Panel2");
-  Panel2->setGeometry(8, 8, 761, 41);
-  Label3 = FixedLabel(Panel2, "Label3", "日期", {7, 15, 32, 13});
-  ComboBox1 = Combo(Panel2, "ComboBox1", false, {47, 12, 145, 21});
-  Label1 = FixedLabel(Panel2, "Label1", "发站", {207, 15, 32, 13});
-  ComboBox2 = Combo(Panel2, "ComboBox2", true, {247, 12, 129, 21});
-  Label2 = FixedLabel(Panel2, "Label2", "到站", {391, 15, 32, 13});
-  ComboBox3 = Combo(Panel2, "ComboBox3", true, {431, 12, 129, 21});
-  Button1 = Button(Panel2, "Button1", "查询", {583, 8, 75, 25});
-  Button2 = Button(Panel2, "Button2", "关闭", {678, 8, 75, 25});
-  Button1->setDefault(true);
-  waiter_.AddGiveUpButton(Button2);  // "关闭" during a post gives the post up, as Esc does
+  bar_.GroupBox1 = Named(new QGroupBox(client), "GroupBox1");
+  client->Place(bar_.GroupBox1, {8, 8, 777, 57}, kLeft | kTop | kRight);
+  bar_.Panel2 = Named(new QWidget(bar_.GroupBox1), "Panel2");
+  bar_.Panel2->setGeometry(8, 8, 761, 41);
+  bar_.Label3 = FixedLabel(bar_.Panel2, "Label3", "日期", {7, 15, 32, 13});
+  bar_.ComboBox1 = Combo(bar_.Panel2, "ComboBox1", false, {47, 12, 145, 21});
+  bar_.Label1 = FixedLabel(bar_.Panel2, "Label1", "发站", {207, 15, 32, 13});
+  bar_.ComboBox2 = Combo(bar_.Panel2, "ComboBox2", true, {247, 12, 129, 21});
+  bar_.Label2 = FixedLabel(bar_.Panel2, "Label2", "到站", {391, 15, 32, 13});
+  bar_.ComboBox3 = Combo(bar_.Panel2, "ComboBox3", true, {431, 12, 129, 21});
+  bar_.Button1 = Button(bar_.Panel2, "Button1", "查询", {583, 8, 75, 25});
+  bar_.Button2 = Button(bar_.Panel2, "Button2", "关闭", {678, 8, 75, 25});
+  bar_.Button1->setDefault(true);
+  waiter_.AddGiveUpButton(bar_.Button2);  // "关闭" during a post gives the post up, as Esc does
 
   const QString hint = Text("单击右键弹出菜单，选择操作");
-  ListView1 = Named(new ReportListView(TicketColumns(), true, hint, client), "ListView1");
-  ListView1->SetHotTracking(true);
-  GroupBox2 = ListBox("GroupBox2", "余票信息", ListView1, client);
-  client->Place(GroupBox2, {8, 72, 777, 193}, kLeft | kTop | kRight);
+  lists_.ListView1 = Named(new ReportListView(TicketColumns(), true, hint, client), "ListView1");
+  lists_.ListView1->SetHotTracking(true);
+  lists_.GroupBox2 = ListBox("GroupBox2", "余票信息", lists_.ListView1, client);
+  client->Place(lists_.GroupBox2, {8, 72, 777, 193}, kLeft | kTop | kRight);
 
-  ListView2 = Named(new ReportListView(FareColumns(), false, hint, client), "ListView2");
-  GroupBox3 = ListBox("GroupBox3", "票价信息", ListView2, client);
-  client->Place(GroupBox3, {8, 272, 777, 81}, kLeft | kTop | kRight);
+  lists_.ListView2 = Named(new ReportListView(FareColumns(), false, hint, client), "ListView2");
+  lists_.GroupBox3 = ListBox("GroupBox3", "票价信息", lists_.ListView2, client);
+  client->Place(lists_.GroupBox3, {8, 272, 777, 81}, kLeft | kTop | kRight);
 
-  ListView3 = Named(new ReportListView(AgencyColumns(), true, hint, client), "ListView3");
-  GroupBox4 = ListBox("GroupBox4", "代售点", ListView3, client);
-  client->Place(GroupBox4, {8, 360, 601, 161}, kLeft | kTop | kRight | kBottom);
+  lists_.ListView3 = Named(new ReportListView(AgencyColumns(), true, hint, client), "ListView3");
+  lists_.GroupBox4 = ListBox("GroupBox4", "代售点", lists_.ListView3, client);
+  client->Place(lists_.GroupBox4, {8, 360, 601, 161}, kLeft | kTop | kRight | kBottom);
 
-  GroupBox5 = Named(new QGroupBox(Text("代售点查询"), client), "GroupBox5");
-  client->Place(GroupBox5, {616, 360, 169, 161}, kTop | kRight | kBottom);
-  ComboBox4 = Combo(GroupBox5, "ComboBox4", false, {8, 20, 153, 21});
-  ComboBox5 = Combo(GroupBox5, "ComboBox5", false, {8, 54, 153, 21});
-  Edit1 = Named(new QLineEdit(GroupBox5), "Edit1");
-  Edit1->setGeometry(8, 88, 153, 21);
-  Button3 = Button(GroupBox5, "Button3", "查询", {46, 120, 75, 25});
+  agency_.GroupBox5 = Named(new QGroupBox(Text("代售点查询"), client), "GroupBox5");
+  client->Place(agency_.GroupBox5, {616, 360, 169, 161}, kTop | kRight | kBottom);
+  agency_.ComboBox4 = Combo(agency_.GroupBox5, "ComboBox4", false, {8, 20, 153, 21});
+  agency_.ComboBox5 = Combo(agency_.GroupBox5, "ComboBox5", false, {8, 54, 153, 21});
+  agency_.Edit1 = Named(new QLineEdit(agency_.GroupBox5), "Edit1");
+  agency_.Edit1->setGeometry(8, 88, 153, 21);
+  agency_.Button3 = Button(agency_.GroupBox5, "Button3", "查询", {46, 120, 75, 25});
 
   BuildAnalysisPanel(client);
   client->AfterResize([this] { Run([this] { FormResize(); }); });
 
-  StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
-  setStatusBar(StatusBar1);
+  status_.StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
+  setStatusBar(status_.StatusBar1);
   // The first panel takes five eighths of the bar whenever the bar changes size.
-  auto* panels = Named(new StatusPanels(StatusBar1, &FirstStatusPanelWidth), "StatusPanels");
-  StatusPanel0 = panels->Add("StatusPanel0", QString(), kStatusPanel0Width);
-  StatusPanel1 = panels->Add("StatusPanel1", Text("问题反馈：morvane@example.org"), kStatusPanel1Width);
-  StatusBar1->addWidget(panels, 1);
+  auto* panels = Named(new StatusPanels(status_.StatusBar1, &FirstStatusPanelWidth), "StatusPanels");
+  status_.StatusPanel0 = panels->Add("StatusPanel0", QString(), kStatusPanel0Width);
+  status_.StatusPanel1 = panels->Add("StatusPanel1", Text("问题反馈：morvane@example.org"), kStatusPanel1Width);
+  status_.StatusBar1->addWidget(panels, 1);
 }
 
 void TForm1::BuildAnalysisPanel(QWidget* client) {
@@ -221,108 +221,108 @@ void TForm1::BuildAnalysisPanel(QWidget* client) {
 }
 
 void TForm1::BuildMenus() {
-  MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
-  setMenuBar(MainMenu1);
+  menus_.MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
+  setMenuBar(menus_.MainMenu1);
 
-  QMenu* file = Named(MainMenu1->addMenu(Text("文件")), "N2Menu");
-  N2 = Named(file->menuAction(), "N2");
-  N3 = Item(file, "N3", "网络连接测试");
-  N33 = Item(file, "N33", "使用说明");
-  N4 = Separator(file, "N4");
-  N5 = Item(file, "N5", "关闭");
+  QMenu* file = Named(menus_.MainMenu1->addMenu(Text("文件")), "N2Menu");
+  menus_.N2 = Named(file->menuAction(), "N2");
+  menus_.N3 = Item(file, "N3", "网络连接测试");
+  menus_.N33 = Item(file, "N33", "使用说明");
+  menus_.N4 = Separator(file, "N4");
+  menus_.N5 = Item(file, "N5", "关闭");
 
-  QMenu* sites = Named(MainMenu1->addMenu(Text("列车查询网站")), "N16Menu");
-  N16 = Named(sites->menuAction(), "N16");
-  N17 = Item(sites, "N17", "酷讯火车票");
-  N18 = Item(sites, "N18", "中国火车票网");
-  N19 = Item(sites, "N19", "火车网");
-  N20 = Item(sites, "N20", "中国铁路时刻网");
-  N581 = Item(sites, "N581", "58火车票");
-  N21 = Item(sites, "N21", "火车票余票查询");
-  N22 = Item(sites, "N22", "极品时刻表");
-  N23 = Item(sites, "N23", "铁路客户服务中心");
+  QMenu* sites = Named(menus_.MainMenu1->addMenu(Text("列车查询网站")), "N16Menu");
+  menus_.N16 = Named(sites->menuAction(), "N16");
+  menus_.N17 = Item(sites, "N17", "酷讯火车票");
+  menus_.N18 = Item(sites, "N18", "中国火车票网");
+  menus_.N19 = Item(sites, "N19", "火车网");
+  menus_.N20 = Item(sites, "N20", "中国铁路时刻网");
+  menus_.N581 = Item(sites, "N581", "58火车票");
+  menus_.N21 = Item(sites, "N21", "火车票余票查询");
+  menus_.N22 = Item(sites, "N22", "极品时刻表");
+  menus_.N23 = Item(sites, "N23", "铁路客户服务中心");
 
-  N31 = Named(MainMenu1->addAction(Text("列车时刻查询")), "N31");
-  N24 = Named(MainMenu1->addAction(Text("下载最新版本")), "N24");
+  menus_.N31 = Named(menus_.MainMenu1->addAction(Text("列车时刻查询")), "N31");
+  menus_.N24 = Named(menus_.MainMenu1->addAction(Text("下载最新版本")), "N24");
 
-  PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-  N1 = Item(PopupMenu1, "N1", "查询票价");
-  N6 = Item(PopupMenu1, "N6", "发站 代售点", false);
-  N7 = Item(PopupMenu1, "N7", "到站 代售点", false);
-  N30 = Item(PopupMenu1, "N30", "列车时刻查询");
-  N8 = Separator(PopupMenu1, "N8");
-  N9 = Item(PopupMenu1, "N9", "全选");
-  N10 = Item(PopupMenu1, "N10", "复制");
-  N28 = Separator(PopupMenu1, "N28");
-  N29 = Item(PopupMenu1, "N29", "车次分析", false);
-  ListView1->SetPopupMenu(PopupMenu1);
+  menus_.PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
+  menus_.N1 = Item(menus_.PopupMenu1, "N1", "查询票价");
+  menus_.N6 = Item(menus_.PopupMenu1, "N6", "发站 代售点", false);
+  menus_.N7 = Item(menus_.PopupMenu1, "N7", "到站 代售点", false);
+  menus_.N30 = Item(menus_.PopupMenu1, "N30", "列车时刻查询");
+  menus_.N8 = Separator(menus_.PopupMenu1, "N8");
+  menus_.N9 = Item(menus_.PopupMenu1, "N9", "全选");
+  menus_.N10 = Item(menus_.PopupMenu1, "N10", "复制");
+  menus_.N28 = Separator(menus_.PopupMenu1, "N28");
+  menus_.N29 = Item(menus_.PopupMenu1, "N29", "车次分析", false);
+  lists_.ListView1->SetPopupMenu(menus_.PopupMenu1);
 
-  PopupMenu2 = Named(new QMenu(this), "PopupMenu2");
-  N11 = Item(PopupMenu2, "N11", "复制");
-  ListView2->SetPopupMenu(PopupMenu2);
+  menus_.PopupMenu2 = Named(new QMenu(this), "PopupMenu2");
+  menus_.N11 = Item(menus_.PopupMenu2, "N11", "复制");
+  lists_.ListView2->SetPopupMenu(menus_.PopupMenu2);
 
-  PopupMenu3 = Named(new QMenu(this), "PopupMenu3");
-  N12 = Item(PopupMenu3, "N12", "全选");
-  N13 = Item(PopupMenu3, "N13", "复制");
-  N14 = Separator(PopupMenu3, "N14");
-  Google1 = Item(PopupMenu3, "Google1", "Google 地图搜索");
-  N15 = Item(PopupMenu3, "N15", "百度 地图搜索");
-  ListView3->SetPopupMenu(PopupMenu3);
+  menus_.PopupMenu3 = Named(new QMenu(this), "PopupMenu3");
+  menus_.N12 = Item(menus_.PopupMenu3, "N12", "全选");
+  menus_.N13 = Item(menus_.PopupMenu3, "N13", "复制");
+  menus_.N14 = Separator(menus_.PopupMenu3, "N14");
+  menus_.Google1 = Item(menus_.PopupMenu3, "Google1", "Google 地图搜索");
+  menus_.N15 = Item(menus_.PopupMenu3, "N15", "百度 地图搜索");
+  lists_.ListView3->SetPopupMenu(menus_.PopupMenu3);
 
-  PopupMenu4 = Named(new QMenu(this), "PopupMenu4");
-  N25 = Item(PopupMenu4, "N25", "查询票价");
-  N26 = Item(PopupMenu4, "N26", "发站 代售点");
-  N27 = Item(PopupMenu4, "N27", "到站 代售点");
-  N32 = Item(PopupMenu4, "N32", "列车时刻查询");
+  menus_.PopupMenu4 = Named(new QMenu(this), "PopupMenu4");
+  menus_.N25 = Item(menus_.PopupMenu4, "N25", "查询票价");
+  menus_.N26 = Item(menus_.PopupMenu4, "N26", "发站 代售点");
+  menus_.N27 = Item(menus_.PopupMenu4, "N27", "到站 代售点");
+  menus_.N32 = Item(menus_.PopupMenu4, "N32", "列车时刻查询");
 }
 
 void TForm1::ConnectHandlers() {
-  connect(Button1, &QPushButton::clicked, this, [this] { Run([this] { Button1Click(); }); });
-  connect(Button2, &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
-  connect(N5, &QAction::triggered, this, [this] { Run([this] { N5Click(); }); });
+  connect(bar_.Button1, &QPushButton::clicked, this, [this] { Run([this] { Button1Click(); }); });
+  connect(bar_.Button2, &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
+  connect(menus_.N5, &QAction::triggered, this, [this] { Run([this] { N5Click(); }); });
   // A list may get its width only after the window's size change has been handled (at the first
   // showing, where no window manager sends a second one): its shares follow it then.
   const std::pair<ReportListView*, const std::vector<int>*> shared[] = {
-      {ListView1, &TicketListShares()}, {ListView2, &FareListShares()}, {ListView3, &AgencyListShares()}};
+      {lists_.ListView1, &TicketListShares()}, {lists_.ListView2, &FareListShares()}, {lists_.ListView3, &AgencyListShares()}};
   for (const auto& [list, shares] : shared) {
     connect(list, &ReportListView::WidthChanged, this,
             [this, list = list, shares = shares] { ApplyColumnShares(list, *shares); });
   }
   // Ctrl+C copies as the list's copy command does.
-  for (const auto& [list, copy] : {std::pair{ListView1, N10}, std::pair{ListView2, N11}, std::pair{ListView3, N13}}) {
+  for (const auto& [list, copy] : {std::pair{lists_.ListView1, menus_.N10}, std::pair{lists_.ListView2, menus_.N11}, std::pair{lists_.ListView3, menus_.N13}}) {
     connect(list, &ReportListView::CopyKeyPressed, copy, &QAction::trigger);
   }
-  connect(ListView1, &ReportListView::RowSelectionChanged, this,
+  connect(lists_.ListView1, &ReportListView::RowSelectionChanged, this,
           [this](int row) { Run([this, row] { ListView1SelectItem(row); }); });
-  Edit1->installEventFilter(this);
+  agency_.Edit1->installEventFilter(this);
 
   connect(Panel1, &AnalysisPanelWidget::NodeChanged, this,
           [this](const QModelIndex& node) { Run([this, node] { TreeView1Change(node); }); });
-  connect(Panel1, &AnalysisPanelWidget::MenuRequested, this, [this](const QPoint& at) { PopupMenu4->popup(at); });
-  connect(N29, &QAction::triggered, this, [this] { Run([this] { N29Click(); }); });
+  connect(Panel1, &AnalysisPanelWidget::MenuRequested, this, [this](const QPoint& at) { menus_.PopupMenu4->popup(at); });
+  connect(menus_.N29, &QAction::triggered, this, [this] { Run([this] { N29Click(); }); });
 
-  for (QAction* fares : {N1, N25}) {
+  for (QAction* fares : {menus_.N1, menus_.N25}) {
     connect(fares, &QAction::triggered, this, [this, fares] { Run([this, fares] { N1Click(fares); }); });
   }
   // Chosen by the user, by mouse or keyboard, also when the same province is chosen again.
-  connect(ComboBox4, &QComboBox::activated, this, [this] { Run([this] { ComboBox4Change(); }); });
-  for (QAction* timetable : {N30, N32}) {
+  connect(agency_.ComboBox4, &QComboBox::activated, this, [this] { Run([this] { ComboBox4Change(); }); });
+  for (QAction* timetable : {menus_.N30, menus_.N32}) {
     connect(timetable, &QAction::triggered, this, [this] { Run([this] { N30Click(); }); });
   }
-  connect(N31, &QAction::triggered, this, [this] { Run([this] { N31Click(); }); });
+  connect(menus_.N31, &QAction::triggered, this, [this] { Run([this] { N31Click(); }); });
 
   const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-      {N9, &TForm1::N9Click},     {N10, &TForm1::N10Click}, {N11, &TForm1::N11Click}, {N12, &TForm1::N12Click},
-      {N13, &TForm1::N13Click},   {N17, &TForm1::N17Click}, {N18, &TForm1::N18Click}, {N19, &TForm1::N19Click},
-      {N20, &TForm1::N20Click},   {N581, &TForm1::N581Click}, {N21, &TForm1::N21Click}, {N22, &TForm1::N22Click},
-      {N23, &TForm1::N23Click},   {N24, &TForm1::N24Click}, {Google1, &TForm1::Google1Click},
-      {N15, &TForm1::N15Click},   {N33, &TForm1::N33Click}, {N3, &TForm1::N3Click},
+      {menus_.N9, &TForm1::N9Click},     {menus_.N10, &TForm1::N10Click}, {menus_.N11, &TForm1::N11Click}, {menus_.N12, &TForm1::N12Click},
+      {menus_.N13, &TForm1::N13Click},   {menus_.N17, &TForm1::N17Click}, {menus_.N18, &TForm1::N18Click}, {menus_.N19, &TForm1::N19Click},
+      {menus_.N20, &TForm1::N20Click},   {menus_.N581, &TForm1::N581Click}, {menus_.N21, &TForm1::N21Click}, {menus_.N22, &TForm1::N22Click},
+      {menus_.N23, &TForm1::N23Click},   {menus_.N24, &TForm1::N24Click}, {menus_.Google1, &TForm1::Google1Click},
+      {menus_.N15, &TForm1::N15Click},   {menus_.N33, &TForm1::N33Click}, {menus_.N3, &TForm1::N3Click},
   };
   for (const auto& [action, handler] : commands) {
     connect(action, &QAction::triggered, this, [this, handler = handler] { Run([this, handler] { (this->*handler)(); }); });
   }
-  connect(Button3, &QPushButton::clicked, this, [this] { Run([this] { N6Click(Button3); }); });
-  for (QAction* station : {N6, N7, N26, N27}) {
+  connect(agency_.Button3, &QPushButton::clicked, this, [this] { Run([this] { N6Click(agency_.Button3); }); });
+  for (QAction* station : {menus_.N6, menus_.N7, menus_.N26, menus_.N27}) {
     connect(station, &QAction::triggered, this, [this, station] { Run([this, station] { N6Click(station); }); });
   }
 }
@@ -337,12 +337,12 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
       if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget()); focused != nullptr) {
         focused->click();
       } else {
-        Button1->click();
+        bar_.Button1->click();
       }
       event->accept();
       return;
     case Qt::Key_Escape:
-      Button2->click();
+      bar_.Button2->click();
       event->accept();
       return;
     default:
@@ -362,8 +362,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::SetTabOrder() {
-  const QWidget* order[] = {ComboBox1, ComboBox2, ComboBox3, Button1, Button2, ListView1, ListView2, ListView3,
-                            ComboBox4, ComboBox5, Edit1,     Button3, Panel1->CloseButton(), Panel1->Tree(),
+  const QWidget* order[] = {bar_.ComboBox1, bar_.ComboBox2, bar_.ComboBox3, bar_.Button1, bar_.Button2, lists_.ListView1, lists_.ListView2, lists_.ListView3,
+                            agency_.ComboBox4, agency_.ComboBox5, agency_.Edit1,     agency_.Button3, Panel1->CloseButton(), Panel1->Tree(),
                             Panel1->ExpandSwitch()};
   for (std::size_t i = 1; i < std::size(order); ++i) {
     setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
@@ -391,15 +391,15 @@ void TForm1::FormResize() {
            std::max(outer.height(), kOuterHeight) - frame_extra.height());
   }
 
-  Panel2->move(CentredOffset(GroupBox1->width(), Panel2->width()), CentredOffset(GroupBox1->height(), Panel2->height()));
+  bar_.Panel2->move(CentredOffset(bar_.GroupBox1->width(), bar_.Panel2->width()), CentredOffset(bar_.GroupBox1->height(), bar_.Panel2->height()));
   PlaceAnalysisPanel();  // also puts back a panel the user dragged away
 
-  ApplyColumnShares(ListView1, TicketListShares());
-  ApplyColumnShares(ListView2, FareListShares());
-  ApplyColumnShares(ListView3, AgencyListShares());
+  ApplyColumnShares(lists_.ListView1, TicketListShares());
+  ApplyColumnShares(lists_.ListView2, FareListShares());
+  ApplyColumnShares(lists_.ListView3, AgencyListShares());
 
-  StatusPanel0->resize(FirstStatusPanelWidth(StatusBar1->width()), StatusPanel0->height());
-  StatusPanel1->move(StatusPanel0->x() + StatusPanel0->width(), StatusPanel1->y());
+  status_.StatusPanel0->resize(FirstStatusPanelWidth(status_.StatusBar1->width()), status_.StatusPanel0->height());
+  status_.StatusPanel1->move(status_.StatusPanel0->x() + status_.StatusPanel0->width(), status_.StatusPanel1->y());
 }
 
 void TForm1::ApplyColumnShares(ReportListView* list, const std::vector<int>& shares) {
@@ -411,7 +411,7 @@ void TForm1::ApplyColumnShares(ReportListView* list, const std::vector<int>& sha
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == Edit1 &&
+  if (watched == agency_.Edit1 &&
       (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
     Run([this] { Edit1MouseDown(); });
   }
@@ -420,37 +420,37 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm1::FormCreate() {
   FormReady = false;
-  Edit1->setText(Text("地址中包含"));
+  agency_.Edit1->setText(Text("地址中包含"));
 
-  ComboBox1->clear();
-  ComboBox1->addItem(Text("请选择查询日期"));
-  for (const std::string& day : QueryDateItems(seams_.clock.Today())) ComboBox1->addItem(QtText(day));
-  ComboBox1->setCurrentIndex(0);
+  bar_.ComboBox1->clear();
+  bar_.ComboBox1->addItem(Text("请选择查询日期"));
+  for (const std::string& day : QueryDateItems(seams_.clock.Today())) bar_.ComboBox1->addItem(QtText(day));
+  bar_.ComboBox1->setCurrentIndex(0);
 
   Query.SelectedTrainIndex = -1;
 
   QStringList stations;
   for (const std::string& name : StationNames()) stations.push_back(QtTextFromUtf8(name));
-  for (QComboBox* box : {ComboBox2, ComboBox3}) {
+  for (QComboBox* box : {bar_.ComboBox2, bar_.ComboBox3}) {
     box->clear();
     box->addItems(stations);
     box->setCurrentIndex(-1);
     box->clearEditText();
   }
 
-  ComboBox4->clear();
-  ComboBox4->addItem(Text("请选择省份"));
-  for (const ProvinceRow& row : ProvinceTable()) ComboBox4->addItem(QtText(row.Province));
-  ComboBox4->setCurrentIndex(0);
+  agency_.ComboBox4->clear();
+  agency_.ComboBox4->addItem(Text("请选择省份"));
+  for (const ProvinceRow& row : ProvinceTable()) agency_.ComboBox4->addItem(QtText(row.Province));
+  agency_.ComboBox4->setCurrentIndex(0);
 
   FormReady = true;
 }
 
 void TForm1::ListView1SelectItem(int row) {
   Query.SelectedTrainIndex = row;
-  const std::string_view caption = ListView1->Caption(row);
-  StatusPanel0->setText(QtText(caption));
-  N30->setText(LiteralCaption(QtText(TrainCodeOfCaption(caption))) + Text(" 列车时刻查询"));
+  const std::string_view caption = lists_.ListView1->Caption(row);
+  status_.StatusPanel0->setText(QtText(caption));
+  menus_.N30->setText(LiteralCaption(QtText(TrainCodeOfCaption(caption))) + Text(" 列车时刻查询"));
 }
 
 QString TForm1::StationText(const QComboBox* box) {
@@ -462,7 +462,7 @@ QString TForm1::StationText(const QComboBox* box) {
 }
 
 void TForm1::Edit1MouseDown() {
-  if (TrimBlanks(WorkTextOf(Edit1->text())) == WorkTextOf(Text("地址中包含"))) Edit1->clear();
+  if (TrimBlanks(WorkTextOf(agency_.Edit1->text())) == WorkTextOf(Text("地址中包含"))) agency_.Edit1->clear();
 }
 
 void TForm1::Button2Click() { close(); }

@@ -119,6 +119,9 @@ class TForm1 final : public QMainWindow {
   void Run(const std::function<void()>& handler);
   // A station box's text without line breaks and the other control characters but the tab.
   static QString StationText(const QComboBox* box);
+  // The commands that act on an answer's stations and trains: their captions, and whether an
+  // answer is there for them.
+  void SetAnswerCommands(const QString& from_item, const QString& to_item, bool enabled);
   void ApplyColumnShares(ReportListView* list, const std::vector<int>& shares);
   TForm2& EnsureForm2();
   void SearchMap(const std::string& base, const char* path_and_key);
@@ -134,85 +137,91 @@ class TForm1 final : public QMainWindow {
   bool shown_before_ = false;
   std::unique_ptr<TForm2> Form2;        // created on first use, kept to the end
 
-  // Query bar.
-  QGroupBox* GroupBox1 = nullptr;
-  QWidget* Panel2 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QComboBox* ComboBox1 = nullptr;
-  QComboBox* ComboBox2 = nullptr;
-  QComboBox* ComboBox3 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QPushButton* Button2 = nullptr;
+  // The query bar: day, stations, the query and close buttons.
+  struct QueryBar {
+    QGroupBox* GroupBox1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QComboBox* ComboBox3 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+  } bar_;
 
-  // Result lists.
-  QGroupBox* GroupBox2 = nullptr;
-  QGroupBox* GroupBox3 = nullptr;
-  QGroupBox* GroupBox4 = nullptr;
-  ReportListView* ListView1 = nullptr;
-  ReportListView* ListView2 = nullptr;
-  ReportListView* ListView3 = nullptr;
+  // The three result lists in their group boxes: tickets, fares, agencies.
+  struct ResultLists {
+    QGroupBox* GroupBox2 = nullptr;
+    ReportListView* ListView1 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    ReportListView* ListView2 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    ReportListView* ListView3 = nullptr;
+  } lists_;
 
-  // Agency query box.
-  QGroupBox* GroupBox5 = nullptr;
-  QComboBox* ComboBox4 = nullptr;
-  QComboBox* ComboBox5 = nullptr;
-  QLineEdit* Edit1 = nullptr;
-  QPushButton* Button3 = nullptr;
+  // The agency query box: province, city, address filter and its query button.
+  struct AgencyBox {
+    QGroupBox* GroupBox5 = nullptr;
+    QComboBox* ComboBox4 = nullptr;
+    QComboBox* ComboBox5 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* Button3 = nullptr;
+  } agency_;
 
-  // Analysis panel.
+  // The status bar and its two panels.
+  struct StatusStrip {
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel0 = nullptr;
+    QLabel* StatusPanel1 = nullptr;
+  } status_;
+
+  // The main menu, and the popup menus of the three lists (1 to 3) and of the tree (4).
+  struct Menus {
+    QMenuBar* MainMenu1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N33 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* N16 = nullptr;
+    QAction* N17 = nullptr;
+    QAction* N18 = nullptr;
+    QAction* N19 = nullptr;
+    QAction* N20 = nullptr;
+    QAction* N581 = nullptr;
+    QAction* N21 = nullptr;
+    QAction* N22 = nullptr;
+    QAction* N23 = nullptr;
+    QAction* N31 = nullptr;
+    QAction* N24 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* N7 = nullptr;
+    QAction* N30 = nullptr;
+    QAction* N8 = nullptr;
+    QAction* N9 = nullptr;
+    QAction* N10 = nullptr;
+    QAction* N28 = nullptr;
+    QAction* N29 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* N11 = nullptr;
+    QMenu* PopupMenu3 = nullptr;
+    QAction* N12 = nullptr;
+    QAction* N13 = nullptr;
+    QAction* N14 = nullptr;
+    QAction* Google1 = nullptr;
+    QAction* N15 = nullptr;
+    QMenu* PopupMenu4 = nullptr;
+    QAction* N25 = nullptr;
+    QAction* N26 = nullptr;
+    QAction* N27 = nullptr;
+    QAction* N32 = nullptr;
+  } menus_;
+
   AnalysisPanelWidget* Panel1 = nullptr;  // owns GroupBox6, TreeView1, CheckBox1 and Button4
-
-  QStatusBar* StatusBar1 = nullptr;
-  QLabel* StatusPanel0 = nullptr;
-  QLabel* StatusPanel1 = nullptr;
-
-  // Menus.
-  QMenuBar* MainMenu1 = nullptr;
-  QAction* N2 = nullptr;
-  QAction* N3 = nullptr;
-  QAction* N33 = nullptr;
-  QAction* N4 = nullptr;
-  QAction* N5 = nullptr;
-  QAction* N16 = nullptr;
-  QAction* N17 = nullptr;
-  QAction* N18 = nullptr;
-  QAction* N19 = nullptr;
-  QAction* N20 = nullptr;
-  QAction* N581 = nullptr;
-  QAction* N21 = nullptr;
-  QAction* N22 = nullptr;
-  QAction* N23 = nullptr;
-  QAction* N31 = nullptr;
-  QAction* N24 = nullptr;
-
-  QMenu* PopupMenu1 = nullptr;
-  QAction* N1 = nullptr;
-  QAction* N6 = nullptr;
-  QAction* N7 = nullptr;
-  QAction* N30 = nullptr;
-  QAction* N8 = nullptr;
-  QAction* N9 = nullptr;
-  QAction* N10 = nullptr;
-  QAction* N28 = nullptr;
-  QAction* N29 = nullptr;
-
-  QMenu* PopupMenu2 = nullptr;
-  QAction* N11 = nullptr;
-
-  QMenu* PopupMenu3 = nullptr;
-  QAction* N12 = nullptr;
-  QAction* N13 = nullptr;
-  QAction* N14 = nullptr;
-  QAction* Google1 = nullptr;
-  QAction* N15 = nullptr;
-
-  QMenu* PopupMenu4 = nullptr;
-  QAction* N25 = nullptr;
-  QAction* N26 = nullptr;
-  QAction* N27 = nullptr;
-  QAction* N32 = nullptr;
 };
 
 }  // namespace morvane

@@ -32,8 +32,8 @@ void TForm1::FormShow() {
     problems.push_back(too_large.what());
   }
   const InitSettings settings = ReadInitSettings(text);
-  ComboBox2->setEditText(QtText(settings.Start));
-  ComboBox3->setEditText(QtText(settings.Arrive));
+  bar_.ComboBox2->setEditText(QtText(settings.Start));
+  bar_.ComboBox3->setEditText(QtText(settings.Arrive));
   Panel1->ExpandSwitch()->setChecked(settings.Expand == "1");
   // Once the window is on screen, so that the boxes stand over it.
   for (const std::string& problem : problems) {
@@ -56,8 +56,8 @@ void TForm1::FormCloseQuery() {
     throw std::runtime_error(UnableToWriteMessage(file));
   }
   RemoveLeftoverTemporaryFiles(file);
-  const InitSettings settings{TrimBlanks(WorkTextOf(StationText(ComboBox2))),
-                              TrimBlanks(WorkTextOf(StationText(ComboBox3))), Panel1->ExpandSwitch()->isChecked() ? "1" : "0"};
+  const InitSettings settings{TrimBlanks(WorkTextOf(StationText(bar_.ComboBox2))),
+                              TrimBlanks(WorkTextOf(StationText(bar_.ComboBox3))), Panel1->ExpandSwitch()->isChecked() ? "1" : "0"};
   WriteTextFileInPlace(file, WithInitSettings(before.value_or(std::string()), settings));
 }
 

@@ -30,28 +30,20 @@ RemainingTicketCells ListRowOf(RemainingTicketCells cells) {
 }  // namespace
 
 void TForm1::Button1Click() {
-  N6->setText(Text("发站 代售点"));
-  N7->setText(Text("到站 代售点"));
-  N6->setEnabled(false);
-  N7->setEnabled(false);
-  N29->setEnabled(false);
-  N26->setText(Text("发站 代售点"));
-  N27->setText(Text("到站 代售点"));
-  N26->setEnabled(false);
-  N27->setEnabled(false);
+  SetAnswerCommands(Text("发站 代售点"), Text("到站 代售点"), false);
   Query.SelectedTrainIndex = -1;
-  ListView1->Clear();
-  ListView2->Clear();
-  StatusPanel0->clear();
+  lists_.ListView1->Clear();
+  lists_.ListView2->Clear();
+  status_.StatusPanel0->clear();
   // Nothing on screen may describe rows that are gone, whatever this query's outcome.
-  GroupBox2->setTitle(Text("余票信息"));
+  lists_.GroupBox2->setTitle(Text("余票信息"));
   Panel1->Clear();
   Panel1->hide();
 
-  const int day_item = ComboBox1->currentIndex();
+  const int day_item = bar_.ComboBox1->currentIndex();
   if (day_item <= 0) {
     seams_.dialogs.Warning(Text("请选择查询日期！"));
-    ComboBox1->setFocus();
+    bar_.ComboBox1->setFocus();
     return;
   }
   // Today is read now, not when the list was made: a query after midnight goes out a day later.
@@ -59,22 +51,22 @@ void TForm1::Button1Click() {
   Query.QueryDay = TwoDigits(query_day.Day);
   Query.QueryMonth = TwoDigits(query_day.Month);
 
-  Query.FromStationEncoded = TrimBlanks(WorkTextOf(StationText(ComboBox2)));
-  Query.ToStationEncoded = TrimBlanks(WorkTextOf(StationText(ComboBox3)));
+  Query.FromStationEncoded = TrimBlanks(WorkTextOf(StationText(bar_.ComboBox2)));
+  Query.ToStationEncoded = TrimBlanks(WorkTextOf(StationText(bar_.ComboBox3)));
   if (Query.FromStationEncoded.empty()) {
     seams_.dialogs.Warning(Text("请填写发站！！"));
-    ComboBox2->setFocus();
+    bar_.ComboBox2->setFocus();
     return;
   }
   if (Query.ToStationEncoded.empty()) {
     seams_.dialogs.Warning(Text("请填写到站！！"));
-    ComboBox3->setFocus();
+    bar_.ComboBox3->setFocus();
     return;
   }
   Query.FromStationEncoded = EncodeQueryValue(Query.FromStationEncoded);
   Query.ToStationEncoded = EncodeQueryValue(Query.ToStationEncoded);
 
-  DisabledControl disabled(Button1);
+  DisabledControl disabled(bar_.Button1);
   std::optional<std::string> answer;
   try {
     answer = PostRemainingTicketQuery(WaitingPost(), services_.TicketServiceBase, Query);
@@ -95,27 +87,31 @@ void TForm1::Button1Click() {
   TextRows rows;
   const RemainingTicketScan scan =
       ScanRemainingTicketAnswer(*answer, [&rows](RemainingTicketCells cells) { rows.AddRow(ListRowOf(cells)); });
-  GroupBox2->setTitle(LiteralCaption(QtText(scan.Caption)));
+  lists_.GroupBox2->setTitle(LiteralCaption(QtText(scan.Caption)));
   if (!scan.RowsParsed) return;
-  ListView1->SetRows(std::move(rows));
+  lists_.ListView1->SetRows(std::move(rows));
 
-  Panel1->ShowTrains(ListView1->SharedRows());
+  Panel1->ShowTrains(lists_.ListView1->SharedRows());
   PlaceAnalysisPanel();
   Panel1->show();
 
   // The station texts as they stand in the boxes, blanks included.
   const QString agencies = Text(" 代售点");
-  const QString from = LiteralCaption(StationText(ComboBox2)) + agencies;
-  const QString to = LiteralCaption(StationText(ComboBox3)) + agencies;
-  N6->setText(from);
-  N7->setText(to);
-  N6->setEnabled(true);
-  N7->setEnabled(true);
-  N29->setEnabled(true);
-  N26->setText(from);
-  N27->setText(to);
-  N26->setEnabled(true);
-  N27->setEnabled(true);
+  SetAnswerCommands(LiteralCaption(StationText(bar_.ComboBox2)) + agencies,
+                    LiteralCaption(StationText(bar_.ComboBox3)) + agencies, true);
+}
+
+void TForm1::SetAnswerCommands(const QString& from_item, const QString& to_item, bool enabled) {
+  // The agency items of the list's menu and of the tree's, and the analysis item.
+  for (QAction* item : {menus_.N6, menus_.N26}) {
+    item->setText(from_item);
+    item->setEnabled(enabled);
+  }
+  for (QAction* item : {menus_.N7, menus_.N27}) {
+    item->setText(to_item);
+    item->setEnabled(enabled);
+  }
+  menus_.N29->setEnabled(enabled);
 }
 
 }  // namespace morvane
