@@ -68,4 +68,9 @@ void TForm1::N6Click(QObject* sender) {
   lists_.GroupBox4->setTitle(QtText(AgencyCaption(rows.size())));
 }
 
+
+void TForm1::Edit1MouseDown() {
+  if (TrimBlanks(WorkTextOf(agency_.Edit1->text())) == WorkTextOf(Text("地址中包含"))) agency_.Edit1->clear();
+}
+
 }  // namespace morvane

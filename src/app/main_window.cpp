@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,8 +16,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
-#include <QWindow>
 #include <QTreeView>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <vector>
 
@@ -140,22 +139,6 @@ TForm1::TForm1(PlatformSeams seams, QWidget* parent, FormPostClientOptions clien
 }
 
 TForm1::~TForm1() = default;
-
-TForm2& TForm1::EnsureForm2() {
-  if (!Form2) Form2 = std::make_unique<TForm2>(seams_, waiter_, services_.TimetableServiceBase, client_limits_, this);
-  return *Form2;
-}
-
-void TForm1::N30Click() {
-  if (Query.SelectedTrainIndex == -1) return;
-  TForm2& timetable = EnsureForm2();
-  timetable.SetTrainCode(QtText(TrainCodeOfCaption(lists_.ListView1->Caption(Query.SelectedTrainIndex))));
-  // Queried before it shows, so its messages stand over this window.
-  timetable.Button2Click();
-  timetable.exec();
-}
-
-void TForm1::N31Click() { EnsureForm2().exec(); }
 
 FormPost TForm1::WaitingPost() {
   return [this](const std::string& body, const std::string& url) { return waiter_.PostForm(IdHTTP1, body, url); };
@@ -444,25 +427,6 @@ void TForm1::FormCreate() {
   agency_.ComboBox4->setCurrentIndex(0);
 
   FormReady = true;
-}
-
-void TForm1::ListView1SelectItem(int row) {
-  Query.SelectedTrainIndex = row;
-  const std::string_view caption = lists_.ListView1->Caption(row);
-  status_.StatusPanel0->setText(QtText(caption));
-  menus_.N30->setText(LiteralCaption(QtText(TrainCodeOfCaption(caption))) + Text(" 列车时刻查询"));
-}
-
-QString TForm1::StationText(const QComboBox* box) {
-  // A pasted line break would otherwise reach the settings file as a line of its own. A tab stays:
-  // it is a blank like the space, trimmed where blanks are.
-  QString text = box->currentText();
-  text.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != u'\t'; });
-  return text;
-}
-
-void TForm1::Edit1MouseDown() {
-  if (TrimBlanks(WorkTextOf(agency_.Edit1->text())) == WorkTextOf(Text("地址中包含"))) agency_.Edit1->clear();
 }
 
 void TForm1::Button2Click() { close(); }

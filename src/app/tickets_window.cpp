@@ -114,4 +114,19 @@ void TForm1::SetAnswerCommands(const QString& from_item, const QString& to_item,
   menus_.N29->setEnabled(enabled);
 }
 
+void TForm1::ListView1SelectItem(int row) {
+  Query.SelectedTrainIndex = row;
+  const std::string_view caption = lists_.ListView1->Caption(row);
+  status_.StatusPanel0->setText(QtText(caption));
+  menus_.N30->setText(LiteralCaption(QtText(TrainCodeOfCaption(caption))) + Text(" 列车时刻查询"));
+}
+
+QString TForm1::StationText(const QComboBox* box) {
+  // A pasted line break would otherwise reach the settings file as a line of its own. A tab stays:
+  // it is a blank like the space, trimmed where blanks are.
+  QString text = box->currentText();
+  text.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != u'\t'; });
+  return text;
+}
+
 }  // namespace morvane
