@@ -546,6 +546,47 @@ void ExpectTerminalSafe(const std::string& text, const char* what) {
   }
 }
 
+// The records of an RFC 4180 text (CR LF after each), or nothing when it is not well formed: a
+// quote inside an unquoted field, text after a closing quote, an unclosed quote, a bare line end.
+std::optional<std::vector<std::vector<std::string>>> ReadCsv(std::string_view text) {
+  std::vector<std::vector<std::string>> records;
+  std::vector<std::string> record;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::string field;
+    if (text[i] == '"') {
+      for (++i;; ++i) {
+        if (i >= text.size()) return std::nullopt;
+        if (text[i] != '"') {
+          field += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '"') {
+          field += '"';
+          ++i;
+        } else {
+          ++i;
+          break;
+        }
+      }
+    } else {
+      for (; i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n'; ++i) {
+        if (text[i] == '"') return std::nullopt;
+        field += text[i];
+      }
+    }
+    record.push_back(std::move(field));
+    if (i < text.size() && text[i] == ',') {
+      ++i;
+    } else if (text.substr(i, 2) == "\r\n") {
+      i += 2;
+      records.push_back(std::move(record));
+      record.clear();
+    } else {
+      return std::nullopt;
+    }
+  }
+  return records;
+}
+
 // The demo's own ticket page, which the fares command asks for before the fares.
 std::string DemoTicketPage() { return demo::BuildRemainingTicketPage("北京", "上海", 5, 5); }
 
@@ -560,10 +601,11 @@ struct HostileOutputCase {
 
 class HostileOutputTest : public QueryCliTest, public ::testing::WithParamInterface<HostileOutputCase> {};
 
-// Whatever a service puts in its cells and captions, TSV keeps its number of fields on every line,
-// and neither TSV, JSON nor stderr carries a control character raw; JSON gives back the text.
+// Whatever a service puts in its cells and captions, TSV and CSV keep their number of fields on
+// every line or record, and neither TSV, CSV, JSON nor stderr carries a control character raw
+// (CSV keeps tabs and line breaks inside quotes); JSON and CSV give back the text.
 TEST_P(HostileOutputTest, NoControlCharacterReachesTheTerminal) {
-  for (const char* format : {"tsv", "json"}) {
+  for (const char* format : {"tsv", "csv", "json"}) {
     test::ScriptedServer hostile;
     for (const auto page : GetParam().pages) hostile.Enqueue({test::MakeReply(page())});
     std::vector<std::string> args = GetParam().args;
@@ -586,6 +628,27 @@ TEST_P(HostileOutputTest, NoControlCharacterReachesTheTerminal) {
       EXPECT_NE(run.out.find("a\xEF\xBF\xBD[2J\xEF\xBF\xBD]2 title\xEF\xBF\xBD" "b c d e\xEF\xBF\xBD\xEF\xBF\xBD?f"),
                 std::string::npos)
           << run.out;
+    } else if (std::string(format) == "csv") {
+      // CR LF ends each record; no other control character is left.
+      std::string without_record_ends = run.out;
+      for (std::size_t at; (at = without_record_ends.find("\r\n")) != std::string::npos;) {
+        without_record_ends.replace(at, 2, "\n");
+      }
+      ExpectTerminalSafe(without_record_ends, "stdout");
+      EXPECT_EQ(without_record_ends.find('\t'), std::string::npos) << run.out;
+      const auto records = ReadCsv(run.out);
+      ASSERT_TRUE(records.has_value()) << run.out;
+      ASSERT_GE(records->size(), 2u) << run.out;
+      bool found = false;
+      for (const auto& record : *records) {
+        EXPECT_EQ(record.size(), GetParam().fields) << run.out;
+        for (const std::string& field : record) {
+          // The same replacements as in TSV.
+          found = found || field.find("a\xEF\xBF\xBD[2J\xEF\xBF\xBD]2 title\xEF\xBF\xBD" "b c d e\xEF\xBF\xBD\xEF\xBF\xBD?f") !=
+                               std::string::npos;
+        }
+      }
+      EXPECT_TRUE(found) << "CSV gives the service's text back: " << run.out;
     } else {
       for (const char c : run.out) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n');
       ExpectTerminalSafe(run.out, "stdout");
@@ -662,7 +725,7 @@ TEST_F(QueryCliTest, HelpListsEveryCommandAndOptionWithAnExample) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   for (const char* text : {"tickets --date YYYY-MM-DD --from STATION --to STATION", "--date YYYY-MM-DD", "--from STATION",
-                           "--to STATION", "--service URL", "--timetable-service URL", "--format tsv|json", "--help",
+                           "--to STATION", "--service URL", "--timetable-service URL", "--format tsv|csv|json", "--help",
                            "examples:", "morvane-query tickets --date ", "exit status"}) {
     EXPECT_NE(help.out.find(text), std::string::npos) << text;
   }

@@ -32,7 +32,7 @@ TEST(TableWriterTest, WritesWhatTheWholeTableWriterWrites) {
       work_rows.push_back(std::move(cells));
       utf8_rows.push_back(std::move(utf8));
     }
-    for (const OutputFormat format : {OutputFormat::kTsv, OutputFormat::kJson}) {
+    for (const OutputFormat format : {OutputFormat::kTsv, OutputFormat::kCsv, OutputFormat::kJson}) {
       std::ostringstream whole;
       WriteTable(captions, utf8_rows, format, whole);
       std::ostringstream streamed;
@@ -59,6 +59,23 @@ TEST(TerminalSafeTest, BlanksForLineBreaksAndTabsReplacementCharacterForOtherCon
       {"\xC2\xA0\xC3\xA9", "\xC2\xA0\xC3\xA9"},                // no controls: as it stands
   };
   for (const auto& [text, safe] : cases) EXPECT_EQ(TerminalSafe(text), safe) << text;
+}
+
+// A CSV field as RFC 4180 has it, with the terminal's replacements made first.
+TEST(CsvFieldTest, QuotesWhatNeedsQuotingAndReplacesControls) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"北京", "北京"},
+      {"", ""},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"a\r\nb\tc", "a  b c"},
+      {" both ", " both "},
+      {"\x1B[2J\x07", "\xEF\xBF\xBD[2J\xEF\xBF\xBD"},
+      {std::string("\0\x7F", 2), "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"x\xC2\x9By", "x\xEF\xBF\xBDy"},  // C1: CSI
+      {"\x1B,\"\n", "\"\xEF\xBF\xBD,\"\" \""},
+  };
+  for (const auto& [text, field] : cases) EXPECT_EQ(CsvField(text), field) << text;
 }
 
 // A cell of many control bytes (more than a counter lane holds) still keeps the line's fields.

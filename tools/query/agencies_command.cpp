@@ -30,7 +30,7 @@ bool IsListedCity(const std::string& city) {
 
 int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::ostream& out, std::ostream& err) {
   const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
-  if (!format) return UsageError(err, "--format takes tsv or json");
+  if (!format) return UsageError(err, std::string(kFormatChoices));
   const bool by_city = options.Get("city").has_value();
   if (by_city == options.Get("station").has_value()) {
     return UsageError(err, "give either --city CITY (with --filter TEXT if wished) or --station STATION");

@@ -17,7 +17,7 @@ inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitServiceFailed = 1;
 inline constexpr int kExitBadUsage = 2;
 
-enum class OutputFormat { kTsv, kJson };
+enum class OutputFormat { kTsv, kCsv, kJson };
 
 // What a run takes from its surroundings; tests set both.
 struct CliContext {

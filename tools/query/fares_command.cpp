@@ -21,7 +21,7 @@ constexpr std::size_t kShownFareColumns = 12;
 
 int RunFaresCommand(const CommandOptions& options, const CliContext& context, std::ostream& out, std::ostream& err) {
   const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
-  if (!format) return UsageError(err, "--format takes tsv or json");
+  if (!format) return UsageError(err, std::string(kFormatChoices));
   if (!options.Get("train")) return UsageError(err, "--train CODE is needed: the train whose fares are asked");
   int status = kExitBadUsage;
   const auto train = WorkTextArgument(options, "train", "train codes", err, status);

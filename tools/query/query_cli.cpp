@@ -68,7 +68,7 @@ void WriteUsage(std::ostream& stream) {
             "                             (default: services.ini, else "
          << kDefaultServiceBase << ")\n"
          << "  --timetable-service URL    timetable site, http://HOST[:PORT] (the same defaults)\n"
-            "  --format tsv|json          output format (default tsv)\n"
+            "  --format tsv|csv|json      output format (default tsv)\n"
             "  --timeout SECONDS          give up on a service that has not answered by then\n"
             "                             (default: services.ini's RequestTimeout, else 120)\n"
             "  --help                     show this text\n"

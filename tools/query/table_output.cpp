@@ -12,6 +12,7 @@ namespace morvane::cli {
 
 std::optional<OutputFormat> ParseOutputFormat(std::string_view text) {
   if (text == "tsv") return OutputFormat::kTsv;
+  if (text == "csv") return OutputFormat::kCsv;
   if (text == "json") return OutputFormat::kJson;
   return std::nullopt;
 }
@@ -95,6 +96,23 @@ void AppendJsonString(std::string& quoted, std::string_view text) {
   quoted += '"';
 }
 
+// After the terminal's replacements a field holds no line break: only a comma or a quote makes
+// it quoted.
+void AppendCsvField(std::string& out, std::string_view text, std::string& scratch) {
+  scratch.clear();
+  AppendTerminalSafe(scratch, text);
+  if (scratch.find_first_of(",\"") == std::string::npos) {
+    out += scratch;
+    return;
+  }
+  out += '"';
+  for (const char c : scratch) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
 // Output goes out in pieces of about this size.
 constexpr std::size_t kOutputBufferBytes = 64 * 1024;
 
@@ -133,6 +151,13 @@ std::string TerminalSafe(std::string_view utf8) {
   return safe;
 }
 
+std::string CsvField(std::string_view text) {
+  std::string field;
+  std::string scratch;
+  AppendCsvField(field, text, scratch);
+  return field;
+}
+
 std::string JsonString(std::string_view text) {
   std::string quoted;
   AppendJsonString(quoted, text);
@@ -149,24 +174,36 @@ TableWriter::TableWriter(const std::vector<std::string>& captions, OutputFormat 
       buffer_ += captions_[i];
     }
     buffer_ += '\n';
+  } else if (format_ == OutputFormat::kCsv) {
+    for (std::size_t i = 0; i < captions_.size(); ++i) {
+      if (i > 0) buffer_ += ',';
+      AppendCsvField(buffer_, captions_[i], line_);
+    }
+    buffer_ += "\r\n";
   }
 }
 
 TableWriter::~TableWriter() { Finish(); }
 
 void TableWriter::AppendCell(std::string_view cell) {
-  if (cell_text_ == CellText::kUtf8 || IsPlain(cell)) {
-    if (format_ == OutputFormat::kTsv) {
-      AppendTerminalSafe(buffer_, cell);
-    } else {
-      AppendJsonString(buffer_, cell);
-    }
-    return;
+  std::string_view utf8 = cell;
+  if (cell_text_ == CellText::kWork && !IsPlain(cell)) {
+    // TSV of working text does not get here: Row converts a tab-separated line whole.
+    scratch_.clear();
+    AppendUtf8FromAnsi(scratch_, cell);
+    utf8 = scratch_;
   }
-  // Only JSON gets here with working text: Row converts a tab-separated line whole.
-  scratch_.clear();
-  AppendUtf8FromAnsi(scratch_, cell);
-  AppendJsonString(buffer_, scratch_);
+  switch (format_) {
+    case OutputFormat::kTsv:
+      AppendTerminalSafe(buffer_, utf8);
+      break;
+    case OutputFormat::kCsv:
+      AppendCsvField(buffer_, utf8, line_);
+      break;
+    case OutputFormat::kJson:
+      AppendJsonString(buffer_, utf8);
+      break;
+  }
 }
 
 void TableWriter::Row(std::span<const std::string_view> cells) {
@@ -201,16 +238,22 @@ void TableWriter::Row(std::span<const std::string_view> cells) {
   if (format_ == OutputFormat::kJson) buffer_ += rows_ == 0 ? "[\n  {" : ",\n  {";
   for (std::size_t i = 0; i < captions_.size(); ++i) {
     const std::string_view cell = i < cells.size() ? cells[i] : std::string_view();
-    if (format_ == OutputFormat::kTsv) {
-      if (i > 0) buffer_ += '\t';
-    } else {
-      if (i > 0) buffer_ += ", ";
-      AppendJsonString(buffer_, captions_[i]);
-      buffer_ += ": ";
+    switch (format_) {
+      case OutputFormat::kTsv:
+        if (i > 0) buffer_ += '\t';
+        break;
+      case OutputFormat::kCsv:
+        if (i > 0) buffer_ += ',';
+        break;
+      case OutputFormat::kJson:
+        if (i > 0) buffer_ += ", ";
+        AppendJsonString(buffer_, captions_[i]);
+        buffer_ += ": ";
+        break;
     }
     AppendCell(cell);
   }
-  buffer_ += format_ == OutputFormat::kTsv ? "\n" : "}";
+  buffer_ += format_ == OutputFormat::kTsv ? "\n" : format_ == OutputFormat::kCsv ? "\r\n" : "}";
   ++rows_;
   FlushWhenFull();
 }

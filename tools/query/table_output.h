@@ -1,7 +1,7 @@
 #pragma once
 
-// Writes result rows as TSV (caption line, one line per row) or as a JSON array of objects
-// keyed by column caption. Texts are UTF-8.
+// Writes result rows as TSV (caption line, one line per row), as CSV (RFC 4180: a header line,
+// CR LF after each record) or as a JSON array of objects keyed by column caption. Texts are UTF-8.
 
 #include <optional>
 #include <span>
@@ -16,7 +16,7 @@ namespace morvane::cli {
 
 using TextRow = std::vector<std::string>;
 
-// "tsv" or "json"; nothing for any other text.
+// "tsv", "csv" or "json"; nothing for any other text.
 std::optional<OutputFormat> ParseOutputFormat(std::string_view text);
 
 // A row shorter than captions is padded with empty cells; extra cells are left out.
@@ -25,6 +25,13 @@ void WriteTable(const std::vector<std::string>& captions, const std::vector<Text
 
 // text as a JSON string literal, quotes included; C1 controls escaped too.
 std::string JsonString(std::string_view text);
+
+// text as a CSV field: made terminal-safe as in TSV (blanks for tabs and line breaks, U+FFFD for
+// the other controls), then in quotes, quotes doubled, when it holds a comma or a quote.
+std::string CsvField(std::string_view text);
+
+// The usage error of a --format that is none of the formats.
+inline constexpr std::string_view kFormatChoices = "--format takes tsv, csv or json";
 
 // UTF-8 text from a service as it may reach a terminal: a tab, line feed or carriage return
 // becomes a blank, any other control character (C0, DEL, C1) U+FFFD, so that nothing a service

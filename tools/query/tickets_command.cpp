@@ -85,7 +85,7 @@ std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions
 int RunTicketsCommand(const CommandOptions& options, const CliContext& context, std::ostream& out,
                       std::ostream& err) {
   const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
-  if (!format) return UsageError(err, "--format takes tsv or json");
+  if (!format) return UsageError(err, std::string(kFormatChoices));
 
   FormPostClient client(ClientOptions(options));
   auto result = QueryRemainingTickets(options, context, client, err);

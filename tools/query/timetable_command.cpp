@@ -15,7 +15,7 @@ namespace morvane::cli {
 
 int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::ostream& out, std::ostream& err) {
   const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
-  if (!format) return UsageError(err, "--format takes tsv or json");
+  if (!format) return UsageError(err, std::string(kFormatChoices));
   int status = kExitBadUsage;
   const auto code = WorkTextArgument(options, "train", "train codes", err, status);
   if (!code) return status;
