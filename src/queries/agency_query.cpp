@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "queries/province_table.h"
+#include "web/scan_kernels.h"
 
 namespace morvane {
 
@@ -96,19 +97,6 @@ bool RemovalMayJoinMarker(std::string_view text) {
     }
   });
   return may_join;
-}
-
-// Where the run of c that starts at at ends: eight bytes a step, for runs that may be megabytes long.
-std::size_t EndOfRun(std::string_view text, std::size_t at, char c) {
-  const std::uint64_t run = 0x0101010101010101ULL * static_cast<unsigned char>(c);
-  for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
-    std::memcpy(&word, text.data() + at, sizeof word);
-    if (const std::uint64_t other = word ^ run; other != 0) {
-      return at + static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
-    }
-  }
-  while (at < text.size() && text[at] == c) ++at;
-  return at;
 }
 
 // Does all the replacements above in one walk of the text's own bytes, for a text where no

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "web/scan_kernels.h"
+
 namespace morvane {
 
 namespace {
@@ -102,18 +104,16 @@ bool RemovalMayJoinTag(std::string_view text) {
 // word is read as one word when readable bytes (from the cell's start) allow it, its flags beyond
 // the cell dropped.
 std::size_t FirstClose(std::string_view cell, std::size_t readable) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   const auto close_in = [&](std::size_t at) {
     std::uint64_t word;
     std::memcpy(&word, cell.data() + at, sizeof word);
-    word ^= kOnes * '>';
-    return (word - kOnes) & ~word & kHighBits;
+    word ^= kLowBits * '>';
+    return (word - kLowBits) & ~word & kHighBits;
   };
   if (cell.size() < 8) {
     if (readable >= 8) {
       const std::uint64_t found = close_in(0) & ((std::uint64_t{1} << (8 * cell.size())) - 1);
-      return found == 0 ? cell.size() : static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+      return found == 0 ? cell.size() : FirstFlaggedByte(found);
     }
     std::size_t at = 0;
     while (at < cell.size() && cell[at] != '>') ++at;
@@ -122,14 +122,14 @@ std::size_t FirstClose(std::string_view cell, std::size_t readable) {
   std::size_t at = 0;
   for (; at + 8 <= cell.size(); at += 8) {
     if (const std::uint64_t found = close_in(at); found != 0) {
-      return at + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+      return at + FirstFlaggedByte(found);
     }
   }
   if (at == cell.size()) return at;
   // Bytes in front of at hold no '>', so the overlapping word's first one is the cell's first.
   const std::size_t last = cell.size() - 8;
   const std::uint64_t found = close_in(last);
-  return found == 0 ? cell.size() : last + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+  return found == 0 ? cell.size() : last + FirstFlaggedByte(found);
 }
 
 // The cell text behind the first ">" (the whole cell without one), without blanks at either end.
