@@ -1,3 +1,4 @@
+// Checked against tests/support/step_by_step_ticket_parse.h by the tests and fuzz/remaining_ticket_answer_fuzz.cpp.
 #include "queries/remaining_ticket_query.h"
 
 #include <algorithm>
@@ -18,9 +19,11 @@ constexpr std::string_view kScriptEnd = "</script>";
 // The caption runs from one byte behind "innerHTML=" (the opening quote) to nine bytes short of
 // "parent.mygrid.clearAll"; missing markers give whatever those offsets select.
 std::string CutCaption(std::string_view answer) {
+  constexpr int kBehindQuote = static_cast<int>(kCaptionStartMarker.size()) + 1;
+  constexpr int kShortOfEnd = 9;
   const int start = PosOf(kCaptionStartMarker, answer);
   const int end = PosOf(kCaptionEndMarker, answer);
-  return SubText(answer, start + 11, end - start - 20);
+  return SubText(answer, start + kBehindQuote, end - kShortOfEnd - (start + kBehindQuote));
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
