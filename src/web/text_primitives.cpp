@@ -51,11 +51,6 @@ std::string SubText(std::string_view s, int index, int count) {
   return std::string(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
 }
 
-void CutRange(std::string& s, int index, int count) {
-  if (index < 1 || count <= 0 || static_cast<std::size_t>(index) > s.size()) return;
-  s.erase(static_cast<std::size_t>(index) - 1, static_cast<std::size_t>(count));
-}
-
 std::string_view TrimBlanksView(std::string_view s) {
   std::size_t begin = 0;
   std::size_t end = s.size();
@@ -125,8 +120,6 @@ std::size_t ReplaceEveryInRange(char* data, std::size_t size, std::string_view o
   std::memmove(data + write, data + read, size - read);
   return write + size - read;
 }
-
-bool TextsEqual(std::string_view a, std::string_view b) { return a == b; }
 
 int CompareTexts(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());

@@ -23,9 +23,6 @@ int PosOf(std::string_view sub, std::string_view s);
 // An index below 1 counts as 1 (count unchanged); past the end or count <= 0 gives the empty text.
 std::string SubText(std::string_view s, int index, int count);
 
-// Removes count bytes from index on; out-of-range index or count <= 0 removes nothing.
-void CutRange(std::string& s, int index, int count);
-
 // Drops every byte <= 0x20 at both ends.
 std::string TrimBlanks(std::string_view s);
 std::string_view TrimBlanksView(std::string_view s);
@@ -41,7 +38,6 @@ void ReplaceEveryInPlace(std::string& s, std::string_view old_text, std::string_
 // the result starts at data; returns its length.
 std::size_t ReplaceEveryInRange(char* data, std::size_t size, std::string_view old_text, std::string_view new_text);
 
-bool TextsEqual(std::string_view a, std::string_view b);
 // Byte order as unsigned values, a prefix before the longer text: -1, 0 or 1.
 int CompareTexts(std::string_view a, std::string_view b);
 

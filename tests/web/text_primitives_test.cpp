@@ -34,27 +34,6 @@ INSTANTIATE_TEST_SUITE_P(Edges, SubTextTest,
                                            SubTextCase{-2147483647, 2, "ab"},
                                            SubTextCase{2, 2147483647, "bcde"}));
 
-struct CutRangeCase {
-  int index;
-  int count;
-  const char* expected;
-};
-
-class CutRangeTest : public ::testing::TestWithParam<CutRangeCase> {};
-
-TEST_P(CutRangeTest, RemovesOnlyInsideTheText) {
-  const CutRangeCase& c = GetParam();
-  std::string s = "abcde";
-  CutRange(s, c.index, c.count);
-  EXPECT_EQ(s, c.expected) << c.index << "," << c.count;
-}
-
-INSTANTIATE_TEST_SUITE_P(Edges, CutRangeTest,
-                         ::testing::Values(CutRangeCase{1, 0, "abcde"}, CutRangeCase{9, 1, "abcde"},
-                                           CutRangeCase{4, 100, "abc"}, CutRangeCase{0, 2, "abcde"},
-                                           CutRangeCase{1, 2, "cde"}, CutRangeCase{5, 1, "abcd"},
-                                           CutRangeCase{6, 1, "abcde"}, CutRangeCase{2, -1, "abcde"}));
-
 TEST(PosOfTest, FindsFirstOccurrenceByteWise) {
   EXPECT_EQ(PosOf("", "abc"), 0);
   EXPECT_EQ(PosOf("a", ""), 0);
@@ -115,8 +94,6 @@ TEST(CompareTextsTest, OrdersBytesAsUnsignedWithShorterPrefixFirst) {
   EXPECT_EQ(CompareTexts("b", "abc"), 1);
   EXPECT_EQ(CompareTexts("\x80", "\x7F"), 1);
   EXPECT_EQ(CompareTexts("6:30", "17:59"), 1);
-  EXPECT_TRUE(TextsEqual("ab", "ab"));
-  EXPECT_FALSE(TextsEqual("ab", std::string("ab\0", 3)));
 }
 
 struct SplitCase {
