@@ -132,44 +132,10 @@ bool RemovalMayJoinTag(std::string_view text) {
   return may_join;
 }
 
-// The first '>' in a cell, or its size when it has none. Cells are short, too short for a call:
-// eight bytes at a time, each word tested for the byte without a branch per byte (the lowest flag
-// of the zero-byte test is exact), the last word overlapping the one before. A cell shorter than a
-// word is read as one word when readable bytes (from the cell's start) allow it, its flags beyond
-// the cell dropped.
-std::size_t FirstClose(std::string_view cell, std::size_t readable) {
-  const auto close_in = [&](std::size_t at) {
-    std::uint64_t word;
-    std::memcpy(&word, cell.data() + at, sizeof word);
-    word ^= kLowBits * '>';
-    return (word - kLowBits) & ~word & kHighBits;
-  };
-  if (cell.size() < 8) {
-    if (readable >= 8) {
-      const std::uint64_t found = close_in(0) & ((std::uint64_t{1} << (8 * cell.size())) - 1);
-      return found == 0 ? cell.size() : FirstFlaggedByte(found);
-    }
-    std::size_t at = 0;
-    while (at < cell.size() && cell[at] != '>') ++at;
-    return at;
-  }
-  std::size_t at = 0;
-  for (; at + 8 <= cell.size(); at += 8) {
-    if (const std::uint64_t found = close_in(at); found != 0) {
-      return at + FirstFlaggedByte(found);
-    }
-  }
-  if (at == cell.size()) return at;
-  // Bytes in front of at hold no '>', so the overlapping word's first one is the cell's first.
-  const std::size_t last = cell.size() - 8;
-  const std::uint64_t found = close_in(last);
-  return found == 0 ? cell.size() : last + FirstFlaggedByte(found);
-}
-
 // The cell text behind the first ">" (the whole cell without one), without blanks at either end.
-std::string_view CellText(std::string_view cell, std::size_t readable) {
-  std::size_t begin = FirstClose(cell, readable);
-  begin = begin == cell.size() ? 0 : begin + 1;
+std::string_view CellText(std::string_view cell) {
+  const std::size_t close = cell.find('>');
+  std::size_t begin = close == std::string_view::npos ? 0 : close + 1;
   std::size_t end = cell.size();
   while (begin < end && IsBlank(cell[begin])) ++begin;
   while (end > begin && IsBlank(cell[end - 1])) --end;
@@ -185,8 +151,7 @@ std::string_view CellText(std::string_view cell, std::size_t readable) {
 template <typename OnRow>
 class RowsAsWritten final {
  public:
-  // size: the bytes of data that may be read, written or not.
-  RowsAsWritten(const char* data, std::size_t size, OnRow& on_row) : data_(data), size_(size), on_row_(on_row) {}
+  RowsAsWritten(const char* data, OnRow& on_row) : data_(data), on_row_(on_row) {}
 
   void CellStart(std::size_t at) {
     if (cell_starts_ < std::size(cell_start_)) cell_start_[cell_starts_++] = at;
@@ -212,13 +177,12 @@ class RowsAsWritten final {
     for (std::size_t k = 0; k < cell_starts_ && k < cells.size(); ++k) {
       const std::size_t begin = cell_start_[k] + kCellStart.size();
       const std::size_t cell_end = k + 1 < cell_starts_ ? cell_start_[k + 1] : end;
-      cells[k] = CellText(std::string_view(data_ + begin, cell_end - begin), size_ - begin);
+      cells[k] = CellText(std::string_view(data_ + begin, cell_end - begin));
     }
     on_row_(cells);
   }
 
   const char* data_;
-  std::size_t size_;
   OnRow& on_row_;
   bool piece_open_ = false;
   std::size_t piece_begin_ = 0;
@@ -239,7 +203,7 @@ template <typename OnRow>
 void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
   const std::string_view text(data, size);
   const LeadingTextIndex& replaced = ReplacedTexts();
-  RowsAsWritten<OnRow> rows(data, size, on_row);
+  RowsAsWritten<OnRow> rows(data, on_row);
   ByteMarks marks(text, "< ;");
   std::size_t write = 0;
   const auto put = [&](std::string_view bytes) {
@@ -297,7 +261,7 @@ void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
 // ';' and "<td>" fed to the same row cut as the walk's.
 template <typename OnRow>
 void CutRows(std::string_view text, OnRow& on_row) {
-  RowsAsWritten<OnRow> rows(text.data(), text.size(), on_row);
+  RowsAsWritten<OnRow> rows(text.data(), on_row);
   ByteMarks marks(text, ";<");
   for (std::size_t at = marks.Next(0); at < text.size(); at = marks.Next(at + 1)) {
     if (text[at] == ';') {

@@ -20,21 +20,11 @@ std::size_t CharWidthAt(std::string_view s, std::size_t i) {
   return 1;
 }
 
-// memcmp(a, b, n) == 0 without a call for the few bytes a tag's middle has.
-bool SameBytes(const char* a, const char* b, std::size_t n) {
-  if (n > 16) return std::memcmp(a, b, n) == 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // A byte below 0x40 is neither a lead nor a trail byte, so a character starts right behind it:
 // the walk starts behind the last such byte in front of target, which in markup is a few bytes
-// back. The look back never goes behind boundary, so the walks stay linear in total. Plain ASCII
-// goes eight bytes at a time.
+// back. The look back never goes behind boundary, so the walks stay linear in total.
 std::size_t CharBoundaryAtOrAfter(std::string_view s, std::size_t boundary, std::size_t target) {
   for (std::size_t k = target; k > boundary; --k) {
     if (static_cast<unsigned char>(s[k - 1]) < 0x40) {
@@ -42,17 +32,7 @@ std::size_t CharBoundaryAtOrAfter(std::string_view s, std::size_t boundary, std:
       break;
     }
   }
-  while (boundary < target) {
-    if (target - boundary >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, s.data() + boundary, sizeof word);
-      if ((word & kHighBits) == 0) {
-        boundary += 8;
-        continue;
-      }
-    }
-    boundary += CharWidthAt(s, boundary);
-  }
+  while (boundary < target) boundary += CharWidthAt(s, boundary);
   return boundary;
 }
 
@@ -67,10 +47,9 @@ std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t f
     return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
   }
 #if defined(__SSE2__)
-  // Sixteen candidates at a time: only those whose first two and last two bytes all match (the
-  // last one for long needles) are compared further. Markup is dense in a needle's first byte
-  // ("<", "/", "p"), and tags differ near their ends ("</td>" and "</tr>"), where a search on the
-  // first byte alone stops at every one. Needles of up to four bytes are then fully compared.
+  // Sixteen candidates at a time: only those whose first two and last two bytes all match are
+  // compared further. Markup is dense in a needle's first byte ("<", "/", "p"), and tags differ
+  // near their ends ("</td>" and "</tr>"), where a search on the first byte alone stops at every one.
   const std::size_t last_start = s.size() - length;
   const auto load = [data](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
   const __m128i first = _mm_set1_epi8(needle[0]);
@@ -78,29 +57,13 @@ std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t f
   const __m128i before_last = _mm_set1_epi8(needle[length - 2]);
   const __m128i last = _mm_set1_epi8(needle[length - 1]);
   std::size_t at = from;
-  if (length >= 8) {
-    // Long needles span far enough that their first two and last bytes rarely all match by chance.
-    for (; at + 15 <= last_start; at += 16) {
-      const __m128i heads = _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + 1), second));
-      auto mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_and_si128(heads, _mm_cmpeq_epi8(load(at + length - 1), last))));
-      while (mask != 0) {
-        const auto bit = static_cast<std::size_t>(std::countr_zero(mask));
-        if (SameBytes(data + at + bit + 2, needle.data() + 2, length - 3)) return at + bit;
-        mask &= mask - 1;
-      }
-    }
-    return s.find(needle, at);
-  }
   for (; at + 15 <= last_start; at += 16) {
     const __m128i heads = _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + 1), second));
     const __m128i tails = _mm_and_si128(_mm_cmpeq_epi8(load(at + length - 2), before_last),
                                         _mm_cmpeq_epi8(load(at + length - 1), last));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(heads, tails)));
-    while (mask != 0) {
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(heads, tails))); mask != 0; mask &= mask - 1) {
       const auto bit = static_cast<std::size_t>(std::countr_zero(mask));
-      if (length <= 4 || SameBytes(data + at + bit + 2, needle.data() + 2, length - 4)) return at + bit;
-      mask &= mask - 1;
+      if (length <= 4 || std::memcmp(data + at + bit + 2, needle.data() + 2, length - 4) == 0) return at + bit;
     }
   }
   return s.find(needle, at);

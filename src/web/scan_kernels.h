@@ -210,8 +210,8 @@ class CellSeparatorMarks final {
 
 // Which of a few texts (at most 16, each at least four bytes long, none the beginning of another)
 // starts at a position: one look in a small table by the first four bytes, hashed so that texts
-// with different first bytes never share a slot, then a compare of the rest in line. For walks that
-// meet a candidate every few bytes and can afford no call, search or probe loop per candidate.
+// with different first bytes never share a slot, then a compare of the rest. For walks that meet a
+// candidate every few bytes and can afford no search or probe loop per candidate.
 class LeadingTextIndex final {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -261,19 +261,8 @@ class LeadingTextIndex final {
 
   std::size_t SlotOf(Head head) const { return static_cast<Head>(head * multiplier_) >> kSlotShift; }
 
-  // Eight bytes at a time, then byte by byte: std::equal on chars becomes a call to memcmp, which
-  // costs more for these short texts.
   static bool RestMatches(std::string_view text, const char* at) {
-    std::size_t i = sizeof(Head);
-    for (std::uint64_t a, b; i + 8 <= text.size(); i += 8) {
-      std::memcpy(&a, text.data() + i, sizeof a);
-      std::memcpy(&b, at + i, sizeof b);
-      if (a != b) return false;
-    }
-    for (; i < text.size(); ++i) {
-      if (text[i] != at[i]) return false;
-    }
-    return true;
+    return std::memcmp(text.data() + sizeof(Head), at + sizeof(Head), text.size() - sizeof(Head)) == 0;
   }
 
   void Build(const std::vector<std::string_view>& texts);
