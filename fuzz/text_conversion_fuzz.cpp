@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "web/scan_kernels.h"
 #include "web/text_primitives.h"
 
 namespace {

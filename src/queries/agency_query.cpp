@@ -1,3 +1,4 @@
+// Checked against tests/support/step_by_step_agency_parse.h by the tests and fuzz/agency_answer_fuzz.cpp.
 #include "queries/agency_query.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <iterator>
 
 #include "queries/province_table.h"
+#include "web/scan_kernels.h"
 
 namespace morvane {
 
@@ -59,7 +61,49 @@ struct Replacement {
 constexpr Replacement kAgencyReplacements[] = {
     {"<?xml version='1.0' ?>", ""}, {"<rows>", ""}, {"</cell>", ","}, {"<cell>", ""}, {"</row>", ";"},
     {"</rows>", ";"},               {"#12#", ";"},  {",;", ";"},      {";;;", ";"}};
-constexpr std::size_t kMarkerCount = 7;  // the first seven; the last two only merge separators
+
+constexpr bool IsMarkerHead(char c) { return c == '<' || c == '#'; }
+
+// The markers lead the list; the replacements behind them only merge separators.
+constexpr std::size_t CountMarkers() {
+  std::size_t count = 0;
+  while (count < std::size(kAgencyReplacements) && IsMarkerHead(kAgencyReplacements[count].old_text.front())) ++count;
+  return count;
+}
+constexpr std::size_t kMarkerCount = CountMarkers();
+
+constexpr bool OnlySeparatorsBehindTheMarkers() {
+  for (std::size_t k = kMarkerCount; k < std::size(kAgencyReplacements); ++k) {
+    for (const char c : kAgencyReplacements[k].old_text) {
+      if (c != ',' && c != ';') return false;
+    }
+  }
+  return true;
+}
+static_assert(OnlySeparatorsBehindTheMarkers());
+
+// A marker's beginning (all of it but its last byte) holds no '<' or '#' behind its first byte, so
+// a beginning that a removal joins to a marker stands between two neighbouring marks.
+constexpr bool BeginningsHoldOneMarkerHead() {
+  for (std::size_t k = 0; k < kMarkerCount; ++k) {
+    const std::string_view marker = kAgencyReplacements[k].old_text;
+    for (std::size_t i = 1; i + 1 < marker.size(); ++i) {
+      if (IsMarkerHead(marker[i])) return false;
+    }
+  }
+  return true;
+}
+static_assert(BeginningsHoldOneMarkerHead());
+
+// The longest beginning of a marker that a later replacement meets (the first replacement comes
+// before any removal): the farthest a joining pair of marks stands apart.
+constexpr std::size_t LongestJoinableBeginning() {
+  std::size_t longest = 0;
+  for (std::size_t k = 1; k < kMarkerCount; ++k) longest = std::max(longest, kAgencyReplacements[k].old_text.size() - 1);
+  return longest;
+}
+constexpr std::size_t kJoinDistance = LongestJoinableBeginning();
+static_assert(kJoinDistance >= 1 && kJoinDistance <= 8, "ForEachCloseMarkPair looks at most eight bytes ahead");
 constexpr std::string_view kCellEnd = kAgencyReplacements[2].old_text;
 constexpr std::string_view kCellStart = kAgencyReplacements[3].old_text;
 static_assert(kCellEnd == "</cell>" && kAgencyReplacements[2].new_text == "," && kCellStart == "<cell>" &&
@@ -79,8 +123,7 @@ const LeadingTextIndex& MarkerTexts() {
 // Read before any byte is changed; a join through several removals begins with such a pair too.
 bool RemovalMayJoinMarker(std::string_view text) {
   bool may_join = false;
-  // A marker's beginning holds no other '<' or '#', so only neighbouring marks can form such a pair.
-  ForEachCloseMarkPair(text, "<#", 6, [&](std::size_t at, std::size_t next) {
+  ForEachCloseMarkPair(text, "<#", kJoinDistance, [&](std::size_t at, std::size_t next) {
     if (may_join || text[next] != '<') return;
     const std::string_view beginning = text.substr(at, next - at);
     const std::string_view rest = text.substr(next);
@@ -96,19 +139,6 @@ bool RemovalMayJoinMarker(std::string_view text) {
     }
   });
   return may_join;
-}
-
-// Where the run of c that starts at at ends: eight bytes a step, for runs that may be megabytes long.
-std::size_t EndOfRun(std::string_view text, std::size_t at, char c) {
-  const std::uint64_t run = 0x0101010101010101ULL * static_cast<unsigned char>(c);
-  for (std::uint64_t word; at + 8 <= text.size(); at += 8) {
-    std::memcpy(&word, text.data() + at, sizeof word);
-    if (const std::uint64_t other = word ^ run; other != 0) {
-      return at + static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
-    }
-  }
-  while (at < text.size() && text[at] == c) ++at;
-  return at;
 }
 
 // Does all the replacements above in one walk of the text's own bytes, for a text where no
@@ -231,14 +261,17 @@ class AgencyTextWalk final {
 // closing quote of "xml", less the five bytes in front of "parent.mygrid.parse" and all from there.
 // Always a view into answer, an empty one included, so that its place in the answer is defined.
 std::string_view AgencyXmlOf(std::string_view answer) {
+  constexpr std::string_view kXmlEnd = "\"xml\"";
+  constexpr int kBytesInFrontOfParse = 5;
   const int xml_start = PosOf("<?xml", answer);
-  const int xml_end = PosOf("\"xml\"", answer);
-  const int count = xml_end - xml_start + 6;
+  const int xml_end = PosOf(kXmlEnd, answer);
+  const int count = xml_end - xml_start + static_cast<int>(kXmlEnd.size()) + 1;
   const std::size_t begin = xml_start == 0 ? 0 : static_cast<std::size_t>(xml_start) - 1;
   if (count <= 0 || begin >= answer.size()) return answer.substr(0, 0);
   const std::string_view xml = answer.substr(begin, static_cast<std::size_t>(count));
   const int parse_call = PosOf("parent.mygrid.parse", xml);
-  return xml.substr(0, parse_call > 6 ? static_cast<std::size_t>(parse_call) - 6 : 0);
+  const int kept = parse_call - 1 - kBytesInFrontOfParse;
+  return xml.substr(0, kept > 0 ? static_cast<std::size_t>(kept) : 0);
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }

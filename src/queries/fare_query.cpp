@@ -1,3 +1,5 @@
+// No step-by-step reference: the cut is written plainly here; tests/queries/fare_query_test.cpp and
+// fuzz/fare_answer_fuzz.cpp check its rules directly.
 #include "queries/fare_query.h"
 
 namespace morvane {

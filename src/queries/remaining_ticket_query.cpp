@@ -1,12 +1,12 @@
+// Checked against tests/support/step_by_step_ticket_parse.h by the tests and fuzz/remaining_ticket_answer_fuzz.cpp.
 #include "queries/remaining_ticket_query.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "web/scan_kernels.h"
 
 namespace morvane {
 namespace {
@@ -19,88 +19,14 @@ constexpr std::string_view kScriptEnd = "</script>";
 // The caption runs from one byte behind "innerHTML=" (the opening quote) to nine bytes short of
 // "parent.mygrid.clearAll"; missing markers give whatever those offsets select.
 std::string CutCaption(std::string_view answer) {
+  constexpr int kBehindQuote = static_cast<int>(kCaptionStartMarker.size()) + 1;
+  constexpr int kShortOfEnd = 9;
   const int start = PosOf(kCaptionStartMarker, answer);
   const int end = PosOf(kCaptionEndMarker, answer);
-  return SubText(answer, start + 11, end - start - 20);
+  return SubText(answer, start + kBehindQuote, end - kShortOfEnd - (start + kBehindQuote));
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-// Where a row piece separates cells and where it holds '^', one bit per byte, found 64 bytes at
-// a time. A separator is a ',' or a '"' that does not follow a ',' (a ',' and the '"' right behind
-// it are one separator). Kept from row to row for its memory.
-class RowMarks final {
- public:
-  void Find(const char* data, std::size_t size) {
-    const std::size_t words = size / 64 + 1;
-    separators_.resize(words);
-    links_.resize(words);
-    std::uint64_t comma_carry = 0;  // whether the byte in front of the word is a ','
-    for (std::size_t word = 0; word < words; ++word) {
-      const std::size_t at = word * 64;
-      Bits bits;
-      if (at + 64 <= size) {
-        bits = BitsOf(data + at);
-      } else {
-        char tail[64] = {};  // zeros mark nothing
-        std::memcpy(tail, data + at, size - at);
-        bits = BitsOf(tail);
-      }
-      separators_[word] = bits.commas | (bits.quotes & ~((bits.commas << 1) | comma_carry));
-      links_[word] = bits.links;
-      comma_carry = bits.commas >> 63;
-    }
-  }
-
-  const std::vector<std::uint64_t>& Separators() const { return separators_; }
-
-  // The first '^' at or after at; npos when there is none.
-  std::size_t NextLink(std::size_t at) const {
-    std::size_t word = at / 64;
-    if (word >= links_.size()) return std::string_view::npos;
-    std::uint64_t bits = links_[word] & (~std::uint64_t{0} << (at % 64));
-    while (bits == 0) {
-      if (++word == links_.size()) return std::string_view::npos;
-      bits = links_[word];
-    }
-    return word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
-  }
-
- private:
-  struct Bits {
-    std::uint64_t commas = 0;
-    std::uint64_t quotes = 0;
-    std::uint64_t links = 0;
-  };
-
-  static Bits BitsOf(const char* block) {
-    Bits bits;
-#if defined(__SSE2__)
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i link = _mm_set1_epi8('^');
-    const auto mask = [](__m128i a, __m128i b) {
-      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))));
-    };
-    for (std::size_t k = 0; k < 4; ++k) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
-      bits.commas |= mask(bytes, comma) << (16 * k);
-      bits.quotes |= mask(bytes, quote) << (16 * k);
-      bits.links |= mask(bytes, link) << (16 * k);
-    }
-#else
-    for (std::size_t k = 0; k < 64; ++k) {
-      bits.commas |= static_cast<std::uint64_t>(block[k] == ',') << k;
-      bits.quotes |= static_cast<std::uint64_t>(block[k] == '"') << k;
-      bits.links |= static_cast<std::uint64_t>(block[k] == '^') << k;
-    }
-#endif
-    return bits;
-  }
-
-  std::vector<std::uint64_t> separators_;
-  std::vector<std::uint64_t> links_;
-};
 
 // Cuts one row piece into cells, in its own bytes. The rules, as if applied in this order: every
 // ',"' becomes ',' and every other '"' a ','; the text splits at ',', each cell after the first
@@ -112,10 +38,10 @@ class RowMarks final {
 // What a separator's cell skips at its start (a '"' merged into the ',', blanks) is never a
 // separator itself, so every separator ends a cell: the walk takes them from the bit words in
 // order instead of looking for each next one from the cell's start.
-void CutCells(char* data, std::size_t size, RowMarks& marks, std::vector<std::string_view>& cells) {
+void CutCells(char* data, std::size_t size, CellSeparatorMarks& marks, std::vector<std::string_view>& cells) {
   cells.clear();
   if (size > 0) {
-    marks.Find(data, size);
+    marks.Find(std::string_view(data, size));
     std::size_t begin = 0;
     std::size_t link = marks.NextLink(0);  // the first '^' at or after begin
     const auto add_cell = [&](std::size_t end) {
@@ -126,7 +52,7 @@ void CutCells(char* data, std::size_t size, RowMarks& marks, std::vector<std::st
     bool ended = false;  // only blanks follow the last separator
     for (std::size_t word = 0; word < words.size() && !ended; ++word) {
       for (std::uint64_t bits = words[word]; bits != 0; bits &= bits - 1) {
-        const std::size_t at = word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits));
+        const std::size_t at = word * kBlockBytes + static_cast<std::size_t>(std::countr_zero(bits));
         add_cell(at);
         std::size_t next = at + 1;
         // Blanks and '"' are the bytes up to '"'; behind most separators is neither.
@@ -228,7 +154,7 @@ RemainingTicketScan ScanRemainingTicketAnswer(std::string& answer,
 
   std::vector<std::string_view> cells;
   cells.reserve(2 * kRemainingTicketCellCount);
-  RowMarks marks;
+  CellSeparatorMarks marks;
   TextSplitter pieces(std::string_view(work, work_size), ';');
   for (std::string_view piece; pieces.Next(piece);) {
     if (piece.substr(0, 2) != "my") continue;

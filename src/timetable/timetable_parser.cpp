@@ -1,9 +1,12 @@
+// Checked against tests/support/step_by_step_timetable_parse.h by the tests and fuzz/timetable_answer_fuzz.cpp.
 #include "timetable/timetable_parser.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+
+#include "web/scan_kernels.h"
 
 namespace morvane {
 
@@ -12,7 +15,6 @@ namespace {
 // The site's row start tag carries this attribute text, with one blank in front of it.
 constexpr std::string_view kRowAttribute =
     " class=\"gridout\" onmouseout=\"this.className='gridout'\" onmouseover=\"this.className='gridhover'\"";
-static_assert(kRowAttribute.size() == 95);
 
 struct Replacement {
   std::string_view old_text;
@@ -25,6 +27,8 @@ constexpr Replacement kTimetableReplacements[] = {
     {kRowAttribute, ""}, {"</tr>", ""},     {"</td>", ""}, {"</TR>", ""},  {"</TD>", ""},
     {"<TR>", "<tr>"},    {"<TD>", "<td>"}, {"</a>", ""},  {"<tr>", ";"}};
 constexpr std::string_view kCellStart = "<td>";
+// What a row start tag leaves in front of its attribute.
+constexpr std::string_view kRowStartOpen = "<tr";
 constexpr const Replacement& kRowAttributeRemoval = kTimetableReplacements[0];
 constexpr const Replacement& kUpperCaseRowStart = kTimetableReplacements[5];
 constexpr const Replacement& kUpperCaseCellStart = kTimetableReplacements[6];
@@ -42,11 +46,44 @@ constexpr bool OnlyRowAndCellStartsWrite() {
   return true;
 }
 static_assert(OnlyRowAndCellStartsWrite());
+static_assert(kRowStart.old_text.size() == kRowStartOpen.size() + 1 && kRowStart.old_text.starts_with(kRowStartOpen) &&
+              kRowStart.old_text.back() == '>');
+
+using Head = std::uint32_t;
+// The walk tells a cell start by its head alone, and a cell end by its head and one byte more.
+static_assert(kCellStart.size() == sizeof(Head) && kCellEndRemoval.old_text.size() == sizeof(Head) + 1);
+
+// A tag's beginning (all of it but its last byte) holds no other '<', no blank and no '>', so a
+// beginning that a removal joins to a tag stands between two neighbouring marks.
+constexpr bool IsTag(std::string_view text) { return text.front() == '<'; }
+constexpr bool BeginningHoldsNoMark(std::string_view tag) {
+  for (std::size_t i = 1; i + 1 < tag.size(); ++i) {
+    if (tag[i] == '<' || tag[i] == ' ' || tag[i] == '>') return false;
+  }
+  return true;
+}
+// The longest beginning of a tag: the farthest a joining pair of marks stands apart.
+constexpr std::size_t LongestTagBeginning() {
+  std::size_t longest = kCellStart.size() - 1;
+  for (const Replacement& r : kTimetableReplacements) {
+    if (IsTag(r.old_text)) longest = std::max(longest, r.old_text.size() - 1);
+  }
+  return longest;
+}
+constexpr bool TagBeginningsHoldNoMark() {
+  for (const Replacement& r : kTimetableReplacements) {
+    if (IsTag(r.old_text) && !BeginningHoldsNoMark(r.old_text)) return false;
+  }
+  return BeginningHoldsNoMark(kCellStart);
+}
+static_assert(TagBeginningsHoldNoMark());
+constexpr std::size_t kJoinDistance = LongestTagBeginning();
+static_assert(kJoinDistance >= 1 && kJoinDistance <= 8, "ForEachCloseMarkPair looks at most eight bytes ahead");
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
 
-std::uint32_t FirstFourBytes(const char* data) {
-  std::uint32_t bytes;
+Head HeadOf(const char* data) {
+  Head bytes;
   std::memcpy(&bytes, data, sizeof bytes);
   return bytes;
 }
@@ -66,7 +103,7 @@ const Replacement* ReplacementAt(const LeadingTextIndex& replaced, std::string_v
 }
 
 bool IsCellStartAt(std::string_view text, std::size_t at) {
-  return text.size() - at >= 4 && FirstFourBytes(text.data() + at) == FirstFourBytes(kCellStart.data());
+  return text.size() - at >= sizeof(Head) && HeadOf(text.data() + at) == HeadOf(kCellStart.data());
 }
 
 // Whether a removal could join the text into a tag that a later replacement or the cell cut meets:
@@ -76,14 +113,13 @@ bool IsCellStartAt(std::string_view text, std::size_t at) {
 bool RemovalMayJoinTag(std::string_view text) {
   const LeadingTextIndex& replaced = ReplacedTexts();
   bool may_join = false;
-  // A tag's beginning holds no other '<' and no blank, so only neighbouring marks can form a pair;
-  // nor '>', which ends every tag, so a whole tag in front of a removal ("</a></td>") joins nothing.
-  ForEachCloseMarkPair(text, "< ", 4, [&](std::size_t at, std::size_t next) {
+  // '>' ends every tag, so a whole tag in front of a removal ("</a></td>") joins nothing.
+  ForEachCloseMarkPair(text, "< ", kJoinDistance, [&](std::size_t at, std::size_t next) {
     if (may_join || text[at] != '<' || text[next - 1] == '>') return;
     const Replacement* const removal = ReplacementAt(replaced, text, next);
     if (removal == nullptr || !removal->new_text.empty()) return;
     const std::string_view beginning = text.substr(at, next - at);
-    if (beginning == "<tr" && removal == &kRowAttributeRemoval && next + kRowAttribute.size() < text.size() &&
+    if (beginning == kRowStartOpen && removal == &kRowAttributeRemoval && next + kRowAttribute.size() < text.size() &&
         text[next + kRowAttribute.size()] == '>') {
       return;
     }
@@ -96,46 +132,10 @@ bool RemovalMayJoinTag(std::string_view text) {
   return may_join;
 }
 
-// The first '>' in a cell, or its size when it has none. Cells are short, too short for a call:
-// eight bytes at a time, each word tested for the byte without a branch per byte (the lowest flag
-// of the zero-byte test is exact), the last word overlapping the one before. A cell shorter than a
-// word is read as one word when readable bytes (from the cell's start) allow it, its flags beyond
-// the cell dropped.
-std::size_t FirstClose(std::string_view cell, std::size_t readable) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  const auto close_in = [&](std::size_t at) {
-    std::uint64_t word;
-    std::memcpy(&word, cell.data() + at, sizeof word);
-    word ^= kOnes * '>';
-    return (word - kOnes) & ~word & kHighBits;
-  };
-  if (cell.size() < 8) {
-    if (readable >= 8) {
-      const std::uint64_t found = close_in(0) & ((std::uint64_t{1} << (8 * cell.size())) - 1);
-      return found == 0 ? cell.size() : static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
-    }
-    std::size_t at = 0;
-    while (at < cell.size() && cell[at] != '>') ++at;
-    return at;
-  }
-  std::size_t at = 0;
-  for (; at + 8 <= cell.size(); at += 8) {
-    if (const std::uint64_t found = close_in(at); found != 0) {
-      return at + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
-    }
-  }
-  if (at == cell.size()) return at;
-  // Bytes in front of at hold no '>', so the overlapping word's first one is the cell's first.
-  const std::size_t last = cell.size() - 8;
-  const std::uint64_t found = close_in(last);
-  return found == 0 ? cell.size() : last + static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
-}
-
 // The cell text behind the first ">" (the whole cell without one), without blanks at either end.
-std::string_view CellText(std::string_view cell, std::size_t readable) {
-  std::size_t begin = FirstClose(cell, readable);
-  begin = begin == cell.size() ? 0 : begin + 1;
+std::string_view CellText(std::string_view cell) {
+  const std::size_t close = cell.find('>');
+  std::size_t begin = close == std::string_view::npos ? 0 : close + 1;
   std::size_t end = cell.size();
   while (begin < end && IsBlank(cell[begin])) ++begin;
   while (end > begin && IsBlank(cell[end - 1])) --end;
@@ -151,8 +151,7 @@ std::string_view CellText(std::string_view cell, std::size_t readable) {
 template <typename OnRow>
 class RowsAsWritten final {
  public:
-  // size: the bytes of data that may be read, written or not.
-  RowsAsWritten(const char* data, std::size_t size, OnRow& on_row) : data_(data), size_(size), on_row_(on_row) {}
+  RowsAsWritten(const char* data, OnRow& on_row) : data_(data), on_row_(on_row) {}
 
   void CellStart(std::size_t at) {
     if (cell_starts_ < std::size(cell_start_)) cell_start_[cell_starts_++] = at;
@@ -178,13 +177,12 @@ class RowsAsWritten final {
     for (std::size_t k = 0; k < cell_starts_ && k < cells.size(); ++k) {
       const std::size_t begin = cell_start_[k] + kCellStart.size();
       const std::size_t cell_end = k + 1 < cell_starts_ ? cell_start_[k + 1] : end;
-      cells[k] = CellText(std::string_view(data_ + begin, cell_end - begin), size_ - begin);
+      cells[k] = CellText(std::string_view(data_ + begin, cell_end - begin));
     }
     on_row_(cells);
   }
 
   const char* data_;
-  std::size_t size_;
   OnRow& on_row_;
   bool piece_open_ = false;
   std::size_t piece_begin_ = 0;
@@ -205,7 +203,7 @@ template <typename OnRow>
 void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
   const std::string_view text(data, size);
   const LeadingTextIndex& replaced = ReplacedTexts();
-  RowsAsWritten<OnRow> rows(data, size, on_row);
+  RowsAsWritten<OnRow> rows(data, on_row);
   ByteMarks marks(text, "< ;");
   std::size_t write = 0;
   const auto put = [&](std::string_view bytes) {
@@ -217,13 +215,13 @@ void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
     write += at - from;
     // The table's most frequent tags, a cell's start (kept) and end (removed), without the look-up.
     if (size - at >= kCellEndRemoval.old_text.size()) {
-      const std::uint32_t head = FirstFourBytes(data + at);
-      if (head == FirstFourBytes(kCellStart.data())) {
+      const Head head = HeadOf(data + at);
+      if (head == HeadOf(kCellStart.data())) {
         rows.CellStart(write);
         put(kCellStart);
         return at + kCellStart.size();
       }
-      if (head == FirstFourBytes(kCellEndRemoval.old_text.data()) && data[at + 4] == kCellEndRemoval.old_text[4]) {
+      if (head == HeadOf(kCellEndRemoval.old_text.data()) && data[at + sizeof(Head)] == kCellEndRemoval.old_text.back()) {
         return at + kCellEndRemoval.old_text.size();
       }
     }
@@ -237,11 +235,12 @@ void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
     const std::size_t after = at + replacement->old_text.size();
     if (replacement == &kRowAttributeRemoval) {
       // "<tr", the attribute, ">": the row start that its removal leaves.
-      if (write >= 3 && data[write - 3] == '<' && data[write - 2] == 't' && data[write - 1] == 'r' && after < size &&
-          text[after] == '>') {
-        rows.Semicolon(write - 3);
-        data[write - 3] = ';';
-        write -= 2;
+      const std::size_t open = write - std::min(write, kRowStartOpen.size());
+      if (write - open == kRowStartOpen.size() && std::string_view(data + open, kRowStartOpen.size()) == kRowStartOpen &&
+          after < size && text[after] == kRowStart.old_text.back()) {
+        rows.Semicolon(open);
+        write = open;
+        put(kRowStart.new_text);
         return after + 1;
       }
     } else if (replacement == &kRowStart || replacement == &kUpperCaseRowStart) {
@@ -262,7 +261,7 @@ void ReplaceAndCutInOneWalk(char* data, std::size_t size, OnRow& on_row) {
 // ';' and "<td>" fed to the same row cut as the walk's.
 template <typename OnRow>
 void CutRows(std::string_view text, OnRow& on_row) {
-  RowsAsWritten<OnRow> rows(text.data(), text.size(), on_row);
+  RowsAsWritten<OnRow> rows(text.data(), on_row);
   ByteMarks marks(text, ";<");
   for (std::size_t at = marks.Next(0); at < text.size(); at = marks.Next(at + 1)) {
     if (text[at] == ';') {

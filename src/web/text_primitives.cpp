@@ -1,5 +1,7 @@
 #include "web/text_primitives.h"
 
+#include "web/scan_kernels.h"
+
 #include <unicode/ucnv.h>
 
 #include <algorithm>
@@ -10,59 +12,10 @@
 #include <mutex>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace morvane {
 namespace {
 
 bool IsBlank(unsigned char byte) { return byte <= 0x20; }
-
-bool IsLeadByte(unsigned char byte) { return byte >= 0x81 && byte <= 0xFE; }
-
-bool IsTrailByte(unsigned char byte) {
-  return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFE);
-}
-
-// Width in bytes of the character that starts at s[i].
-std::size_t CharWidthAt(std::string_view s, std::size_t i) {
-  if (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() &&
-      IsTrailByte(static_cast<unsigned char>(s[i + 1]))) {
-    return 2;
-  }
-  return 1;
-}
-
-}  // namespace
-
-// A byte below 0x40 is neither a lead nor a trail byte, so a character starts right behind it:
-// the walk starts behind the last such byte in front of target, which in markup is a few bytes
-// back. The look back never goes behind boundary, so the walks stay linear in total. Plain ASCII
-// goes eight bytes at a time.
-std::size_t CharBoundaryAtOrAfter(std::string_view s, std::size_t boundary, std::size_t target) {
-  for (std::size_t k = target; k > boundary; --k) {
-    if (static_cast<unsigned char>(s[k - 1]) < 0x40) {
-      boundary = k;
-      break;
-    }
-  }
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  while (boundary < target) {
-    if (target - boundary >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, s.data() + boundary, sizeof word);
-      if ((word & kHighBits) == 0) {
-        boundary += 8;
-        continue;
-      }
-    }
-    boundary += CharWidthAt(s, boundary);
-  }
-  return boundary;
-}
-
-namespace {
 
 struct ConverterCloser {
   void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -98,11 +51,6 @@ std::string SubText(std::string_view s, int index, int count) {
   return std::string(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
 }
 
-void CutRange(std::string& s, int index, int count) {
-  if (index < 1 || count <= 0 || static_cast<std::size_t>(index) > s.size()) return;
-  s.erase(static_cast<std::size_t>(index) - 1, static_cast<std::size_t>(count));
-}
-
 std::string_view TrimBlanksView(std::string_view s) {
   std::size_t begin = 0;
   std::size_t end = s.size();
@@ -118,132 +66,6 @@ void TrimBlanksInPlace(std::string& s) {
   const auto begin = static_cast<std::size_t>(kept.data() - s.data());
   s.resize(begin + kept.size());
   s.erase(0, begin);
-}
-
-namespace {
-
-// memcmp(a, b, n) == 0 without a call for the few bytes a tag's middle has.
-bool SameBytes(const char* a, const char* b, std::size_t n) {
-  if (n > 16) return std::memcmp(a, b, n) == 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t from) {
-  if (from > s.size()) return std::string_view::npos;
-  const std::size_t length = needle.size();
-  if (length == 0) return from;
-  if (length > s.size() - from) return std::string_view::npos;
-  const char* const data = s.data();
-  if (length == 1) {
-    const void* hit = std::memchr(data + from, needle.front(), s.size() - from);
-    return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
-  }
-#if defined(__SSE2__)
-  // Sixteen candidates at a time: only those whose first two and last two bytes all match (the
-  // last one for long needles) are compared further. Markup is dense in a needle's first byte
-  // ("<", "/", "p"), and tags differ near their ends ("</td>" and "</tr>"), where a search on the
-  // first byte alone stops at every one. Needles of up to four bytes are then fully compared.
-  const std::size_t last_start = s.size() - length;
-  const auto load = [data](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)); };
-  const __m128i first = _mm_set1_epi8(needle[0]);
-  const __m128i second = _mm_set1_epi8(needle[1]);
-  const __m128i before_last = _mm_set1_epi8(needle[length - 2]);
-  const __m128i last = _mm_set1_epi8(needle[length - 1]);
-  std::size_t at = from;
-  if (length >= 8) {
-    // Long needles span far enough that their first two and last bytes rarely all match by chance.
-    for (; at + 15 <= last_start; at += 16) {
-      const __m128i heads = _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + 1), second));
-      auto mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_and_si128(heads, _mm_cmpeq_epi8(load(at + length - 1), last))));
-      while (mask != 0) {
-        const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
-        if (SameBytes(data + at + bit + 2, needle.data() + 2, length - 3)) return at + bit;
-        mask &= mask - 1;
-      }
-    }
-    return s.find(needle, at);
-  }
-  for (; at + 15 <= last_start; at += 16) {
-    const __m128i heads = _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + 1), second));
-    const __m128i tails = _mm_and_si128(_mm_cmpeq_epi8(load(at + length - 2), before_last),
-                                        _mm_cmpeq_epi8(load(at + length - 1), last));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(heads, tails)));
-    while (mask != 0) {
-      const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
-      if (length <= 4 || SameBytes(data + at + bit + 2, needle.data() + 2, length - 4)) return at + bit;
-      mask &= mask - 1;
-    }
-  }
-  return s.find(needle, at);
-#else
-  return s.find(needle, from);
-#endif
-}
-
-void LeadingTextIndex::Build(const std::vector<std::string_view>& texts) {
-  if (texts.size() > kMostTexts) throw std::invalid_argument("LeadingTextIndex: too many texts");
-  const auto head_of = [](std::string_view text) {
-    std::uint32_t head;
-    std::memcpy(&head, text.data(), sizeof head);
-    return head;
-  };
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (texts[i].size() < 4) throw std::invalid_argument("LeadingTextIndex: a text shorter than four bytes");
-    for (std::size_t j = 0; j < i; ++j) {
-      if (texts[i].starts_with(texts[j]) || texts[j].starts_with(texts[i])) {
-        throw std::invalid_argument("LeadingTextIndex: a text begins another");
-      }
-    }
-  }
-  // An odd multiplier under which different heads take different slots; with at most 16 heads in
-  // 64 slots, a few tries find one.
-  for (std::uint32_t multiplier = 2654435761u;; multiplier += 2) {
-    multiplier_ = multiplier;
-    bool collides = false;
-    for (std::size_t i = 0; i < texts.size() && !collides; ++i) {
-      for (std::size_t j = 0; j < i && !collides; ++j) {
-        collides = head_of(texts[i]) != head_of(texts[j]) && SlotOf(head_of(texts[i])) == SlotOf(head_of(texts[j]));
-      }
-    }
-    if (!collides) break;
-  }
-  std::size_t next = 0;
-  for (std::size_t slot = 0; slot < kSlots; ++slot) {
-    slots_[slot] = Slot{};
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const std::uint32_t head = head_of(texts[i]);
-      if (SlotOf(head) != slot) continue;
-      if (slots_[slot].count == 0) slots_[slot] = Slot{head, static_cast<std::uint8_t>(next), 0};
-      entries_[next++] = Entry{texts[i], i};
-      ++slots_[slot].count;
-    }
-  }
-}
-
-ByteMarks::ByteMarks(std::string_view text, std::string_view bytes) : text_(text) {
-  if (bytes.empty() || bytes.size() > 4) throw std::invalid_argument("ByteMarks takes one to four bytes");
-  for (std::size_t k = 0; k < 4; ++k) bytes_[k] = bytes[k < bytes.size() ? k : 0];  // repeats fill the rest
-#if defined(__SSE2__)
-  for (std::size_t k = 0; k < 4; ++k) wanted_[k] = _mm_set1_epi8(bytes_[k]);
-#endif
-}
-
-// The last block, shorter than 64 bytes (every block without SSE2).
-void ByteMarks::LoadTail(std::size_t base) {
-  mask_ = 0;
-  const std::size_t size = std::min<std::size_t>(64, text_.size() - base);
-  for (std::size_t at = 0; at < size; ++at) {
-    const char byte = text_[base + at];
-    if (byte == bytes_[0] || byte == bytes_[1] || byte == bytes_[2] || byte == bytes_[3]) {
-      mask_ |= std::uint64_t{1} << at;
-    }
-  }
 }
 
 namespace {
@@ -298,8 +120,6 @@ std::size_t ReplaceEveryInRange(char* data, std::size_t size, std::string_view o
   std::memmove(data + write, data + read, size - read);
   return write + size - read;
 }
-
-bool TextsEqual(std::string_view a, std::string_view b) { return a == b; }
 
 int CompareTexts(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
@@ -618,7 +438,6 @@ namespace {
 
 // The first index at or after i whose byte is not plain ASCII, eight bytes at a time.
 std::size_t EndOfAscii(const unsigned char* bytes, std::size_t i, std::size_t size) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   for (std::uint64_t word; i + 8 <= size; i += 8) {
     std::memcpy(&word, bytes + i, sizeof word);
     if ((word & kHighBits) != 0) break;
@@ -645,7 +464,6 @@ void AnsiFromUtf8InPlace(std::string& text) {
   std::size_t i = EndOfAscii(bytes, 0, size);  // plain text in front stays where it is
   if (i == size) return;
   WideToAnsiTable& table = AnsiTable();
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   std::size_t out = i;
   while (i < size) {
     if (bytes[i] < 0x80) {
@@ -655,7 +473,7 @@ void AnsiFromUtf8InPlace(std::string& text) {
         if (const std::uint64_t high = word & kHighBits; high != 0) {
           // The plain bytes in front of the first high one, in one store when the whole word
           // lands on bytes already read (the rest of it is written over next).
-          const auto plain = static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+          const std::size_t plain = FirstFlaggedByte(high);
           if (i - out >= 8) {
             std::memcpy(bytes + out, &word, sizeof word);
             i += plain;
@@ -782,14 +600,13 @@ void AppendUtf8FromAnsi(std::string& out, std::string_view text) {
   out.resize(start + size + size / 2 + 8);
   char* write = out.data() + start;
   PairTable& pairs = Pairs();
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   for (std::size_t i = 0; i < size;) {
     if (bytes[i] < 0x80) {
       for (std::uint64_t word; i + 8 <= size;) {
         std::memcpy(&word, bytes + i, sizeof word);
         std::memcpy(write, &word, sizeof word);
         const std::uint64_t high = word & kHighBits;
-        const std::size_t plain = high == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
+        const std::size_t plain = high == 0 ? 8 : FirstFlaggedByte(high);
         i += plain;
         write += plain;
         if (plain < 8) break;

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/gbk.h"
 #include "support/step_by_step_agency_parse.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
 namespace {
-
-std::string Gbk(const char* utf8) { return AnsiFromUtf8(utf8); }
 
 struct CityCase {
   const char* city;

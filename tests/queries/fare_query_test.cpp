@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "support/gbk.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
 namespace {
-
-std::string Gbk(const char* utf8) { return AnsiFromUtf8(utf8); }
 
 TEST(FareBodyTest, JoinsTheFieldsInOrder) {
   EXPECT_EQ(BuildFareBody("05", "09", EncodeQueryValue(Gbk("北京")), EncodeQueryValue(Gbk("上海")), "K101"),

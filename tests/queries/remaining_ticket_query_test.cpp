@@ -4,13 +4,12 @@
 
 #include <string>
 
+#include "support/gbk.h"
 #include "support/step_by_step_ticket_parse.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
 namespace {
-
-std::string Gbk(const char* utf8) { return AnsiFromUtf8(utf8); }
 
 // One call: the row id, then one quoted text of a sequence number, the caption and 14 columns.
 std::string RowCall(const std::string& caption, const std::string& first_column = "A") {

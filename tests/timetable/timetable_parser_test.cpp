@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/gbk.h"
 #include "support/step_by_step_timetable_parse.h"
 #include "web/text_primitives.h"
 
@@ -101,8 +102,6 @@ TEST_P(TimetableOneWalkCutTest, GivesTheRowsOfTheStepByStepCut) {
   ASSERT_TRUE(parsed.has_value());
   EXPECT_FALSE(parsed->empty());
 }
-
-std::string Gbk(const std::string& utf8) { return AnsiFromUtf8(utf8); }
 
 const std::string kRowAttribute =
     " class=\"gridout\" onmouseout=\"this.className='gridout'\" onmouseover=\"this.className='gridhover'\"";

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace morvane {
 namespace {
@@ -87,57 +90,62 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"k=v; Path=\"/q\"", "/", "/q/r", true},
         PathCase{"k=v; Path=/", "/deep/down/x", "/", true}));
 
-TEST(CookieStoreTest, ExpiryAndMaxAge) {
+// What one host sends; then the header for a path on that host at some times, and how many
+// cookies are kept.
+struct StoreCase {
+  const char* name;
+  std::vector<std::string> received;  // Set-Cookie values from "h.com" for "/", in order
+  const char* path;
+  std::vector<std::pair<int, std::string>> headers;  // seconds after the last receipt, expected header
+  std::optional<std::size_t> size;
+};
+
+class CookieStoreTest : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(CookieStoreTest, SendsWhatIsStoredAndStillValid) {
+  const StoreCase& c = GetParam();
   CookieStore store;
-  store.Receive("short=1; Max-Age=60", "h.com", "/", kNow);
-  store.Receive("dated=2; Expires=Wed, 01 Jan 2031 00:00:00 GMT", "h.com", "/", kNow);
-  // Max-Age wins over an Expires date in the past.
-  store.Receive("both=3; Expires=Thu, 01 Jan 2015 00:00:00 GMT; Max-Age=120", "h.com", "/", kNow);
-  store.Receive("gone=4; Expires=Thu, 01 Jan 2015 00:00:00 GMT", "h.com", "/", kNow);
-  EXPECT_EQ(store.CookieHeader("h.com", "/", kNow + seconds(59)), "short=1; dated=2; both=3");
-  EXPECT_EQ(store.CookieHeader("h.com", "/", kNow + seconds(61)), "dated=2; both=3");
-  EXPECT_EQ(store.CookieHeader("h.com", "/", kNow + seconds(121)), "dated=2");
+  for (const std::string& set_cookie : c.received) store.Receive(set_cookie, "h.com", "/", kNow);
+  for (const auto& [after, header] : c.headers) {
+    EXPECT_EQ(store.CookieHeader("h.com", c.path, kNow + seconds(after)), header) << after << " s after";
+  }
+  if (c.size) {
+    EXPECT_EQ(store.Size(), *c.size);
+  }
 }
 
-TEST(CookieStoreTest, ExpiredCookieOrMaxAgeZeroDeletesTheStoredOne) {
-  CookieStore store;
-  store.Receive("a=1", "h.com", "/", kNow);
-  store.Receive("b=2", "h.com", "/", kNow);
-  store.Receive("c=3", "h.com", "/", kNow);
-  store.Receive("a=x; Max-Age=0", "h.com", "/", kNow);
-  store.Receive("b=x; Expires=Thu, 01 Jan 2015 00:00:00 GMT", "h.com", "/", kNow);
-  EXPECT_EQ(store.CookieHeader("h.com", "/", kNow), "c=3");
-  EXPECT_EQ(store.Size(), 1u);
-}
-
-TEST(CookieStoreTest, SameNameDomainAndPathReplacesTheOldCookie) {
-  CookieStore store;
-  store.Receive("a=1", "h.com", "/", kNow);
-  store.Receive("b=2", "h.com", "/", kNow);
-  store.Receive("a=3", "h.com", "/", kNow);
-  store.Receive("a=4; Path=/p", "h.com", "/", kNow);
-  // Longer path first; cookies of one path in the order they were first stored.
-  EXPECT_EQ(store.CookieHeader("h.com", "/p/q", kNow), "a=4; a=3; b=2");
-  EXPECT_EQ(store.Size(), 3u);
-}
-
-TEST(CookieStoreTest, SecureOrEmptyCookiesAreNotSent) {
-  CookieStore store;
-  store.Receive("s=1; Secure", "h.com", "/", kNow);
-  store.Receive("e=", "h.com", "/", kNow);
-  store.Receive("ok=1", "h.com", "/", kNow);
-  store.Receive("no-pair", "h.com", "/", kNow);
-  EXPECT_EQ(store.CookieHeader("h.com", "/", kNow), "ok=1");
-}
-
-TEST(CookieStoreTest, OneHeaderMayCarrySeveralCookies) {
-  CookieStore store;
-  // RFC 2965 lists, with the comma of an Expires date and of a Netscape value kept in place.
-  store.Receive("a=1; Version=1, b=\"x, y\"; Path=\"/\"", "h.com", "/", kNow);
-  store.Receive("c=3; Expires=Wed, 01 Jan 2031 00:00:00 GMT, d=4", "h.com", "/", kNow);
-  store.Receive("list=p,q", "h.com", "/", kNow);
-  EXPECT_EQ(store.CookieHeader("h.com", "/", kNow), "a=1; b=\"x, y\"; c=3; d=4; list=p,q");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Received, CookieStoreTest,
+    ::testing::Values(
+        StoreCase{"ExpiryAndMaxAge",
+                  {"short=1; Max-Age=60", "dated=2; Expires=Wed, 01 Jan 2031 00:00:00 GMT",
+                   // Max-Age wins over an Expires date in the past.
+                   "both=3; Expires=Thu, 01 Jan 2015 00:00:00 GMT; Max-Age=120",
+                   "gone=4; Expires=Thu, 01 Jan 2015 00:00:00 GMT"},
+                  "/",
+                  {{59, "short=1; dated=2; both=3"}, {61, "dated=2; both=3"}, {121, "dated=2"}},
+                  std::nullopt},
+        StoreCase{"ExpiredCookieOrMaxAgeZeroDeletesTheStoredOne",
+                  {"a=1", "b=2", "c=3", "a=x; Max-Age=0", "b=x; Expires=Thu, 01 Jan 2015 00:00:00 GMT"},
+                  "/",
+                  {{0, "c=3"}},
+                  1u},
+        // Longer path first; cookies of one path in the order they were first stored.
+        StoreCase{"SameNameDomainAndPathReplacesTheOldCookie",
+                  {"a=1", "b=2", "a=3", "a=4; Path=/p"},
+                  "/p/q",
+                  {{0, "a=4; a=3; b=2"}},
+                  3u},
+        StoreCase{"SecureOrEmptyCookiesAreNotSent", {"s=1; Secure", "e=", "ok=1", "no-pair"}, "/", {{0, "ok=1"}},
+                  std::nullopt},
+        // RFC 2965 lists, with the comma of an Expires date and of a Netscape value kept in place.
+        StoreCase{"OneHeaderMayCarrySeveralCookies",
+                  {"a=1; Version=1, b=\"x, y\"; Path=\"/\"", "c=3; Expires=Wed, 01 Jan 2031 00:00:00 GMT, d=4",
+                   "list=p,q"},
+                  "/",
+                  {{0, "a=1; b=\"x, y\"; c=3; d=4; list=p,q"}},
+                  std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct DateCase {
   const char* text;
