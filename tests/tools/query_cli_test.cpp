@@ -630,9 +630,9 @@ TEST_P(HostileOutputTest, NoControlCharacterReachesTheTerminal) {
           << run.out;
     } else if (std::string(format) == "csv") {
       // CR LF ends each record; no other control character is left.
-      std::string without_record_ends = run.out;
-      for (std::size_t at; (at = without_record_ends.find("\r\n")) != std::string::npos;) {
-        without_record_ends.replace(at, 2, "\n");
+      std::string without_record_ends;
+      for (std::size_t i = 0; i < run.out.size(); ++i) {
+        if (run.out.compare(i, 2, "\r\n") != 0) without_record_ends += run.out[i];
       }
       ExpectTerminalSafe(without_record_ends, "stdout");
       EXPECT_EQ(without_record_ends.find('\t'), std::string::npos) << run.out;
