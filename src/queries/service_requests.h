@@ -34,4 +34,16 @@ std::optional<std::string> PostAgencyQuery(const FormPost& post, std::string_vie
 // The timetable site has no refusal: the answer, trimmed.
 std::string PostTimetableQuery(const FormPost& post, std::string_view timetable_base, std::string_view typed_code);
 
+// The addresses the queries post to.
+std::string RemainingTicketAddress(std::string_view service_base);
+std::string AgencyAddress(std::string_view service_base);
+std::string TimetableAddress(std::string_view timetable_base, std::string_view typed_code);
+
+// Whether an answer holds any of the marks its kind of answer is made of. One without any is not
+// that service's answer at all (an error page, another service's page, binary data), where an
+// answer with the marks and no rows is an empty list.
+bool HoldsRemainingTicketMarks(std::string_view answer);
+bool HoldsAgencyMarks(std::string_view answer);
+bool HoldsTimetableMarks(std::string_view answer);
+
 }  // namespace morvane

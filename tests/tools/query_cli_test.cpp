@@ -16,6 +16,7 @@
 
 #include "demo_service/demo_service.h"
 #include "demo_service/remaining_ticket_data.h"
+#include "queries/agency_query.h"
 #include "queries/remaining_ticket_query.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
@@ -365,8 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"AgenciesWithBoth", {"agencies", "--city", "石家庄", "--station", "北京"}, 2, "morvane-query: give either --city"},
         FailureCase{"FilterWithAStation", {"agencies", "--station", "北京", "--filter", "路"}, 2,
                     "morvane-query: --filter goes with --city only"},
-        FailureCase{"CityNotInTheLists", {"agencies", "--city", "家庄"}, 1, "没有该市代售点信息！\n"},
-        FailureCase{"StationWithALeadingBlank", {"agencies", "--station", " 北京"}, 1, "没有该市代售点信息！\n"},
+        // No city list holds the city: nothing is asked, so the input is what is wrong.
+        FailureCase{"CityNotInTheLists", {"agencies", "--city", "火星"}, 2, "morvane-query: 没有该市代售点信息！"},
+        FailureCase{"StationWithALeadingBlank", {"agencies", "--station", " 北京"}, 2, "morvane-query: 没有该市代售点信息！"},
         FailureCase{"CityWithoutGbkForm", {"agencies", "--city", "서울"}, 2, "morvane-query: --city: the character"},
         // timetable
         FailureCase{"TimetableWithoutTrain", {"timetable"}, 2, "morvane-query: 请输入车次！！"},
@@ -462,6 +464,68 @@ TEST_F(QueryCliTest, AgenciesByCityFilterAndStation) {
   EXPECT_EQ(Run({"agencies", "--station", "石家庄 北"}).out, all.out);
 }
 
+struct ForeignAnswerCase {
+  const char* name;
+  std::vector<std::string> args;  // --service and --timetable-service are added
+  std::string page;
+  int status;
+  std::string message;  // on stderr, after the service's address
+};
+
+class ForeignAnswerTest : public QueryCliTest, public ::testing::WithParamInterface<ForeignAnswerCase> {};
+
+// An answer without any of the marks of its kind is not "no trains": it is a failure that names
+// the address asked. An answer with the marks and no rows is an empty list.
+TEST_P(ForeignAnswerTest, TellsAnEmptyListFromAnotherServicesPage) {
+  const ForeignAnswerCase& c = GetParam();
+  test::ScriptedServer site;
+  site.Enqueue({test::MakeReply(c.page)});
+  std::vector<std::string> args = c.args;
+  args.insert(args.end(), {"--service", site.BaseUrl(), "--timetable-service", site.BaseUrl()});
+  const CliRun run = Run(args, false);
+  EXPECT_EQ(run.status, c.status) << run.err;
+  if (c.status == 0) return;
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("morvane-query: the answer of " + site.BaseUrl() + c.message), std::string::npos) << run.err;
+}
+
+const std::string kWelcomePage = "<html><body><h1>It works!</h1></body></html>";
+const std::string kBinary("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\xFF\xD8", 18);
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ForeignAnswerTest,
+    ::testing::Values(
+        ForeignAnswerCase{"TicketsFromAWebServer", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"},
+                          kWelcomePage, 1, "/TrainQuery/iframeLeftTicketByStation.jsp is not a remaining-ticket answer"},
+        ForeignAnswerCase{"TicketsAsBinaryData", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"},
+                          kBinary, 1, "/TrainQuery/iframeLeftTicketByStation.jsp is not a remaining-ticket answer"},
+        ForeignAnswerCase{"TicketsWithMarksAndNoTrains",
+                          {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"},
+                          "<script>parent.document.getElementById('c').innerHTML='北京 到 上海';parent.mygrid.clearAll();</script>",
+                          0, ""},
+        ForeignAnswerCase{"FaresAfterAForeignTicketAnswer",
+                          {"fares", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--train", "K1"}, kWelcomePage, 1,
+                          "/TrainQuery/iframeLeftTicketByStation.jsp is not a remaining-ticket answer"},
+        ForeignAnswerCase{"AgenciesFromAWebServer", {"agencies", "--city", "石家庄"}, kWelcomePage, 1,
+                          "/TrainQuery/iframeSellTicketStation.jsp is not a sales-agency answer"},
+        ForeignAnswerCase{"AgenciesWithMarksAndNone", {"agencies", "--city", "石家庄"},
+                          "<?xml version='1.0' ?><rows></rows>12345parent.mygrid.parse(s,\"xml\");", 0, ""},
+        ForeignAnswerCase{"TimetableAsBinaryData", {"timetable", "--train", "K1"}, kBinary, 1,
+                          "/lieche/checi.php?checi=K1 is not a timetable page"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// As the window's station items do, a part of a city's name finds the province whose city list
+// holds it, and the query goes out for that text.
+TEST_F(QueryCliTest, AgenciesCityByAPartOfItsName) {
+  test::ScriptedServer site;
+  site.Enqueue({test::MakeReply("<?xml version='1.0' ?><rows></rows>12345parent.mygrid.parse(s,\"xml\");")});
+  const CliRun run = Run({"agencies", "--city", "家庄", "--service", site.BaseUrl()}, false);
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string city = AnsiFromUtf8("家庄");
+  ASSERT_EQ(site.Requests().size(), 1u);
+  EXPECT_TRUE(site.Requests()[0].ends_with(BuildAgencyBody(*ProvinceOfCity(city), city))) << site.Requests()[0];
+}
+
 // The stops of a train that tickets listed, on the timetable site of the demo service.
 TEST_F(QueryCliTest, TimetablePrintsTheStopsOfAListedTrain) {
   const auto trains = ExpectedRows("阿克苏", "安达", 5, 5);
@@ -492,17 +556,21 @@ TEST_F(QueryCliTest, TimetableFailures) {
   EXPECT_EQ(failed.status, 1);
   EXPECT_EQ(failed.err.rfind("获取数据失败！\n", 0), 0u) << failed.err;
 
-  // A page without "</thead>" is no data; one without rows an empty list.
+  // A page without "</thead>" is not the timetable site's; one without rows lists no stops for the
+  // train. Both are failures, each named for what it is.
   test::ScriptedServer site;
   site.Enqueue({test::MakeReply("<html>查无此车</html>")});
   const CliRun no_data = Run({"timetable", "--timetable-service", site.BaseUrl(), "--train", "K1"});
   EXPECT_EQ(no_data.status, 1);
-  EXPECT_EQ(no_data.err, "没有该趟次数据！\n");
+  EXPECT_EQ(no_data.err, "没有该趟次数据！\nmorvane-query: the answer of " + site.BaseUrl() +
+                             "/lieche/checi.php?checi=K1 is not a timetable page: is --timetable-service the "
+                             "timetable site?\n");
   EXPECT_EQ(no_data.out, "");
 
   const CliRun unknown = Run({"timetable", "--timetable-service", service_->BaseUrl(), "--train", "K0"});
-  EXPECT_EQ(unknown.status, 0) << unknown.err;
-  EXPECT_EQ(Lines(unknown.out).size(), 1u);
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err, "没有该趟次数据！\nmorvane-query: the timetable site lists no stops for the train K0\n");
+  EXPECT_EQ(unknown.out, "");
 
   // Blanks only pass the check and ask for an empty code, as the window does.
   site.Enqueue({test::MakeReply("<html>查无此车</html>")});

@@ -1,12 +1,10 @@
 #include "query/agencies_command.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
 
 #include "queries/agency_query.h"
-#include "queries/province_table.h"
 #include "queries/service_requests.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
@@ -15,18 +13,6 @@
 #include "web/text_primitives.h"
 
 namespace morvane::cli {
-
-namespace {
-
-bool IsListedCity(const std::string& city) {
-  for (std::size_t row = 0; row < ProvinceTable().size(); ++row) {
-    const TStringArray cities = CitiesOfProvince(row);
-    if (std::find(cities.begin(), cities.end(), city) != cities.end()) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::ostream& out, std::ostream& err) {
   const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
@@ -41,16 +27,10 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
   std::string city;
   std::string filter;
   if (by_city) {
-    // A city as the city list offers it; anything else is a city the window could not choose.
     const auto given = WorkTextArgument(options, "city", "city names", err, status);
     if (!given) return status;
     const auto filter_text = WorkTextArgument(options, "filter", "filters", err, status);
     if (!filter_text) return status;
-    if (!IsListedCity(*given)) {
-      err << "没有该市代售点信息！\n"
-          << "morvane-query: \"" << options.GetOr("city", "") << "\" is not a city of the city lists\n";
-      return kExitServiceFailed;
-    }
     city = *given;
     filter = AgencyFilterOf(*filter_text);
   } else {
@@ -59,10 +39,12 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
     if (!station) return status;
     city = CityOfStationItem(*station + AnsiFromUtf8(" 代售点"));
   }
+  // The window's lookup: the first province whose city list holds the text, a part of a city's
+  // name too. Without one nothing can be asked.
   const auto province = ProvinceOfCity(city);
   if (!province) {
-    err << "没有该市代售点信息！\n";
-    return kExitServiceFailed;
+    return UsageError(err, "没有该市代售点信息！ (no city list holds \"" + Utf8FromAnsi(city) +
+                               "\"; see the provinces' city lists)");
   }
 
   FormPostClient client(ClientOptions(options));
@@ -75,6 +57,12 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
   }
   if (!answer) {
     err << "获取代售点信息失败！\n";
+    return kExitServiceFailed;
+  }
+  if (!HoldsAgencyMarks(*answer)) {
+    err << "获取代售点信息失败！\n"
+        << "morvane-query: the answer of " << AgencyAddress(TicketServiceBase(options))
+        << " is not a sales-agency answer: is --service the ticket query service?\n";
     return kExitServiceFailed;
   }
 

@@ -78,6 +78,12 @@ std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions
     err << "获取数据失败！\n";
     return kExitServiceFailed;
   }
+  if (!HoldsRemainingTicketMarks(*answer)) {
+    err << "获取数据失败！\n"
+        << "morvane-query: the answer of " << RemainingTicketAddress(TicketServiceBase(options))
+        << " is not a remaining-ticket answer: is --service the ticket query service?\n";
+    return kExitServiceFailed;
+  }
   outcome.AnswerText = std::move(*answer);
   return outcome;
 }

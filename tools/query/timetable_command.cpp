@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "queries/service_requests.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
 #include "query/text_argument.h"
@@ -39,11 +40,17 @@ int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::o
     if (!table) table.emplace(captions, *format, out);
     table->Row(cells);
   });
-  if (!has_data) {
+  if (!has_data || !table) {
     err << "没有该趟次数据！\n";
+    const std::string train = TerminalSafe(options.GetOr("train", ""));
+    if (!HoldsTimetableMarks(answer)) {
+      err << "morvane-query: the answer of " << TimetableAddress(options.GetOr("timetable-service", ""), *code)
+          << " is not a timetable page: is --timetable-service the timetable site?\n";
+    } else if (has_data) {
+      err << "morvane-query: the timetable site lists no stops for the train " << train << '\n';
+    }
     return kExitServiceFailed;
   }
-  if (!table) table.emplace(captions, *format, out);
   table->Finish();
   return kExitSuccess;
 }
