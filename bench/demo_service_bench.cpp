@@ -34,10 +34,11 @@ void BM_TicketPage(benchmark::State& state) {
   const auto* route = morvane::demo::FindDemoRoute(morvane::kRemainingTicketPath);
   std::vector<morvane::demo::FormFields> forms;
   for (const auto& [from, to] : Pairs()) forms.push_back(TicketFields(from, to));
-  benchmark::DoNotOptimize(route->answer(forms[0]));  // whatever is built once
+  const morvane::demo::ServiceClock clock;
+  benchmark::DoNotOptimize(route->answer(forms[0], clock.Now()));  // whatever is built once
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(route->answer(forms[i]));
+    benchmark::DoNotOptimize(route->answer(forms[i], clock.Now()));
     i = (i + 1) % forms.size();
   }
 }
