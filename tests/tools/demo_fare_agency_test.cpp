@@ -349,24 +349,24 @@ INSTANTIATE_TEST_SUITE_P(Forms, AgencyFormTest,
                                            AgencyFormCase{"CityWithBlank", "河北", " 秦皇岛", false},
                                            AgencyFormCase{"UnknownCity", "河北", "火星", false},
                                            AgencyFormCase{"CityOfOtherProvince", "河北", "太原", false},
-                                           AgencyFormCase{"FirstPartOfCity", "吉林", "延边", true},
+                                           AgencyFormCase{"BeginningOfCityName", "吉林", "延边", true},
                                            AgencyFormCase{"CityWithoutItsEnding", "海南", "三亚", true},
                                            AgencyFormCase{"StationOfAPrefecture", "云南", "楚雄", true},
-                                           AgencyFormCase{"MiddlePartOfCity", "河北", "家庄", false},
+                                           AgencyFormCase{"MiddleOfCityName", "河北", "家庄", false},
                                            AgencyFormCase{"UnknownProvince", "火星", "北京", false},
                                            AgencyFormCase{"ProvinceAsCity", "河北", "河北", false},
                                            AgencyFormCase{"EmptyCity", "北京", "", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A station search sends the first part of a city's name; it gets that city's agencies.
-TEST(AgencyPage, TheFirstPartOfACityNameGivesThatCity) {
+// A station search sends the beginning of a city's name; it gets that city's agencies.
+TEST(AgencyPage, TheBeginningOfACityNameGivesThatCity) {
   const std::pair<const char*, const char*> names[] = {{"延边", "延边朝鲜族自治州"}, {"三亚", "三亚市"}, {"昌吉", "昌吉回族自治州"}};
-  for (const auto& [part, whole] : names) {
-    const auto province = ProvinceOfCity(AnsiFromUtf8(part));
-    ASSERT_TRUE(province.has_value()) << part;
-    const auto by_part = BuildAgencyPage(Utf8(*province), part);
-    ASSERT_TRUE(by_part.has_value()) << part;
-    EXPECT_EQ(by_part, BuildAgencyPage(Utf8(*province), whole)) << part;
+  for (const auto& [beginning, whole] : names) {
+    const auto province = ProvinceOfCity(AnsiFromUtf8(beginning));
+    ASSERT_TRUE(province.has_value()) << beginning;
+    const auto by_beginning = BuildAgencyPage(Utf8(*province), beginning);
+    ASSERT_TRUE(by_beginning.has_value()) << beginning;
+    EXPECT_EQ(by_beginning, BuildAgencyPage(Utf8(*province), whole)) << beginning;
   }
 }
 
