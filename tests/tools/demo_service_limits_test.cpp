@@ -57,7 +57,8 @@ const std::string& Form() {
 
 std::string AnswerTo(const std::string& form) {
   const auto fields = ParseFormFields(form);
-  return fields ? FindDemoRoute(kPath)->answer(*fields) : std::string(kRefusedAnswer);
+  // The agency answer does not change with the clock.
+  return fields ? FindDemoRoute(kPath)->answer(*fields, 0) : std::string(kRefusedAnswer);
 }
 
 std::string Lower(std::string text) {

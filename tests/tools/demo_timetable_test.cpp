@@ -10,7 +10,7 @@
 
 #include "demo_service/demo_service.h"
 #include "demo_service/form_fields.h"
-#include "demo_service/remaining_ticket_data.h"
+#include "demo_service/railway_model.h"
 #include "demo_service/timetable_data.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/station_list.h"
@@ -41,33 +41,6 @@ std::optional<Stops> TimetableOf(const std::string& code) {
   return ParseWorking(Working(BuildTimetablePage(code)));
 }
 
-// A train as its remaining-ticket row shows it.
-struct ListedRow {
-  std::string origin;  // both empty when the caption shows no route
-  std::string terminus;
-  std::string departure;
-  std::string arrival;
-};
-
-std::map<std::string, ListedRow> RowsOfRemainingPage(const std::string& from, const std::string& to) {
-  std::map<std::string, ListedRow> listed;
-  const RemainingTicketAnswer answer =
-      ParseRemainingTicketAnswer(Working(BuildRemainingTicketPage(from, to, 5, 5)));
-  for (const RemainingTicketRow& row : answer.Rows) {
-    const std::string caption = Utf8FromAnsi(row[kFirstShownCell]);
-    const std::size_t open = caption.find('(');
-    ListedRow& train = listed[caption.substr(0, open)];
-    if (open != std::string::npos) {
-      const std::size_t dash = caption.find('-', open);
-      train.origin = caption.substr(open + 1, dash - open - 1);
-      train.terminus = caption.substr(dash + 1, caption.size() - dash - 2);
-    }
-    train.departure = row[5];
-    train.arrival = row[6];
-  }
-  return listed;
-}
-
 int ClockMinutes(const std::string& clock) {
   EXPECT_TRUE(clock.size() == 5 && clock[2] == ':' && std::isdigit(static_cast<unsigned char>(clock[0])) &&
               std::isdigit(static_cast<unsigned char>(clock[4])))
@@ -86,45 +59,27 @@ bool IsNumber(const std::string& text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-struct PageCase {
-  const char* name;
-  const char* from;
-  const char* to;
-  bool timetables_follow_this_page;  // the first pair in station-list order: every train is its own
-};
-
-class TimetableOfListedTrainTest : public ::testing::TestWithParam<PageCase> {};
-
-TEST_P(TimetableOfListedTrainTest, RunsOverTheRouteAndTimesOfItsPage) {
-  const PageCase& c = GetParam();
-  const std::map<std::string, ListedRow> listed = RowsOfRemainingPage(c.from, c.to);
-  ASSERT_GE(listed.size(), 12u);
-  std::set<std::string> stations(StationNames().begin(), StationNames().end());
-
-  for (const auto& [code, shown] : listed) {
+// Every train's page: its stops in order, the clock and the running time agreeing, the origin
+// first and the terminus last.
+TEST(TimetablePage, EveryTrainListsItsRoute) {
+  const std::set<std::string> stations(StationNames().begin(), StationNames().end());
+  for (const Train& train : DemoRailway().Trains()) {
+    const std::string& code = train.code;
     SCOPED_TRACE(code);
-    const std::optional<StationPair> pair = TimetableQueryPair(code);
-    ASSERT_TRUE(pair.has_value());
-    if (c.timetables_follow_this_page) {
-      EXPECT_EQ(pair->from, c.from);
-      EXPECT_EQ(pair->to, c.to);
-    }
-    const std::map<std::string, ListedRow> source = RowsOfRemainingPage(pair->from, pair->to);
-    ASSERT_EQ(source.count(code), 1u) << pair->from << " " << pair->to;
-    const ListedRow& row = source.at(code);
-
     const std::optional<Stops> stops = TimetableOf(code);
     ASSERT_TRUE(stops.has_value());
-    ASSERT_GE(stops->size(), 2u);
+    ASSERT_EQ(stops->size(), train.stops.size());
     const std::size_t last = stops->size() - 1;
     std::set<std::string> seen;
     const int start = ClockMinutes(stops->front()[4]);
+    EXPECT_EQ(start, train.start);
     for (std::size_t i = 0; i < stops->size(); ++i) {
       const std::vector<std::string>& stop = (*stops)[i];
       SCOPED_TRACE("stop " + std::to_string(i + 1));
       ASSERT_EQ(stop.size(), kTimetableColumnCount);
       EXPECT_EQ(stop[0], code);
       EXPECT_EQ(stop[1], std::to_string(i + 1));
+      EXPECT_EQ(stop[2], StationNames()[train.stops[i].station]);
       EXPECT_EQ(stations.count(stop[2]), 1u) << stop[2];
       EXPECT_TRUE(seen.insert(stop[2]).second) << stop[2] << " twice";
       ASSERT_TRUE(IsNumber(stop[7])) << stop[7];
@@ -150,34 +105,8 @@ TEST_P(TimetableOfListedTrainTest, RunsOverTheRouteAndTimesOfItsPage) {
         EXPECT_GT(dwell, 0);
       }
     }
-
-    // From the origin to the terminus of the caption, through the page's stations at its times.
-    if (!row.origin.empty()) {
-      EXPECT_EQ(stops->front()[2], row.origin);
-      EXPECT_EQ((*stops)[last][2], row.terminus);
-    }
-    const auto at = [&stops](const std::string& station) {
-      return std::find_if(stops->begin(), stops->end(),
-                          [&station](const std::vector<std::string>& stop) { return stop[2] == station; });
-    };
-    const auto from_stop = at(pair->from);
-    const auto to_stop = at(pair->to);
-    ASSERT_NE(from_stop, stops->end());
-    ASSERT_NE(to_stop, stops->end());
-    EXPECT_LT(from_stop, to_stop);
-    EXPECT_EQ(AnsiFromUtf8((*from_stop)[4]), row.departure);
-    EXPECT_EQ(AnsiFromUtf8((*to_stop)[3]), row.arrival);
-    EXPECT_EQ(std::stoi((*to_stop)[7]) - std::stoi((*from_stop)[7]), RouteDistanceKm(pair->from, pair->to));
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(StationPairs, TimetableOfListedTrainTest,
-                         ::testing::Values(PageCase{"FirstPair", "阿克苏", "安达", true},
-                                           PageCase{"AksuZunhua", "阿克苏", "遵化", false},
-                                           PageCase{"BeijingShanghai", "北京", "上海", false},
-                                           PageCase{"ShanghaiBeijing", "上海", "北京", false},
-                                           PageCase{"UrumqiSanya", "乌鲁木齐", "三亚", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 struct UnknownCase {
   const char* name;
@@ -188,7 +117,7 @@ class UnknownTrainTest : public ::testing::TestWithParam<UnknownCase> {};
 
 TEST_P(UnknownTrainTest, GivesTheTableWithoutRows) {
   const std::string code = GetParam().code;
-  EXPECT_FALSE(TimetableQueryPair(code).has_value());
+  EXPECT_EQ(DemoRailway().FindTrain(code), nullptr);
   const std::string page = BuildTimetablePage(code);
   EXPECT_EQ(ParseWorking(Working(page)), Stops{});
   EXPECT_EQ(page, BuildTimetablePage(""));
@@ -196,51 +125,25 @@ TEST_P(UnknownTrainTest, GivesTheTableWithoutRows) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, UnknownTrainTest,
                          ::testing::Values(UnknownCase{"Empty", ""}, UnknownCase{"NumberZero", "K0"},
-                                           UnknownCase{"PastTheLastNumber", "G700"},
-                                           UnknownCase{"PastTheLastK", "K1999"},
+                                           UnknownCase{"PastTheLastNumber", "G99999"},
                                            UnknownCase{"BeforeTheFirstPlain", "1000"},
-                                           UnknownCase{"PastTheLastPlain", "7599"},
-                                           UnknownCase{"LowerCase", "k1"}, UnknownCase{"Blank", "G1 "},
+                                           UnknownCase{"UnknownLetter", "X1"},
+                                           UnknownCase{"LowerCase", "g1"}, UnknownCase{"Blank", "G1 "},
                                            UnknownCase{"Markup", "K1</thead><tr><td>x</TABLE>"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The first and last numbers of each class: the pages list them too, so they have stops.
-class EdgeNumberTest : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(EdgeNumberTest, HasItsStops) {
-  const std::optional<Stops> stops = TimetableOf(GetParam());
-  ASSERT_TRUE(stops.has_value());
-  ASSERT_GE(stops->size(), 2u);
-  EXPECT_EQ(stops->front()[0], GetParam());
-}
-
-INSTANTIATE_TEST_SUITE_P(Codes, EdgeNumberTest,
-                         ::testing::Values("G1", "G699", "D1", "D399", "Z1", "Z298", "T1", "T398", "K1",
-                                           "K1998", "1001", "7598"));
-
 TEST(TimetableForm, AnswersTheCodeOfTheQueryField) {
-  const std::string code = RowsOfRemainingPage("北京", "上海").begin()->first;
+  const std::string code = DemoRailway().Trains().front().code;
   EXPECT_EQ(AnswerTimetableForm({{"checi", code}}), BuildTimetablePage(code));
   EXPECT_EQ(AnswerTimetableForm({}), BuildTimetablePage(""));
   EXPECT_EQ(AnswerTimetableForm({{"trainCode", code}}), BuildTimetablePage(""));
-}
-
-TEST(TimetablePage, IsDeterministicPerCode) {
-  const std::map<std::string, ListedRow> listed = RowsOfRemainingPage("北京", "上海");
-  std::set<std::string> pages;
-  for (const auto& [code, row] : listed) {
-    const std::string page = BuildTimetablePage(code);
-    EXPECT_EQ(page, BuildTimetablePage(code)) << code;
-    pages.insert(page);
-  }
-  EXPECT_EQ(pages.size(), listed.size());
 }
 
 TEST(DemoServiceHttp, AnswersTimetablesOverHttp) {
   DemoService service;
   service.Start("127.0.0.1", 0);
   FormPostClient client;
-  for (const auto& [code, row] : RowsOfRemainingPage("北京", "上海")) {
+  for (const char* code : {"G1", "G2", "K1", "Z1", "C2001", "1001"}) {
     const std::string url = service.BaseUrl() + TimetablePathFor(code);
     const std::optional<Stops> stops = ParseWorking(TrimBlanks(client.PostForm("", url)));
     ASSERT_TRUE(stops.has_value()) << code;

@@ -16,6 +16,7 @@
 
 #include "demo_service/demo_service.h"
 #include "demo_service/remaining_ticket_data.h"
+#include "demo_service/service_clock.h"
 #include "queries/agency_query.h"
 #include "queries/remaining_ticket_query.h"
 #include "query/service_argument.h"
@@ -28,6 +29,8 @@ namespace morvane::cli {
 namespace {
 
 constexpr CivilDate kToday{2031, 5, 1};
+// The service's clock stands at 08:00 that day, so that its seat counts hold still.
+const demo::ClockMinute kServiceNow = demo::MinuteOf(kToday, 8 * 60);
 constexpr std::string_view kHelpHint = "Try \"morvane-query --help\" for the commands and options.\n";
 
 const std::string kCaptionLine =
@@ -153,7 +156,7 @@ bool IsUtf8(std::string_view text) { return WideFromStandardUtf8(text).has_value
 class QueryCliTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    service_ = std::make_unique<demo::DemoService>();
+    service_ = std::make_unique<demo::DemoService>(demo::ServiceClock(kServiceNow, 0));
     service_->Start("127.0.0.1", 0);
   }
   static void TearDownTestSuite() { service_.reset(); }
@@ -179,7 +182,7 @@ class QueryCliTest : public ::testing::Test {
   static std::vector<std::vector<std::string>> ExpectedRows(const char* from, const char* to, int month,
                                                             int day) {
     const auto answer = ParseRemainingTicketAnswer(
-        TrimBlanks(AnsiFromUtf8(demo::BuildRemainingTicketPage(from, to, month, day))));
+        TrimBlanks(AnsiFromUtf8(demo::BuildRemainingTicketPage(from, to, month, day, kServiceNow))));
     std::vector<std::vector<std::string>> rows;
     for (const auto& row : answer.Rows) {
       auto& cells = rows.emplace_back();
@@ -203,7 +206,7 @@ TEST_F(QueryCliTest, TicketsPrintsCaptionLineAndTheServiceRowsAsTsv) {
   EXPECT_EQ(run.out.find('\r'), std::string::npos);
 
   const auto lines = Lines(run.out);
-  ASSERT_GE(lines.size(), 13u);
+  ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], kCaptionLine);
   const auto expected = ExpectedRows("北京", "上海", 5, 5);
   ASSERT_EQ(lines.size(), expected.size() + 1);
@@ -397,18 +400,16 @@ TEST_F(QueryCliTest, StoppedServiceIsAFailedExchange) {
 // A listed train whose caption holds no "(" has no code to ask its fares with; saying so beats
 // calling it unlisted.
 TEST_F(QueryCliTest, FaresOfATrainListedWithoutACodeSayWhy) {
-  std::string caption;
-  std::string date;
-  for (int day = 1; day <= 15 && caption.empty(); ++day) {
-    for (const auto& row : ExpectedRows("北京", "上海", 5, day)) {
-      if (row[0].find('(') != std::string::npos) continue;
-      caption = row[0];
-      date = (day < 10 ? "2031-05-0" : "2031-05-") + std::to_string(day);
-      break;
-    }
-  }
-  ASSERT_FALSE(caption.empty()) << "the demo service lists no train without a code";
-  const CliRun run = Run({"fares", "--date", date, "--from", "北京", "--to", "上海", "--train", caption});
+  // The demo lists every train with its code; a service that does not is scripted.
+  std::string page = "<html><script>\nparent.document.getElementById(\"gridbox_caption\").innerHTML='北京至上海';\n"
+                     "      parent.mygrid.clearAll();\nparent.mygrid.addRow(\"1,K1,北京,上海,08:00,10:00,02:00,"
+                     "1,2,3,4,5,6,7,8,9\");\n</script>";
+  page.insert(page.find("<script>"), std::string(700, ' '));
+  test::ScriptedServer site;
+  site.Enqueue({test::MakeReply(page)});
+  const std::string caption = "K1";
+  const CliRun run = Run({"fares", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--train", caption,
+                          "--service", site.BaseUrl()});
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.err.ends_with("morvane-query: the train " + caption +
                                 " is listed without a train code (its caption holds no \"(\"), so its fares "
@@ -528,7 +529,7 @@ TEST_F(QueryCliTest, AgenciesCityByAPartOfItsName) {
 
 // The stops of a train that tickets listed, on the timetable site of the demo service.
 TEST_F(QueryCliTest, TimetablePrintsTheStopsOfAListedTrain) {
-  const auto trains = ExpectedRows("阿克苏", "安达", 5, 5);
+  const auto trains = ExpectedRows("北京", "上海", 5, 5);
   ASSERT_FALSE(trains.empty());
   const std::string code = trains[0][0].substr(0, trains[0][0].find('('));
   const CliRun run = Run({"timetable", "--timetable-service", service_->BaseUrl(), "--train", code});
@@ -542,7 +543,7 @@ TEST_F(QueryCliTest, TimetablePrintsTheStopsOfAListedTrain) {
     ASSERT_EQ(fields.size(), 8u);
     EXPECT_EQ(fields[0], code);
     EXPECT_EQ(fields[1], std::to_string(i));
-    if (fields[2] == "阿克苏") departs_from_the_query_station = fields[4] == trains[0][3];
+    if (fields[2] == "北京") departs_from_the_query_station = fields[4] == trains[0][3];
   }
   EXPECT_TRUE(departs_from_the_query_station) << run.out;
 }
@@ -656,7 +657,7 @@ std::optional<std::vector<std::vector<std::string>>> ReadCsv(std::string_view te
 }
 
 // The demo's own ticket page, which the fares command asks for before the fares.
-std::string DemoTicketPage() { return demo::BuildRemainingTicketPage("北京", "上海", 5, 5); }
+std::string DemoTicketPage() { return demo::BuildRemainingTicketPage("北京", "上海", 5, 5, kServiceNow); }
 
 std::string HostileFarePage() { return "addRow(1,x,K1,北京,上海," + kHostileText + ",2,3,4,5,6,7,8,9,10<!--"; }
 

@@ -10,6 +10,8 @@
 
 #include "demo_service/demo_routes.h"
 #include "demo_service/form_fields.h"
+#include "demo_service/railway_model.h"
+#include "demo_service/service_clock.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/ticket_service.h"
 #include "web/text_primitives.h"
@@ -42,49 +44,36 @@ struct PageCase {
   int day;
 };
 
+// 08:00 on 1 May 2031: the pages below are for days on sale.
+const ClockMinute kNow = MinuteOf(CivilDate{2031, 5, 1}, 8 * 60);
+
 class GeneratedPageTest : public ::testing::TestWithParam<PageCase> {};
 
-TEST_P(GeneratedPageTest, ParsesIntoCompleteRowsOfEveryClass) {
+TEST_P(GeneratedPageTest, ParsesIntoCompleteRowsOfTheRailwaysTrains) {
   const PageCase& c = GetParam();
-  const std::string page = BuildRemainingTicketPage(c.from, c.to, c.month, c.day);
+  const std::string page = BuildRemainingTicketPage(c.from, c.to, c.month, c.day, kNow);
   ASSERT_GE(AnsiFromUtf8(page).size(), kMinimumRowAnswerLength);
 
   const RemainingTicketAnswer answer = ParsePage(page);
   ASSERT_TRUE(answer.RowsParsed);
-  ASSERT_GE(answer.Rows.size(), 12u);
-  // Every live call becomes a row; the commented-out ones do not.
-  const int commented = CountOf(page, "//parent.mygrid.addRow(");
-  EXPECT_GE(commented, 1);
-  EXPECT_EQ(answer.Rows.size(),
-            static_cast<std::size_t>(CountOf(page, "parent.mygrid.addRow(") - commented));
+  ASSERT_GE(answer.Rows.size(), 1u);
+  EXPECT_EQ(answer.Rows.size(), static_cast<std::size_t>(CountOf(page, "parent.mygrid.addRow(")));
   EXPECT_EQ(Utf8(answer.Caption), std::string(c.from) + "至" + c.to + " " +
                                       (c.month < 10 ? "0" : "") + std::to_string(c.month) + "月" +
                                       (c.day < 10 ? "0" : "") + std::to_string(c.day) + "日 余票信息（共" +
                                       std::to_string(answer.Rows.size()) + "趟列车）");
 
   const std::set<std::string> seat_words{"有", "无", "--"};
-  std::set<std::string> classes;
   std::set<std::string> codes;
-  bool overnight = false;
-  bool with_route = false;
-  bool without_route = false;
   for (const RemainingTicketRow& row : answer.Rows) {
     ASSERT_EQ(row.size(), 18u);
     const std::string caption = Utf8(row[2]);
     const std::string code = Utf8(row[17]);
     EXPECT_EQ(caption.find('^'), std::string::npos) << caption;
-    if (caption.find('(') == std::string::npos) {
-      without_route = true;
-      EXPECT_EQ(code, "") << caption;
-      codes.insert(caption);
-      classes.insert(std::isdigit(static_cast<unsigned char>(caption[0])) ? "plain" : caption.substr(0, 1));
-    } else {
-      with_route = true;
-      EXPECT_EQ(caption.substr(0, caption.find('(')), code);
-      EXPECT_EQ(caption.back(), ')') << caption;
-      codes.insert(code);
-      classes.insert(std::isdigit(static_cast<unsigned char>(code[0])) ? "plain" : code.substr(0, 1));
-    }
+    const Train* train = DemoRailway().FindTrain(code);
+    ASSERT_NE(train, nullptr) << caption;
+    EXPECT_EQ(caption, train->Caption());
+    codes.insert(code);
     EXPECT_EQ(Utf8(row[3]), c.from);
     EXPECT_EQ(Utf8(row[4]), c.to);
     const int departure = Minutes(row[5]);
@@ -92,45 +81,83 @@ TEST_P(GeneratedPageTest, ParsesIntoCompleteRowsOfEveryClass) {
     const int duration = Minutes(row[7]);
     EXPECT_LT(departure, 24 * 60);
     EXPECT_EQ((departure + duration) % (24 * 60), arrival) << caption;
-    if (departure + duration >= 24 * 60) overnight = true;
     for (int cell = 8; cell <= 16; ++cell) {
       const std::string seat = Utf8(row[cell]);
       const bool number = !seat.empty() && seat.find_first_not_of("0123456789") == std::string::npos;
       EXPECT_TRUE(number || seat_words.count(seat) == 1) << caption << " cell " << cell << ": " << seat;
+      EXPECT_EQ(seat == "--", !train->seats[static_cast<std::size_t>(cell - 8)]) << caption << " cell " << cell;
     }
+    // Standing tickets go with hard seats: the fare list prices them alike.
+    EXPECT_EQ(Utf8(row[8]) == "--", Utf8(row[16]) == "--") << caption;
   }
-  EXPECT_EQ(classes, (std::set<std::string>{"G", "D", "Z", "T", "K", "plain"}));
   EXPECT_EQ(codes.size(), answer.Rows.size()) << "train codes repeat";
-  EXPECT_TRUE(overnight);
-  EXPECT_TRUE(with_route);
-  EXPECT_TRUE(without_route);
 }
 
 INSTANTIATE_TEST_SUITE_P(StationPairs, GeneratedPageTest,
-                         ::testing::Values(PageCase{"北京", "上海", 5, 5}, PageCase{"上海", "北京", 12, 31},
-                                           PageCase{"阿克苏", "遵化", 1, 1},
-                                           PageCase{"乌鲁木齐", "三亚", 2, 29},
-                                           PageCase{"鄂尔多斯", "霍林郭勒", 7, 15}));
+                         ::testing::Values(PageCase{"北京", "上海", 5, 5}, PageCase{"上海", "北京", 5, 15},
+                                           PageCase{"石家庄", "太原", 5, 1}, PageCase{"哈尔滨", "昆明", 5, 2},
+                                           PageCase{"成都", "重庆", 4, 30}));
 
-TEST(GeneratedPage, IsDeterministicAndKeepsTrainsAcrossDays) {
-  const std::string first = BuildRemainingTicketPage("北京", "上海", 5, 5);
-  EXPECT_EQ(first, BuildRemainingTicketPage("北京", "上海", 5, 5));
-
-  const std::string other_day = BuildRemainingTicketPage("北京", "上海", 5, 6);
+TEST(GeneratedPage, SameTrainsOnEveryDaySeatsByDay) {
+  const std::string first = BuildRemainingTicketPage("石家庄", "太原", 5, 5, kNow);
+  EXPECT_EQ(first, BuildRemainingTicketPage("石家庄", "太原", 5, 5, kNow));
+  const std::string other_day = BuildRemainingTicketPage("石家庄", "太原", 5, 3, kNow);
   EXPECT_NE(first, other_day);
   const auto a = ParsePage(first).Rows;
   const auto b = ParsePage(other_day).Rows;
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
-    EXPECT_EQ(a[i][2], b[i][2]);
-    EXPECT_EQ(a[i][5], b[i][5]);
+    for (int cell = 2; cell <= 7; ++cell) EXPECT_EQ(a[i][cell], b[i][cell]);
   }
 }
 
-TEST(GeneratedPage, SameStationGivesShortAnswerWithoutTrains) {
-  const RemainingTicketAnswer answer = ParsePage(BuildRemainingTicketPage("北京", "北京", 5, 5));
-  EXPECT_FALSE(answer.RowsParsed);
-  EXPECT_EQ(Utf8(answer.Caption), "北京至北京 05月05日,列车余票信息暂无");
+// Seats only sell as the day nears, bar returned tickets; once a train has left none are sold.
+TEST(GeneratedPage, SeatsSellAsTheDayNears) {
+  const auto count = [](const std::string& cell) { return cell == "无" ? 0 : cell == "有" ? 100 : std::stoi(cell); };
+  const auto seats = [&](ClockMinute now) {
+    int total = 0;
+    for (const auto& row : ParsePage(BuildRemainingTicketPage("石家庄", "太原", 5, 5, now)).Rows) {
+      for (int cell = 8; cell <= 16; ++cell) {
+        if (row[cell] != "--") total += count(Utf8(row[cell]));
+      }
+    }
+    return total;
+  };
+  const ClockMinute day = MinuteOf(CivilDate{2031, 5, 5});
+  const int early = seats(day - 14 * 1440);
+  const int week = seats(day - 7 * 1440);
+  const int eve = seats(day - 300);
+  EXPECT_GT(early, week);
+  EXPECT_GT(week, eve);
+  EXPECT_EQ(seats(day + 1440), 0);
+}
+
+TEST(GeneratedPage, SameStationOrNoTrainGivesShortAnswerWithoutTrains) {
+  const RemainingTicketAnswer same = ParsePage(BuildRemainingTicketPage("北京", "北京", 5, 5, kNow));
+  EXPECT_FALSE(same.RowsParsed);
+  EXPECT_EQ(Utf8(same.Caption), "北京至北京 05月05日,列车余票信息暂无");
+  ASSERT_TRUE(DemoRailway().TrainsBetween(*DemoRailway().StationIndex("阿克苏"), *DemoRailway().StationIndex("遵化")).empty());
+  const RemainingTicketAnswer none = ParsePage(BuildRemainingTicketPage("阿克苏", "遵化", 5, 5, kNow));
+  EXPECT_FALSE(none.RowsParsed);
+  EXPECT_EQ(Utf8(none.Caption), "阿克苏至遵化 05月05日,列车余票信息暂无");
+}
+
+struct QueryDateCase {
+  int month;
+  int day;
+  const char* now;
+  CivilDate date;
+};
+
+// The day of a query is the nearest with that month and day, across the turn of the year too.
+TEST(GeneratedPage, QueryDateIsTheNearestSuchDay) {
+  const QueryDateCase cases[] = {
+      {5, 5, "2031-05-01T08:00", {2031, 5, 5}},
+      {1, 3, "2031-12-25T08:00", {2032, 1, 3}},
+      {12, 30, "2032-01-02T08:00", {2031, 12, 30}},
+      {2, 29, "2031-02-20T08:00", {2032, 2, 29}},
+  };
+  for (const QueryDateCase& c : cases) EXPECT_EQ(QueryDate(c.month, c.day, *ParseClockMinute(c.now)), c.date) << c.now;
 }
 
 struct FormCase {
@@ -144,7 +171,7 @@ class RemainingTicketFormTest : public ::testing::TestWithParam<FormCase> {};
 TEST_P(RemainingTicketFormTest, RefusesMalformedRequests) {
   const auto fields = ParseFormFields(GetParam().body);
   ASSERT_TRUE(fields.has_value());
-  const std::string answer = AnswerRemainingTicketForm(*fields);
+  const std::string answer = AnswerRemainingTicketForm(*fields, kNow);
   if (GetParam().answered) {
     EXPECT_TRUE(ParsePage(answer).RowsParsed);
   } else {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -15,16 +16,25 @@ namespace morvane::demo {
 
 namespace {
 
-// Byte for byte in UTF-8: the client sends the city exactly as the table's city list gives it.
-bool IsTableCity(std::string_view province_utf8, std::string_view city_utf8) {
+// The province's city the client means: the one its city list spells so (byte for byte, UTF-8),
+// or else the first whose name begins so, as a station search sends "延边" for
+// "延边朝鲜族自治州" and "三亚" for "三亚市". Nothing when the province has no such city.
+std::optional<std::string> TableCity(std::string_view province_utf8, std::string_view city_utf8) {
+  if (city_utf8.empty()) return std::nullopt;
   const auto& table = ProvinceTable();
   for (std::size_t row = 0; row < table.size(); ++row) {
     if (Utf8FromAnsi(TrimBlanks(table[row].Province)) != province_utf8) continue;
-    for (const std::string& city : CitiesOfProvince(row)) {
-      if (!city.empty() && Utf8FromAnsi(city) == city_utf8) return true;
+    std::optional<std::string> begins;
+    for (const std::string& working_city : CitiesOfProvince(row)) {
+      const std::string city = Utf8FromAnsi(working_city);
+      if (city == city_utf8) return city;
+      if (!begins && city.size() > city_utf8.size() && city.compare(0, city_utf8.size(), city_utf8) == 0) {
+        begins = city;
+      }
     }
+    return begins;
   }
-  return false;
+  return std::nullopt;
 }
 
 bool EndsWith(std::string_view text, std::string_view end) {
@@ -108,8 +118,10 @@ std::string RowXml(int id, std::uint64_t area, std::string_view city, std::set<s
 
 }  // namespace
 
-std::optional<std::string> BuildAgencyPage(std::string_view province_utf8, std::string_view city_utf8) {
-  if (!IsTableCity(province_utf8, city_utf8)) return std::nullopt;
+std::optional<std::string> BuildAgencyPage(std::string_view province_utf8, std::string_view asked_city_utf8) {
+  const std::optional<std::string> table_city = TableCity(province_utf8, asked_city_utf8);
+  if (!table_city) return std::nullopt;
+  const std::string_view city_utf8 = *table_city;
 
   const std::uint64_t seed = HashText(city_utf8, HashText("|", HashText(province_utf8)));
   DemoRandom random(seed);

@@ -1,6 +1,7 @@
 #include "demo_service/demo_routes.h"
 
 #include <algorithm>
+#include <string>
 
 #include "demo_service/agency_data.h"
 #include "demo_service/fare_data.h"
@@ -10,14 +11,45 @@
 
 namespace morvane::demo {
 
+namespace {
+
+// Fares, agencies and timetables do not change with the clock.
+template <std::string (*answer)(const FormFields&)>
+std::string Timeless(const FormFields& fields, ClockMinute) {
+  return answer(fields);
+}
+
+}  // namespace
+
 const std::vector<DemoRoute>& DemoRoutes() {
   static const std::vector<DemoRoute> routes{
       {kRemainingTicketPath, &AnswerRemainingTicketForm},
-      {kTicketPricePath, &AnswerFareForm},
-      {kSellTicketStationPath, &AnswerAgencyForm},
-      {kTimetablePath, &AnswerTimetableForm},
+      {kTicketPricePath, &Timeless<&AnswerFareForm>},
+      {kSellTicketStationPath, &Timeless<&AnswerAgencyForm>},
+      {kTimetablePath, &Timeless<&AnswerTimetableForm>},
   };
   return routes;
+}
+
+std::string ServiceHomePage() {
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<title>morvane-demo-service</title>\n</head>\n<body>\n"
+      "<h1>morvane-demo-service</h1>\n"
+      "<p>A local stand-in for the railway ticket query service and the timetable site that Morvane "
+      "and morvane-query ask. All its data are simulated: the stations are real places, but the "
+      "network, the trains, their times, the seats left, the fares and the sales agencies are made "
+      "up by the service. Do not plan a journey with them.</p>\n"
+      "<p>It answers form posts on these paths:</p>\n<ul>\n";
+  const char* what[] = {"remaining tickets between two stations on a day",
+                        "the fares of a train between two stations",
+                        "the sales agencies of a city", "the timetable of a train (field checi)"};
+  std::size_t i = 0;
+  for (const DemoRoute& route : DemoRoutes()) {
+    page.append("<li><code>").append(route.path).append("</code>: ").append(what[i++]).append("</li>\n");
+  }
+  page += "</ul>\n</body>\n</html>\n";
+  return page;
 }
 
 const DemoRoute* FindDemoRoute(std::string_view path) {

@@ -7,16 +7,22 @@
 #include <vector>
 
 #include "demo_service/form_fields.h"
+#include "demo_service/service_clock.h"
 
 namespace morvane::demo {
 
 struct DemoRoute {
   std::string_view path;
-  // Gets the fields of the URL query and of the form body; returns the page in UTF-8.
-  std::string (*answer)(const FormFields& fields);
+  // Gets the fields of the URL query and of the form body and the service's clock; returns the
+  // page in UTF-8.
+  std::string (*answer)(const FormFields& fields, ClockMinute now);
 };
 
 const std::vector<DemoRoute>& DemoRoutes();
+
+// The page a GET of "/" answers: what the service is, the paths it serves, that its data are
+// simulated.
+std::string ServiceHomePage();
 
 // The route for a path, or nullptr.
 const DemoRoute* FindDemoRoute(std::string_view path);

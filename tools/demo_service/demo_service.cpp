@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "demo_service/demo_routes.h"
+#include "demo_service/railway_model.h"
 
 namespace morvane::demo {
 
@@ -71,7 +72,7 @@ std::optional<FormFields> RequestFields(const httplib::Request& request, const s
 }
 
 // Reads the body itself, so that the limit holds for what a chunked or compressed body decodes to.
-void Answer(const httplib::Request& request, httplib::Response& response,
+void Answer(const ServiceClock& clock, const httplib::Request& request, httplib::Response& response,
             const httplib::ContentReader& read_body) {
   std::string body;
   bool too_large = false;
@@ -95,7 +96,15 @@ void Answer(const httplib::Request& request, httplib::Response& response,
     return;
   }
   const auto fields = RequestFields(request, body);
-  response.set_content(fields ? route->answer(*fields) : std::string("no"), kHtmlUtf8);
+  response.set_content(fields ? route->answer(*fields, clock.Now()) : std::string("no"), kHtmlUtf8);
+}
+
+// Only SO_REUSEADDR, so that a restart may bind while old connections linger; the library's
+// default adds SO_REUSEPORT, with which a second service binds the same port and takes half the
+// requests.
+void ListeningSocketOptions(socket_t sock) {
+  const int yes = 1;
+  ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
 std::string Refusal(int status, const char* reason) {
@@ -521,7 +530,7 @@ class HandOver final : public httplib::TaskQueue {
 // requests run by a pool of workers.
 class GuardedServer final : public httplib::Server {
  public:
-  GuardedServer() {
+  explicit GuardedServer(const ServiceClock& clock) {
     if (::pipe2(stop_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("demo service: pipe");
     workers_ = std::make_unique<httplib::ThreadPool>(kWorkers);
     try {
@@ -539,7 +548,12 @@ class GuardedServer final : public httplib::Server {
     set_keep_alive_max_count(kRequestsPerConnection);
     set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(kHeadTime).count());
     set_payload_max_length(kBodyLimit);
-    Post(".*", &Answer);
+    set_socket_options(&ListeningSocketOptions);
+    Post(".*", [&clock](const httplib::Request& request, httplib::Response& response,
+                        const httplib::ContentReader& read_body) { Answer(clock, request, response, read_body); });
+    Get("/", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(ServiceHomePage(), kHtmlUtf8);
+    });
   }
 
   ~GuardedServer() override { Shutdown(); }
@@ -591,26 +605,41 @@ class GuardedServer final : public httplib::Server {
 
 class DemoService::Impl final {
  public:
+  explicit Impl(ServiceClock service_clock) : clock(service_clock) {}
+  const ServiceClock clock;
   std::unique_ptr<GuardedServer> server;
   std::thread thread;
   std::string host;
   int port = 0;
 };
 
-DemoService::DemoService() : impl_(std::make_unique<Impl>()) {}
+DemoService::DemoService() : DemoService(ServiceClock()) {}
+
+DemoService::DemoService(ServiceClock clock) : impl_(std::make_unique<Impl>(clock)) {}
 
 DemoService::~DemoService() { Stop(); }
 
 int DemoService::Start(const std::string& host, int port) {
   if (impl_->server) throw std::runtime_error("demo service already started");
-  auto server = std::make_unique<GuardedServer>();
+  // Built before the first client comes, so that no answer waits for it.
+  DemoRailway();
+  auto server = std::make_unique<GuardedServer>(impl_->clock);
 
   int bound = port;
   if (port == 0) {
     bound = server->bind_to_any_port(host);
     if (bound <= 0) throw std::runtime_error("cannot bind a free port on " + host);
-  } else if (!server->bind_to_port(host, port)) {
-    throw std::runtime_error("cannot bind " + host + ":" + std::to_string(port));
+  } else {
+    errno = 0;
+    if (!server->bind_to_port(host, port)) {
+      const int error = errno;
+      if (error == EADDRINUSE) {
+        throw std::runtime_error("port " + std::to_string(port) + " on " + host +
+                                 " is already in use (is another demo service running?)");
+      }
+      throw std::runtime_error("cannot bind " + host + ":" + std::to_string(port) +
+                               (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+    }
   }
   server->WidenAcceptQueue();
 

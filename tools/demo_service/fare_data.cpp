@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "demo_service/railway_model.h"
 #include "demo_service/remaining_ticket_data.h"
 #include "queries/query_dates.h"
 
@@ -15,18 +16,9 @@ namespace morvane::demo {
 
 namespace {
 
-// Grid columns of the fare row, as the remaining-ticket page orders its seat columns.
-enum Column : std::size_t {
-  kHardSeat,
-  kSoftSeat,
-  kHardSleeper,
-  kSoftSleeper,
-  kSpecial,
-  kFirst,
-  kSecond,
-  kDeluxe
-};
+// The fare row's price columns are the ticket grid's seat columns without the last (无座).
 constexpr std::size_t kFareColumns = 8;
+using Column = SeatColumn;
 
 // One price of a column (a berth of a sleeper) as a percentage of its chain's rate.
 struct Step {
@@ -43,12 +35,12 @@ constexpr std::array<Step, 9> kCoachSteps{{
     {kHardSleeper, 186},
     {kSoftSleeper, 265},
     {kSoftSleeper, 285},
-    {kDeluxe, 460},
-    {kDeluxe, 490},
+    {kDeluxeSleeper, 460},
+    {kDeluxeSleeper, 490},
 }};
 
 // High-speed seats.
-constexpr std::array<Step, 3> kHighSpeedSteps{{{kSecond, 100}, {kFirst, 160}, {kSpecial, 190}}};
+constexpr std::array<Step, 3> kHighSpeedSteps{{{kSecondClass, 100}, {kFirstClass, 160}, {kSpecialSeat, 190}}};
 
 // Rates in 1/10000 yuan per km; faster trains charge more for every class.
 struct Tariff {
@@ -57,11 +49,12 @@ struct Tariff {
   std::int64_t high_speed_rate;
 };
 
-constexpr std::array<Tariff, 6> kTariffs{{
+constexpr std::array<Tariff, 7> kTariffs{{
     {'\0', 586, 0},
     {'K', 700, 0},
     {'T', 780, 0},
     {'Z', 820, 0},
+    {'C', 0, 2800},
     {'D', 1900, 3000},
     {'G', 0, 4600},
 }};
@@ -101,43 +94,59 @@ std::string PriceCell(const std::vector<std::int64_t>& halves) {
   return cell;
 }
 
-std::optional<int> SmallNumber(std::string_view text, int low, int high) {
-  if (text.empty() || text.size() > 2) return std::nullopt;
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (value < low || value > high) return std::nullopt;
-  return value;
+using Prices = std::array<std::vector<std::int64_t>, kFareColumns>;
+
+// Every class's prices (half yuan) over km, whether the train carries the class or not.
+Prices PricesOver(std::string_view code, int km) {
+  const Tariff& tariff = TariffOf(code);
+  Prices prices;
+  AddChain(kCoachSteps, tariff.coach_rate, km, prices);
+  AddChain(kHighSpeedSteps, tariff.high_speed_rate, km, prices);
+  return prices;
 }
 
 // The reader keeps the text from "addRow" to the first "<!" and splits it at commas, quotes
 // counting as commas: cell 1 is the row number, cell 2 the train, 3 and 4 the stations, 5 to 12
 // the prices; the distance behind them takes the closing quote.
-std::string RowCall(const ListedTrain& train, std::string_view from, std::string_view to, int distance_km) {
-  const Tariff& tariff = TariffOf(train.code);
-  std::array<std::vector<std::int64_t>, kFareColumns> prices;
-  AddChain(kCoachSteps, tariff.coach_rate, distance_km, prices);
-  AddChain(kHighSpeedSteps, tariff.high_speed_rate, distance_km, prices);
-
+std::string RowCall(const Train& train, std::string_view from, std::string_view to, int km) {
+  const Prices prices = PricesOver(train.code, km);
   std::string call = "parent.mygrid.addRow(1,\"1,";
   call.append(train.code).append("^/lieche/checi.php?checi=").append(train.code);
   call.append(",").append(from).append(",").append(to);
   for (std::size_t column = 0; column < kFareColumns; ++column) {
     call.append(",").append(train.seats[column] ? PriceCell(prices[column]) : std::string("--"));
   }
-  call.append(",").append(std::to_string(distance_km)).append("\");\n");
+  call.append(",").append(std::to_string(km)).append("\");\n");
   return call;
 }
 
 }  // namespace
 
+std::int64_t CheapestFareHalves(const Train& train, int km) {
+  const Prices prices = PricesOver(train.code, km);
+  for (const Column column : {kHardSeat, kSecondClass, kSoftSeat, kFirstClass, kHardSleeper, kSoftSleeper,
+                              kSpecialSeat, kDeluxeSleeper}) {
+    if (train.seats[column]) return prices[column].front();
+  }
+  return prices[kHardSeat].front();
+}
+
 std::optional<std::string> BuildFarePage(std::string_view from_utf8, std::string_view to_utf8, int month,
                                          int day, std::string_view train_code) {
-  const std::vector<ListedTrain> trains = ListedTrains(from_utf8, to_utf8);
-  const auto train = std::find_if(trains.begin(), trains.end(), [train_code](const ListedTrain& listed) {
-    return listed.code == train_code;
-  });
-  if (train == trains.end()) return std::nullopt;
+  const Railway& railway = DemoRailway();
+  const Train* train = railway.FindTrain(train_code);
+  const auto from = railway.StationIndex(from_utf8);
+  const auto to = railway.StationIndex(to_utf8);
+  if (train == nullptr || !from || !to) return std::nullopt;
+  const auto stop_at = [train](std::uint16_t station) {
+    return std::find_if(train->stops.begin(), train->stops.end(),
+                        [station](const Stop& stop) { return stop.station == station; });
+  };
+  const auto from_stop = stop_at(*from);
+  const auto to_stop = stop_at(*to);
+  if (from_stop == train->stops.end() || to_stop == train->stops.end() || from_stop >= to_stop) {
+    return std::nullopt;
+  }
 
   std::string page =
       "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">\n"
@@ -147,7 +156,7 @@ std::optional<std::string> BuildFarePage(std::string_view from_utf8, std::string
   page.append(TwoDigits(month)).append("月").append(TwoDigits(day)).append("日 ");
   page.append(train->code).append("次列车票价';\n");
   page.append("parent.mygrid.clearAll();\n");
-  page.append(RowCall(*train, from_utf8, to_utf8, RouteDistanceKm(from_utf8, to_utf8)));
+  page.append(RowCall(*train, from_utf8, to_utf8, to_stop->km - from_stop->km));
   page.append("</script>\n<!-- 票价仅供参考，以车站售票为准 -->\n</body>\n</html>\n");
   return page;
 }

@@ -1,5 +1,6 @@
 // morvane-demo-service: serves the demo ticket service until SIGINT or SIGTERM.
 
+#include <arpa/inet.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -7,29 +8,51 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "demo_service/demo_service.h"
+#include "demo_service/service_clock.h"
 #include "queries/ticket_service.h"
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: morvane-demo-service [--host HOST] [--port PORT]\n";
+constexpr std::string_view kUsage =
+    "usage: morvane-demo-service [--host HOST [--allow-remote]] [--port PORT]\n"
+    "                            [--now YYYY-MM-DDTHH:MM] [--speed N]\n"
+    "  --host HOST      address to listen on (default 127.0.0.1); one beyond the loopback\n"
+    "                   addresses needs --allow-remote as well\n"
+    "  --now TIME       start the service's clock at this local time (default: the local time)\n"
+    "  --speed N        run the clock N simulated minutes per real minute (0 to "
+    "100000, default 1; 0 stops it)\n"
+    "All answers are simulated: a made-up railway over the program's station list.\n";
 
 struct Options {
   std::string host = "127.0.0.1";
   int port = morvane::kDefaultServicePort;
+  bool allow_remote = false;
+  std::optional<morvane::demo::ClockMinute> now;
+  int speed = 1;
 };
 
-bool ParsePort(std::string_view text, int& port) {
+bool ParseNumber(std::string_view text, int low, int high, int& number) {
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size()) return false;
-  if (value < 0 || value > 65535) return false;
-  port = value;
+  if (value < low || value > high) return false;
+  number = value;
   return true;
 }
+
+// 127.0.0.0/8, ::1 and localhost reach no one but this machine.
+bool IsLoopback(const std::string& host) {
+  if (host == "localhost" || host == "::1" || host == "[::1]") return true;
+  in_addr address{};
+  return ::inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+bool ParsePort(std::string_view text, int& port) { return ParseNumber(text, 0, 65535, port); }
 
 // False with a message on stderr for bad arguments.
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -39,7 +62,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       std::cout << kUsage;
       std::exit(0);
     }
-    if ((arg == "--host" || arg == "--port") && i + 1 >= argc) {
+    const bool takes_value = arg == "--host" || arg == "--port" || arg == "--now" || arg == "--speed";
+    if (takes_value && i + 1 >= argc) {
       std::cerr << "morvane-demo-service: " << arg << " needs a value\n" << kUsage;
       return false;
     }
@@ -55,10 +79,34 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         std::cerr << "morvane-demo-service: bad port \"" << value << "\"\n" << kUsage;
         return false;
       }
+    } else if (arg == "--allow-remote") {
+      options.allow_remote = true;
+    } else if (arg == "--now") {
+      const std::string_view value = argv[++i];
+      options.now = morvane::demo::ParseClockMinute(value);
+      if (!options.now) {
+        std::cerr << "morvane-demo-service: bad time \"" << value << "\" (give YYYY-MM-DDTHH:MM)\n" << kUsage;
+        return false;
+      }
+    } else if (arg == "--speed") {
+      const std::string_view value = argv[++i];
+      if (!ParseNumber(value, 0, morvane::demo::kMaxClockSpeed, options.speed)) {
+        std::cerr << "morvane-demo-service: bad speed \"" << value << "\"\n" << kUsage;
+        return false;
+      }
     } else {
       std::cerr << "morvane-demo-service: unknown argument \"" << arg << "\"\n" << kUsage;
       return false;
     }
+  }
+  if (!IsLoopback(options.host)) {
+    if (!options.allow_remote) {
+      std::cerr << "morvane-demo-service: " << options.host
+                << " is not a loopback address: add --allow-remote to answer other machines\n";
+      return false;
+    }
+    std::cerr << "morvane-demo-service: warning: listening on " << options.host
+              << ", the service answers anyone who can reach it\n";
   }
   return true;
 }
@@ -79,7 +127,7 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  morvane::demo::DemoService service;
+  morvane::demo::DemoService service(morvane::demo::ServiceClock(options.now, options.speed));
   try {
     service.Start(options.host, options.port);
   } catch (const std::exception& failure) {

@@ -1,9 +1,7 @@
 #pragma once
 
-// Generated timetable answers of the demo service: the stops of the trains its remaining-ticket
-// answers list. Pure and deterministic: the same train code always gives the same page.
+// Timetable answers of the demo service: the route of a train of the railway, stop by stop.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,20 +12,10 @@ namespace morvane::demo {
 // The timetable site's train page; the code comes in the URL query field "checi".
 inline constexpr std::string_view kTimetablePath = "/lieche/checi.php";
 
-struct StationPair {
-  std::string from;
-  std::string to;
-};
-
-// A train code stands on the remaining-ticket pages of many station pairs, each with its own times
-// and route, while the timetable request names only the code. The timetable follows one of those
-// pages: the first pair in station-list order (departure station, then arrival station) whose page
-// lists the train. Nothing for a code no page lists.
-std::optional<StationPair> TimetableQueryPair(std::string_view train_code);
-
-// The timetable page (UTF-8) of a train code: a table with one row per stop, from the origin to the
-// terminus that page's caption shows, the departure and arrival at its two stations as on its row.
-// A code no page lists gives the table without rows.
+// The timetable page (UTF-8) of a train code: a table with one row per stop from the origin to the
+// terminus, with clock times, dwells, the running time and kilometres since the origin and the
+// fare of its cheapest class from the origin. A code the railway does not have gives the table
+// without rows.
 std::string BuildTimetablePage(std::string_view train_code);
 
 // The service's answer to the decoded fields: the page of the code in "checi", the page without

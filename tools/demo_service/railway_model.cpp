@@ -1,0 +1,435 @@
+#include "demo_service/railway_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <queue>
+#include <unordered_map>
+#include <utility>
+
+#include "demo_service/demo_random.h"
+#include "demo_service/station_places.h"
+#include "queries/station_list.h"
+
+namespace morvane::demo {
+
+namespace {
+
+constexpr int kUnreachable = std::numeric_limits<int>::max();
+
+double GroundKm(const StationPlace& a, const StationPlace& b) {
+  constexpr double kRadians = 3.14159265358979323846 / 180.0;
+  const double dlat = (b.latitude - a.latitude) * kRadians;
+  const double dlon = (b.longitude - a.longitude) * kRadians;
+  const double h = std::sin(dlat / 2) * std::sin(dlat / 2) +
+                   std::cos(a.latitude * kRadians) * std::cos(b.latitude * kRadians) * std::sin(dlon / 2) *
+                       std::sin(dlon / 2);
+  return 2 * 6371.0 * std::asin(std::sqrt(h));
+}
+
+using Tracks = std::vector<std::vector<std::pair<std::uint16_t, int>>>;
+
+void AddTrack(Tracks& tracks, std::size_t a, std::size_t b, int km) {
+  for (const auto& [other, length] : tracks[a]) {
+    if (other == b) return;
+  }
+  tracks[a].emplace_back(static_cast<std::uint16_t>(b), km);
+  tracks[b].emplace_back(static_cast<std::uint16_t>(a), km);
+}
+
+// The long lines across empty land, which nearness alone would lay elsewhere (Lhasa to the
+// southwest, the far west to Tibet).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 2> kLongLines{{
+    {"乌鲁木齐", "金昌"},  // through the Hexi corridor
+    {"拉萨", "西宁"},      // over the plateau
+}};
+constexpr double kLoneKm = 600;  // a station farther than this from any other has only long lines
+
+// Each station is joined to its nearest neighbours (more of them where towns lie close), the far
+// ones by the long lines, and the parts this leaves apart (the island of Hainan) to the nearest
+// station of the rest. Tracks wind: they run a sixth longer than the straight line.
+Tracks LayTracks() {
+  const auto places = StationPlaces();
+  const std::size_t n = places.size();
+  const auto km_of = [&](std::size_t a, std::size_t b) {
+    return std::max(10, static_cast<int>(std::lround(GroundKm(places[a], places[b]) * 1.16)));
+  };
+  Tracks tracks(n);
+  const auto index_of = [&](std::string_view name) {
+    std::size_t i = 0;
+    while (i < n && places[i].name != name) ++i;
+    return i;
+  };
+  for (const auto& [a, b] : kLongLines) AddTrack(tracks, index_of(a), index_of(b), km_of(index_of(a), index_of(b)));
+  for (std::size_t a = 0; a < n; ++a) {
+    std::vector<std::size_t> others(n);
+    std::iota(others.begin(), others.end(), std::size_t{0});
+    others.erase(others.begin() + static_cast<std::ptrdiff_t>(a));
+    std::partial_sort(others.begin(), others.begin() + 4, others.end(), [&](std::size_t x, std::size_t y) {
+      return GroundKm(places[a], places[x]) < GroundKm(places[a], places[y]);
+    });
+    const double nearest = GroundKm(places[a], places[others[0]]);
+    if (nearest > kLoneKm) continue;
+    for (std::size_t k = 0; k < 4; ++k) {
+      const double km = GroundKm(places[a], places[others[k]]);
+      if (k == 0 || km <= std::max(1.7 * nearest, 120.0)) AddTrack(tracks, a, others[k], km_of(a, others[k]));
+    }
+  }
+  for (;;) {
+    std::vector<bool> joined(n, false);
+    std::vector<std::size_t> todo{0};
+    joined[0] = true;
+    while (!todo.empty()) {
+      const std::size_t at = todo.back();
+      todo.pop_back();
+      for (const auto& [next, km] : tracks[at]) {
+        if (!joined[next]) {
+          joined[next] = true;
+          todo.push_back(next);
+        }
+      }
+    }
+    double best = std::numeric_limits<double>::max();
+    std::pair<std::size_t, std::size_t> link{0, 0};
+    for (std::size_t a = 0; a < n; ++a) {
+      if (!joined[a]) continue;
+      for (std::size_t b = 0; b < n; ++b) {
+        if (joined[b]) continue;
+        const double km = GroundKm(places[a], places[b]);
+        if (km < best) {
+          best = km;
+          link = {a, b};
+        }
+      }
+    }
+    if (best == std::numeric_limits<double>::max()) break;
+    AddTrack(tracks, link.first, link.second, km_of(link.first, link.second));
+  }
+  return tracks;
+}
+
+// Shortest ways from one station over the tracks.
+struct Ways {
+  std::vector<int> km;
+  std::vector<int> previous;  // -1 at the start and where unreachable
+
+  std::vector<std::uint16_t> PathTo(std::size_t end) const {
+    std::vector<std::uint16_t> path;
+    for (int at = static_cast<int>(end); at >= 0; at = previous[static_cast<std::size_t>(at)]) {
+      path.push_back(static_cast<std::uint16_t>(at));
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+  }
+};
+
+Ways ShortestWays(const Tracks& tracks, std::size_t start) {
+  Ways ways{std::vector<int>(tracks.size(), kUnreachable), std::vector<int>(tracks.size(), -1)};
+  using Entry = std::pair<int, std::size_t>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+  ways.km[start] = 0;
+  queue.emplace(0, start);
+  while (!queue.empty()) {
+    const auto [km, at] = queue.top();
+    queue.pop();
+    if (km != ways.km[at]) continue;
+    for (const auto& [next, length] : tracks[at]) {
+      if (km + length < ways.km[next]) {
+        ways.km[next] = km + length;
+        ways.previous[next] = static_cast<int>(at);
+        queue.emplace(km + length, next);
+      }
+    }
+  }
+  return ways;
+}
+
+struct KindRule {
+  TrainKind kind;
+  std::string_view prefix;
+  int pairs;     // trains come in pairs, one each way
+  int end_rank;  // the least rank of an origin or terminus
+  int min_km;
+  int max_km;
+  int speed_kmh;  // while running
+  int slowing;    // minutes lost braking for and leaving each stop
+  int min_dwell;
+  int max_dwell;
+  int first_number;
+  // Chance in percent of stopping at a station on the way, by its rank 1, 2, 3.
+  std::array<int, 3> stop_chance;
+  int hub_chance;  // in percent, of a pair between two big cities the kind fits
+};
+
+// Proportions and speeds of a mainland network: many G and K trains, fewer of the others.
+constexpr std::array<KindRule, 7> kRules{{
+    {TrainKind::kG, "G", 70, 2, 150, 3200, 290, 5, 2, 4, 1, {10, 45, 100}, 100},
+    {TrainKind::kD, "D", 50, 2, 150, 2000, 200, 4, 2, 4, 1, {30, 65, 100}, 50},
+    {TrainKind::kC, "C", 25, 1, 40, 320, 170, 3, 1, 2, 2001, {100, 100, 100}, 100},
+    {TrainKind::kZ, "Z", 10, 3, 1000, 2700, 125, 3, 6, 12, 1, {0, 0, 45}, 35},
+    {TrainKind::kT, "T", 30, 2, 400, 2900, 105, 3, 4, 10, 1, {15, 55, 100}, 30},
+    {TrainKind::kK, "K", 90, 1, 400, 4800, 78, 2, 4, 15, 1, {50, 90, 100}, 50},
+    {TrainKind::kPlain, "", 40, 1, 80, 900, 58, 2, 2, 6, 1001, {100, 100, 100}, 0},
+}};
+
+// The big cities the trunk services join, the biggest first.
+constexpr std::array<std::string_view, 28> kHubs{
+    "北京", "上海", "广州", "深圳", "武汉", "西安", "成都", "重庆", "郑州", "南京",
+    "杭州", "长沙", "沈阳", "哈尔滨", "天津", "济南", "昆明", "南昌", "福州", "合肥",
+    "兰州", "乌鲁木齐", "南宁", "贵阳", "石家庄", "太原", "厦门", "青岛"};
+constexpr std::size_t kBiggestHubs = 10;
+
+int Weight(int rank) { return rank == 3 ? 12 : rank == 2 ? 3 : 1; }
+
+std::size_t PickStation(DemoRandom& random, int least_rank) {
+  const auto places = StationPlaces();
+  int total = 0;
+  for (const StationPlace& place : places) {
+    if (place.rank >= least_rank) total += Weight(place.rank);
+  }
+  int roll = random.Below(total);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (places[i].rank < least_rank) continue;
+    roll -= Weight(places[i].rank);
+    if (roll < 0) return i;
+  }
+  return places.size() - 1;
+}
+
+SeatClasses SeatsOf(TrainKind kind, DemoRandom& random) {
+  SeatClasses seats{};
+  switch (kind) {
+    case TrainKind::kG:
+      seats[kSecondClass] = seats[kFirstClass] = true;
+      seats[kSpecialSeat] = random.Percent(70);
+      break;
+    case TrainKind::kD:
+      seats[kSecondClass] = seats[kFirstClass] = true;
+      seats[kSoftSleeper] = random.Percent(15);  // the night sleeper sets
+      break;
+    case TrainKind::kC:
+      seats[kSecondClass] = true;
+      seats[kFirstClass] = random.Percent(50);
+      break;
+    case TrainKind::kZ:
+      seats[kHardSleeper] = seats[kSoftSleeper] = true;
+      seats[kDeluxeSleeper] = random.Percent(40);
+      seats[kHardSeat] = random.Percent(40);
+      break;
+    case TrainKind::kT:
+      seats[kHardSeat] = seats[kHardSleeper] = seats[kSoftSleeper] = true;
+      seats[kSoftSeat] = random.Percent(20);
+      break;
+    case TrainKind::kK:
+      seats[kHardSeat] = seats[kHardSleeper] = true;
+      seats[kSoftSleeper] = random.Percent(80);
+      break;
+    case TrainKind::kPlain:
+      seats[kHardSeat] = true;
+      seats[kHardSleeper] = random.Percent(40);
+      break;
+  }
+  // Standing tickets cost what a hard seat does, so only trains with hard seats sell them.
+  seats[kNoSeat] = seats[kHardSeat];
+  return seats;
+}
+
+// Stops at the given stations with their distances; times from the rule's pace and dwells.
+std::vector<Stop> TimedStops(const KindRule& rule, const std::vector<std::pair<std::uint16_t, int>>& calls,
+                             DemoRandom& random) {
+  std::vector<Stop> stops;
+  int clock = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    Stop& stop = stops.emplace_back();
+    stop.station = calls[i].first;
+    stop.km = calls[i].second;
+    if (i > 0) {
+      const int km = stop.km - stops[i - 1].km;
+      clock += std::max(3, (km * 60 + rule.speed_kmh / 2) / rule.speed_kmh + rule.slowing);
+    }
+    stop.arrival = clock;
+    if (i > 0 && i + 1 < calls.size()) clock += rule.min_dwell + random.Below(rule.max_dwell - rule.min_dwell + 1);
+    stop.departure = clock;
+  }
+  return stops;
+}
+
+// Daytime for the fast trains, overnight for the Z trains, any hour, evenings more, for the rest.
+int StartClock(const KindRule& rule, int minutes, DemoRandom& random) {
+  switch (rule.kind) {
+    case TrainKind::kG:
+    case TrainKind::kD:
+    case TrainKind::kC: {
+      const int latest = std::max(6 * 60, 23 * 60 - minutes);
+      return 6 * 60 + random.Below(latest - 6 * 60 + 1);
+    }
+    case TrainKind::kZ: {
+      if (minutes > 20 * 60) return 18 * 60 + random.Below(5 * 60);
+      const int arrival = 6 * 60 + random.Below(3 * 60);
+      return ((arrival - minutes) % 1440 + 1440) % 1440;
+    }
+    case TrainKind::kPlain:
+      return 5 * 60 + random.Below(17 * 60);
+    default:
+      return random.Percent(50) ? 17 * 60 + random.Below(6 * 60) : random.Below(1440);
+  }
+}
+
+}  // namespace
+
+std::string Train::Caption() const {
+  const auto& names = StationNames();
+  std::string caption = code;
+  caption.append("(").append(names[stops.front().station]).append("-");
+  caption.append(names[stops.back().station]).append(")");
+  return caption;
+}
+
+Railway::Railway() : calls_(StationNames().size()) {
+  const auto places = StationPlaces();
+  const Tracks tracks = LayTracks();
+  for (const auto& neighbours : tracks) tracks_.push_back(neighbours);
+  std::vector<Ways> ways;
+  ways.reserve(places.size());
+  for (std::size_t i = 0; i < places.size(); ++i) ways.push_back(ShortestWays(tracks, i));
+  const std::size_t capital = *StationIndex("北京");
+
+  DemoRandom random(20110505);
+  std::array<int, kRules.size()> numbers{};
+  for (std::size_t k = 0; k < kRules.size(); ++k) numbers[k] = kRules[k].first_number;
+
+  // A pair of trains of the rule's kind between two stations, one each way.
+  const auto add_pair = [&](std::size_t rule_index, std::size_t origin, std::size_t terminus) {
+    const KindRule& rule = kRules[rule_index];
+    // Trains that leave the capital behind take the odd number of their pair.
+    if (ways[capital].km[origin] > ways[capital].km[terminus]) std::swap(origin, terminus);
+    const std::vector<std::uint16_t> path = ways[origin].PathTo(terminus);
+    std::vector<std::pair<std::uint16_t, int>> calls;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      const int rank = places[path[i]].rank;
+      const bool end = i == 0 || i + 1 == path.size();
+      if (end || random.Percent(rule.stop_chance[static_cast<std::size_t>(rank - 1)])) {
+        calls.emplace_back(path[i], ways[origin].km[path[i]]);
+      }
+    }
+    const SeatClasses seats = SeatsOf(rule.kind, random);
+    int& number = numbers[rule_index];
+    for (int direction = 0; direction < 2; ++direction) {
+      Train& train = trains_.emplace_back();
+      train.code = std::string(rule.prefix) + std::to_string(number + direction);
+      train.kind = rule.kind;
+      train.seats = seats;
+      train.stops = TimedStops(rule, calls, random);
+      train.start = StartClock(rule, train.stops.back().arrival, random);
+      // The way back: the same stations from the other end.
+      const int total = calls.back().second;
+      std::reverse(calls.begin(), calls.end());
+      for (auto& call : calls) call.second = total - call.second;
+    }
+    number += 2 * (1 + random.Below(3));
+  };
+  const auto fits = [&](const KindRule& rule, std::size_t a, std::size_t b) {
+    const int km = ways[a].km[b];
+    return a != b && km >= rule.min_km && km <= rule.max_km;
+  };
+
+  // The trunk services: trains of every fitting kind between the big cities, more between the
+  // biggest.
+  std::vector<std::size_t> hubs;
+  for (const std::string_view hub : kHubs) hubs.push_back(*StationIndex(hub));
+  for (std::size_t i = 0; i < hubs.size(); ++i) {
+    for (std::size_t j = i + 1; j < hubs.size(); ++j) {
+      const bool biggest = i < kBiggestHubs && j < kBiggestHubs;
+      int added = 0;
+      for (std::size_t k = 0; k < kRules.size(); ++k) {
+        if (!fits(kRules[k], hubs[i], hubs[j])) continue;
+        int count = random.Percent(kRules[k].hub_chance) ? 1 : 0;
+        if (biggest && kRules[k].kind == TrainKind::kG) count += 2;
+        for (int c = 0; c < count; ++c) add_pair(k, hubs[i], hubs[j]);
+        added += count;
+      }
+      // Every two big cities have a train of their own, the fast one where it runs.
+      for (std::size_t k = 0; k < kRules.size() && added == 0; ++k) {
+        if (fits(kRules[k], hubs[i], hubs[j])) {
+          add_pair(k, hubs[i], hubs[j]);
+          ++added;
+        }
+      }
+    }
+  }
+  // Then the others, from and to anywhere their kind serves.
+  for (std::size_t k = 0; k < kRules.size(); ++k) {
+    for (int pair = 0; pair < kRules[k].pairs; ++pair) {
+      std::size_t origin = 0;
+      std::size_t terminus = 0;
+      do {
+        origin = PickStation(random, kRules[k].end_rank);
+        terminus = PickStation(random, kRules[k].end_rank);
+      } while (!fits(kRules[k], origin, terminus));
+      add_pair(k, origin, terminus);
+    }
+  }
+
+  for (std::uint32_t t = 0; t < trains_.size(); ++t) {
+    by_code_.emplace(trains_[t].code, t);
+    const auto& stops = trains_[t].stops;
+    for (std::uint32_t s = 0; s < stops.size(); ++s) calls_[stops[s].station].push_back({t, s});
+  }
+}
+
+const Train* Railway::FindTrain(std::string_view code) const {
+  const auto found = by_code_.find(code);
+  return found == by_code_.end() ? nullptr : &trains_[found->second];
+}
+
+std::optional<std::uint16_t> Railway::StationIndex(std::string_view name_utf8) const {
+  static const std::unordered_map<std::string_view, std::uint16_t> index = [] {
+    std::unordered_map<std::string_view, std::uint16_t> built;
+    const auto& names = StationNames();
+    for (std::size_t i = 0; i < names.size(); ++i) built.emplace(names[i], static_cast<std::uint16_t>(i));
+    return built;
+  }();
+  const auto found = index.find(name_utf8);
+  if (found == index.end()) return std::nullopt;
+  return found->second;
+}
+
+std::vector<Passage> Railway::TrainsBetween(std::uint16_t from, std::uint16_t to) const {
+  std::vector<Passage> passages;
+  if (from >= calls_.size() || to >= calls_.size() || from == to) return passages;
+  const auto& a = calls_[from];
+  const auto& b = calls_[to];
+  for (std::size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+    if (a[i].train < b[j].train) {
+      ++i;
+    } else if (b[j].train < a[i].train) {
+      ++j;
+    } else {
+      if (a[i].stop < b[j].stop) passages.push_back({&trains_[a[i].train], a[i].stop, b[j].stop});
+      ++i;
+      ++j;
+    }
+  }
+  std::sort(passages.begin(), passages.end(), [](const Passage& x, const Passage& y) {
+    const int x_clock = DepartureClock(*x.train, x.train->stops[x.from]);
+    const int y_clock = DepartureClock(*y.train, y.train->stops[y.from]);
+    return x_clock != y_clock ? x_clock < y_clock : x.train->code < y.train->code;
+  });
+  return passages;
+}
+
+std::optional<int> Railway::TrackKm(std::uint16_t a, std::uint16_t b) const {
+  if (a >= tracks_.size()) return std::nullopt;
+  for (const auto& [other, km] : tracks_[a]) {
+    if (other == b) return km;
+  }
+  return std::nullopt;
+}
+
+const Railway& DemoRailway() {
+  static const Railway railway;
+  return railway;
+}
+
+}  // namespace morvane::demo

@@ -1,0 +1,26 @@
+#pragma once
+
+// How the seats of the demo railway sell: each class of each run of a train sells as its day
+// nears, and now and then a few come back as returned tickets before they sell again. A pure
+// function of the clock, so that two queries in the same minute agree.
+
+#include <cstddef>
+#include <string>
+
+#include "demo_service/railway_model.h"
+#include "demo_service/service_clock.h"
+
+namespace morvane::demo {
+
+// Tickets go on sale this many days before the departure.
+inline constexpr int kSaleDays = 15;
+
+// Seats left at now in a class the train carries, from stop from to stop to, on the run that
+// leaves from at departure. None once it has left.
+int SeatsLeft(const Train& train, SeatColumn column, std::size_t from, std::size_t to, ClockMinute departure,
+              ClockMinute now);
+
+// The ticket grid's cell: "无" for none, the number up to 99, "有" for more.
+std::string SeatCell(int left);
+
+}  // namespace morvane::demo

@@ -1,0 +1,48 @@
+#pragma once
+
+// The demo service's clock: local time by default, or a time given for tests, running at real
+// speed or faster so that a watch for returned tickets can be tried in minutes.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "queries/query_dates.h"
+
+namespace morvane::demo {
+
+// Minutes since 1970-01-01 00:00 on the local calendar.
+using ClockMinute = std::int64_t;
+
+ClockMinute MinuteOf(CivilDate date, int minute_of_day = 0);
+CivilDate DateOf(ClockMinute minute);
+inline int MinuteOfDay(ClockMinute minute) { return static_cast<int>(((minute % 1440) + 1440) % 1440); }
+
+// "YYYY-MM-DDTHH:MM"; nothing for any other text or a day the calendar does not have.
+std::optional<ClockMinute> ParseClockMinute(std::string_view text);
+
+// The local time now.
+ClockMinute LocalMinuteNow();
+
+// The largest speed taken: a simulated year in about six real minutes.
+inline constexpr int kMaxClockSpeed = 100000;
+
+class ServiceClock final {
+ public:
+  // Local time at real speed.
+  ServiceClock();
+  // Starts at start (the local time when nothing) and runs speed simulated minutes per real minute;
+  // 0 stops it.
+  ServiceClock(std::optional<ClockMinute> start, int speed);
+
+  ClockMinute Now() const;
+
+ private:
+  bool follows_local_time_;  // no start given and real speed: the local clock itself
+  ClockMinute start_;
+  int speed_;
+  std::chrono::steady_clock::time_point began_;
+};
+
+}  // namespace morvane::demo
