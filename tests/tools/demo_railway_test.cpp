@@ -14,8 +14,9 @@
 #include "demo_service/demo_service.h"
 #include "demo_service/railway_model.h"
 #include "demo_service/service_clock.h"
-#include "query/query_cli.h"
 #include "queries/station_list.h"
+#include "query/query_cli.h"
+#include "support/tsv_lines.h"
 
 namespace morvane::demo {
 namespace {
@@ -24,23 +25,8 @@ namespace {
 constexpr CivilDate kToday{2031, 5, 1};
 const ClockMinute kNow = MinuteOf(kToday, 8 * 60);
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
-    fields.push_back(line.substr(start, tab - start));
-    start = tab + 1;
-  }
-  fields.push_back(line.substr(start));
-  return fields;
-}
+using test::Fields;
+using test::Lines;
 
 int ClockMinutes(const std::string& clock) {
   EXPECT_EQ(clock.size(), 5u) << clock;

@@ -1,4 +1,5 @@
 #include "query/query_cli.h"
+#include "support/tsv_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -42,23 +43,8 @@ struct CliRun {
   std::string err;
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
-    fields.push_back(line.substr(start, tab - start));
-    start = tab + 1;
-  }
-  fields.push_back(line.substr(start));
-  return fields;
-}
+using test::Fields;
+using test::Lines;
 
 // A strict reader for what the client writes: arrays, objects and strings.
 class JsonReader final {
