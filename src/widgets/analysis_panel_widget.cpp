@@ -30,33 +30,29 @@ void AnalysisTreeModel::SetTree(std::vector<AnalysisGroup> groups, std::shared_p
   group_texts_.clear();
   category_texts_.clear();
   first_category_id_.clear();
-  quintptr next_id = kFirstCategoryId;
-  for (const AnalysisGroup& group : groups_) {
-    group_texts_.push_back(QtText(group.Text));
+  category_places_.clear();
+  for (std::size_t group = 0; group < groups_.size(); ++group) {
+    group_texts_.push_back(QtText(groups_[group].Text));
     std::vector<QString>& texts = category_texts_.emplace_back();
-    for (const AnalysisCategory& category : group.Categories) texts.push_back(QtText(category.Text));
-    first_category_id_.push_back(next_id);
-    next_id += group.Categories.size();
+    first_category_id_.push_back(kFirstCategoryId + category_places_.size());
+    for (std::size_t category = 0; category < groups_[group].Categories.size(); ++category) {
+      texts.push_back(QtText(groups_[group].Categories[category].Text));
+      category_places_.push_back({group, category});
+    }
   }
   endResetModel();
 }
 
 void AnalysisTreeModel::Clear() { SetTree({}, nullptr); }
 
-const AnalysisCategory* AnalysisTreeModel::CategoryOfId(quintptr id) const {
-  if (id < kFirstCategoryId) return nullptr;
-  for (std::size_t group = groups_.size(); group-- > 0;) {
-    if (id >= first_category_id_[group]) {
-      const std::size_t category = id - first_category_id_[group];
-      const std::vector<AnalysisCategory>& categories = groups_[group].Categories;
-      return category < categories.size() ? &categories[category] : nullptr;
-    }
-  }
-  return nullptr;
+const AnalysisTreeModel::CategoryPlace* AnalysisTreeModel::PlaceOfId(quintptr id) const {
+  if (id < kFirstCategoryId || id - kFirstCategoryId >= category_places_.size()) return nullptr;
+  return &category_places_[id - kFirstCategoryId];
 }
 
 const AnalysisCategory* AnalysisTreeModel::CategoryOf(const QModelIndex& node) const {
-  return node.isValid() && node.model() == this ? CategoryOfId(node.internalId()) : nullptr;
+  const CategoryPlace* place = node.isValid() && node.model() == this ? PlaceOfId(node.internalId()) : nullptr;
+  return place == nullptr ? nullptr : &groups_[place->group].Categories[place->category];
 }
 
 int AnalysisTreeModel::TrainRow(const QModelIndex& node) const {
@@ -87,12 +83,9 @@ QModelIndex AnalysisTreeModel::parent(const QModelIndex& child) const {
   if (!child.isValid() || child.internalId() == 0) return {};
   const quintptr id = child.internalId();
   if (id < kFirstCategoryId) return createIndex(static_cast<int>(id - 1), 0, quintptr{0});
-  for (std::size_t group = groups_.size(); group-- > 0;) {
-    if (id >= first_category_id_[group]) {
-      return createIndex(static_cast<int>(id - first_category_id_[group]), 0, quintptr{1} + group);
-    }
-  }
-  return {};
+  const CategoryPlace* place = PlaceOfId(id);
+  if (place == nullptr) return {};
+  return createIndex(static_cast<int>(place->category), 0, quintptr{1} + place->group);
 }
 
 int AnalysisTreeModel::rowCount(const QModelIndex& parent) const {

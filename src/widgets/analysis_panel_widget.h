@@ -57,13 +57,19 @@ class AnalysisTreeModel final : public QAbstractItemModel {
   // A node's internal id names its parent: 0 for none (a group), 1 + g for group g, and
   // kFirstCategoryId + n for the n-th category counted across the groups.
   static constexpr quintptr kFirstCategoryId = 1 + 3;
-  const AnalysisCategory* CategoryOfId(quintptr id) const;
+  struct CategoryPlace {
+    std::size_t group;
+    std::size_t category;
+  };
+  // Where the category of a train node's id stands; nothing for another id.
+  const CategoryPlace* PlaceOfId(quintptr id) const;
   const AnalysisCategory* CategoryOf(const QModelIndex& node) const;
 
   std::vector<AnalysisGroup> groups_;
   std::vector<QString> group_texts_;
   std::vector<std::vector<QString>> category_texts_;
-  std::vector<quintptr> first_category_id_;  // of each group's category 0
+  std::vector<quintptr> first_category_id_;     // of each group's category 0
+  std::vector<CategoryPlace> category_places_;  // by id, from kFirstCategoryId on
   std::shared_ptr<const TextRows> rows_ = std::make_shared<const TextRows>();
 };
 
