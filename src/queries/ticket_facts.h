@@ -1,0 +1,47 @@
+#pragma once
+
+// What the cells of a remaining-ticket row say, read as values: times, durations, the day the
+// train arrives, the seats left of a class, the train's type letter and its route's two ends.
+// Cells are working text (GBK) as the service wrote them; anything that does not read as the
+// value asked for gives nothing, and the caller keeps the text.
+
+#include <optional>
+#include <string_view>
+
+namespace morvane {
+
+// "07:05" or "7:05", hours 0-23: minutes after midnight.
+std::optional<int> ClockMinutes(std::string_view text);
+
+// "5:30", "06:56", "57:57", hours up to 999: minutes in all.
+std::optional<int> DurationMinutes(std::string_view text);
+
+// The days after the departure day on which the train arrives: (departure + duration) / 24 h.
+// "03:09" with "29:50" is 1; "22:12" with "1:50" is 1; "08:00" with "5:30" is 0.
+std::optional<int> ArrivalDayOffset(std::string_view departure, std::string_view duration);
+
+// A seat class's cell: "--" the class is not sold on this train, "无" none left, "有" some left
+// without a count, a number that many left.
+struct SeatCell {
+  std::optional<bool> Sold;       // nothing when the text is none of the forms above
+  std::optional<bool> Available;  // seats left; nothing when unknown
+  std::optional<long> Count;      // only where the service wrote a number
+};
+SeatCell ReadSeatCell(std::string_view cell);
+
+// True when the cell leaves at least `at_least` seats: "有" counts as enough, a number by its value.
+bool SeatsAtLeast(std::string_view cell, long at_least);
+
+// The type of a train by the first letter of its code (case-insensitive): G, D, C, Z, T, K, or
+// O for every other code.
+char TrainTypeOf(std::string_view train_code);
+
+// "G1(北京南-上海虹桥)": the route's two ends, the texts left and right of the first "-" between
+// the first "(" and the last ")". Nothing when the caption has no such part.
+struct RouteEnds {
+  std::string_view Origin;
+  std::string_view Terminus;
+};
+std::optional<RouteEnds> RouteEndsOfCaption(std::string_view caption);
+
+}  // namespace morvane
