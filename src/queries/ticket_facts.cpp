@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "web/ascii_case.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
@@ -63,6 +64,13 @@ SeatCell ReadSeatCell(std::string_view cell) {
     return {true, count > 0, count};
   }
   return {};
+}
+
+std::optional<std::size_t> SeatClassNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
+    if (EqualsNoCaseAscii(name, kSeatClasses[i].Key) || name == kSeatClasses[i].Caption) return i;
+  }
+  return std::nullopt;
 }
 
 bool SeatsAtLeast(std::string_view cell, long at_least) {

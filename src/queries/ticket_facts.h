@@ -5,6 +5,7 @@
 // Cells are working text (GBK) as the service wrote them; anything that does not read as the
 // value asked for gives nothing, and the caller keeps the text.
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -28,6 +29,30 @@ struct SeatCell {
   std::optional<long> Count;      // only where the service wrote a number
 };
 SeatCell ReadSeatCell(std::string_view cell);
+
+// The seat classes of the ticket list in column order, by an English key and the list's caption
+// (UTF-8); a class's cell in a row is kFirstSeatCell plus its place here. The fare list has the
+// same classes in the same order.
+struct SeatClass {
+  std::string_view Key;
+  std::string_view Caption;
+};
+inline constexpr int kFirstSeatCell = 8;
+inline constexpr std::array<SeatClass, 9> kSeatClasses{{
+    {"hard_seat", "硬座"},
+    {"soft_seat", "软座"},
+    {"hard_sleeper", "硬卧"},
+    {"soft_sleeper", "软卧"},
+    {"premium_seat", "特等座"},
+    {"first_class", "一等座"},
+    {"second_class", "二等座"},
+    {"deluxe_soft_sleeper", "高级软卧"},
+    {"no_seat", "无座"},
+}};
+
+// The place in kSeatClasses of a class named by its key or its caption (UTF-8), case-insensitive
+// for the key; nothing for any other name.
+std::optional<std::size_t> SeatClassNamed(std::string_view name);
 
 // True when the cell leaves at least `at_least` seats: "有" counts as enough, a number by its value.
 bool SeatsAtLeast(std::string_view cell, long at_least);

@@ -1,5 +1,4 @@
-#include "query/query_cli.h"
-#include "support/tsv_lines.h"
+#include "tools/query_cli_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +20,7 @@
 #include "queries/agency_query.h"
 #include "queries/remaining_ticket_query.h"
 #include "query/service_argument.h"
+#include "query/json_output.h"
 #include "query/table_output.h"
 #include "settings/service_settings.h"
 #include "support/scripted_server.h"
@@ -28,159 +28,6 @@
 
 namespace morvane::cli {
 namespace {
-
-constexpr CivilDate kToday{2031, 5, 1};
-// The service's clock stands at 08:00 that day, so that its seat counts hold still.
-const demo::ClockMinute kServiceNow = demo::MinuteOf(kToday, 8 * 60);
-constexpr std::string_view kHelpHint = "Try \"morvane-query --help\" for the commands and options.\n";
-
-const std::string kCaptionLine =
-    "车次\t发站\t到站\t发时\t到时\t历时\t硬座\t软座\t硬卧\t软卧\t特等座\t一等座\t二等座\t高级软卧\t无座";
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-using test::Fields;
-using test::Lines;
-
-// A strict reader for what the client writes: arrays, objects and strings.
-class JsonReader final {
- public:
-  using Object = std::vector<std::pair<std::string, std::string>>;
-
-  explicit JsonReader(std::string_view text) : text_(text) {}
-
-  // Nothing unless the whole text is one array of flat objects of strings.
-  std::optional<std::vector<Object>> ReadArrayOfObjects() {
-    std::vector<Object> objects;
-    if (!Take('[')) return std::nullopt;
-    if (!Take(']')) {
-      do {
-        auto object = ReadObject();
-        if (!object) return std::nullopt;
-        objects.push_back(std::move(*object));
-      } while (Take(','));
-      if (!Take(']')) return std::nullopt;
-    }
-    SkipBlanks();
-    if (at_ != text_.size()) return std::nullopt;
-    return objects;
-  }
-
- private:
-  void SkipBlanks() {
-    while (at_ < text_.size() && std::string_view(" \t\r\n").find(text_[at_]) != std::string_view::npos) ++at_;
-  }
-
-  bool Take(char c) {
-    SkipBlanks();
-    if (at_ < text_.size() && text_[at_] == c) {
-      ++at_;
-      return true;
-    }
-    return false;
-  }
-
-  std::optional<Object> ReadObject() {
-    Object object;
-    if (!Take('{')) return std::nullopt;
-    if (Take('}')) return object;
-    do {
-      auto key = ReadString();
-      if (!key || !Take(':')) return std::nullopt;
-      auto value = ReadString();
-      if (!value) return std::nullopt;
-      object.emplace_back(std::move(*key), std::move(*value));
-    } while (Take(','));
-    if (!Take('}')) return std::nullopt;
-    return object;
-  }
-
-  std::optional<std::string> ReadString() {
-    if (!Take('"')) return std::nullopt;
-    std::string value;
-    while (at_ < text_.size()) {
-      const char c = text_[at_++];
-      if (c == '"') return value;
-      if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
-      if (c != '\\') {
-        value.push_back(c);
-        continue;
-      }
-      if (at_ >= text_.size()) return std::nullopt;
-      const char escaped = text_[at_++];
-      const std::map<char, char> simple{{'"', '"'}, {'\\', '\\'}, {'/', '/'}, {'n', '\n'},
-                                        {'r', '\r'}, {'t', '\t'}, {'b', '\b'}, {'f', '\f'}};
-      if (const auto it = simple.find(escaped); it != simple.end()) {
-        value.push_back(it->second);
-      } else if (escaped == 'u' && at_ + 4 <= text_.size()) {
-        const int code = std::stoi(std::string(text_.substr(at_, 4)), nullptr, 16);
-        if (code >= 0xA0) return std::nullopt;  // the writer escapes control characters only
-        if (code < 0x80) {
-          value.push_back(static_cast<char>(code));
-        } else {  // a C1 control, in UTF-8
-          value.push_back(static_cast<char>(0xC2));
-          value.push_back(static_cast<char>(code));
-        }
-        at_ += 4;
-      } else {
-        return std::nullopt;
-      }
-    }
-    return std::nullopt;
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
-};
-
-bool IsUtf8(std::string_view text) { return WideFromStandardUtf8(text).has_value(); }
-
-class QueryCliTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    service_ = std::make_unique<demo::DemoService>(demo::ServiceClock(kServiceNow, 0));
-    service_->Start("127.0.0.1", 0);
-  }
-  static void TearDownTestSuite() { service_.reset(); }
-
-  // Runs with today 2031-05-01 (the service sells 2031-05-01 to 2031-05-15) in directory,
-  // where a services.ini may stand.
-  static CliRun Run(std::vector<std::string> args, bool with_service = true,
-                    const std::filesystem::path& directory = std::filesystem::path("/nonexistent")) {
-    if (with_service && !args.empty()) {
-      // Right behind the command, so that a case may still override it or end on a bare option.
-      args.insert(args.begin() + 1, {"--service", service_->BaseUrl()});
-    }
-    std::ostringstream out;
-    std::ostringstream err;
-    CliRun run;
-    run.status = RunQueryCli(args, out, err, CliContext{kToday, directory});
-    run.out = out.str();
-    run.err = err.str();
-    return run;
-  }
-
-  // The visible cells of the rows the demo service generates, as the client should print them.
-  static std::vector<std::vector<std::string>> ExpectedRows(const char* from, const char* to, int month,
-                                                            int day) {
-    const auto answer = ParseRemainingTicketAnswer(
-        TrimBlanks(AnsiFromUtf8(demo::BuildRemainingTicketPage(from, to, month, day, kServiceNow))));
-    std::vector<std::vector<std::string>> rows;
-    for (const auto& row : answer.Rows) {
-      auto& cells = rows.emplace_back();
-      for (int cell = 2; cell <= 16; ++cell) cells.push_back(Utf8FromAnsi(row[cell]));
-    }
-    return rows;
-  }
-
-  static std::unique_ptr<demo::DemoService> service_;
-};
-
-std::unique_ptr<demo::DemoService> QueryCliTest::service_;
 
 TEST_F(QueryCliTest, TicketsPrintsCaptionLineAndTheServiceRowsAsTsv) {
   const CliRun run = Run({"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"});
@@ -211,21 +58,48 @@ TEST_F(QueryCliTest, TicketsTrimsStationsAndTakesMonthAndDayFromTheDate) {
   EXPECT_EQ(Fields(lines[1]), expected[0]);
 }
 
-TEST_F(QueryCliTest, TicketsJsonIsAnArrayOfObjectsKeyedByColumnCaption) {
-  const CliRun run = Run({"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--format", "json"});
+// One typed object: the query, the service's caption and a train a row, with every cell's text.
+TEST_F(QueryCliTest, TicketsJsonIsOneTypedObjectWithTheCellsTexts) {
+  const CliRun run = Run({"tickets", "--date", "2031-05-05", "--from", " 北京", "--to", "上海", "--format", "json"});
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_TRUE(IsUtf8(run.out));
-  const auto objects = JsonReader(run.out).ReadArrayOfObjects();
-  ASSERT_TRUE(objects.has_value()) << run.out;
+  ExpectMatchesSchema("tickets", run.out);
+  const nlohmann::json document = ParseJson(run.out);
+  EXPECT_EQ(document["query"], nlohmann::json::parse(
+                                   R"({"command":"tickets","date":"2031-05-05","from":"北京","to":"上海"})"));
+  EXPECT_EQ(document["caption"], run.err.substr(0, run.err.size() - 1));
 
-  const auto captions = Fields(kCaptionLine);
   const auto expected = ExpectedRows("北京", "上海", 5, 5);
-  ASSERT_EQ(objects->size(), expected.size());
+  const nlohmann::json& trains = document["trains"];
+  ASSERT_EQ(trains.size(), expected.size());
+  EXPECT_EQ(document["trains_in_answer"], expected.size());
+  const char* seat_keys[] = {"hard_seat",    "soft_seat",    "hard_sleeper",        "soft_sleeper", "premium_seat",
+                             "first_class",  "second_class", "deluxe_soft_sleeper", "no_seat"};
   for (std::size_t r = 0; r < expected.size(); ++r) {
-    ASSERT_EQ((*objects)[r].size(), captions.size());
-    for (std::size_t c = 0; c < captions.size(); ++c) {
-      EXPECT_EQ((*objects)[r][c].first, captions[c]);
-      EXPECT_EQ((*objects)[r][c].second, expected[r][c]);
+    const nlohmann::json& train = trains[r];
+    const std::string& caption = expected[r][0];
+    EXPECT_EQ(train["caption"], caption);
+    EXPECT_EQ(train["train_code"], caption.substr(0, caption.find('(')));
+    EXPECT_EQ(train["origin"].get<std::string>() + "-" + train["terminus"].get<std::string>(),
+              caption.substr(caption.find('(') + 1, caption.size() - caption.find('(') - 2));
+    EXPECT_EQ(train["from_station"], expected[r][1]);
+    EXPECT_EQ(train["to_station"], expected[r][2]);
+    EXPECT_EQ(train["depart"], expected[r][3]);
+    EXPECT_EQ(train["arrive"], expected[r][4]);
+    EXPECT_EQ(train["duration"], expected[r][5]);
+    // The arrival's clock time follows from the departure and the duration.
+    const int departs = std::stoi(expected[r][3].substr(0, 2)) * 60 + std::stoi(expected[r][3].substr(3));
+    const int arrives = std::stoi(expected[r][4].substr(0, 2)) * 60 + std::stoi(expected[r][4].substr(3));
+    const int takes = train["duration_minutes"].get<int>();
+    EXPECT_EQ((departs + takes) % 1440, arrives) << caption;
+    EXPECT_EQ(train["arrival_day_offset"], (departs + takes) / 1440) << caption;
+    for (std::size_t seat = 0; seat < std::size(seat_keys); ++seat) {
+      const nlohmann::json& cell = train["seats"][seat_keys[seat]];
+      const std::string& text = expected[r][6 + seat];
+      EXPECT_EQ(cell["text"], text);
+      EXPECT_EQ(cell["sold"], text != "--");
+      EXPECT_EQ(cell["available"], text != "--" && text != "无" && text != "0");
+      if (text != "--" && text != "无" && text != "有") EXPECT_EQ(cell["count"], std::stol(text));
     }
   }
 }
@@ -235,7 +109,14 @@ TEST_F(QueryCliTest, TicketsWithoutTrainsPrintsOnlyTheCaptionLine) {
     const CliRun run = Run({"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "北京", "--format", format});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "北京至北京 05月05日,列车余票信息暂无\n");
-    EXPECT_EQ(run.out, std::string(format) == "tsv" ? kCaptionLine + "\n" : "[]\n");
+    if (std::string(format) == "tsv") {
+      EXPECT_EQ(run.out, kCaptionLine + "\n");
+      continue;
+    }
+    ExpectMatchesSchema("tickets", run.out);
+    const nlohmann::json document = ParseJson(run.out);
+    EXPECT_EQ(document["trains"], nlohmann::json::array());
+    EXPECT_EQ(document["trains_in_answer"], 0);
   }
 }
 
@@ -413,10 +294,12 @@ TEST_F(QueryCliTest, FaresPrintsTheTwelveColumnsOfTheChosenTrain) {
     const CliRun run = Run({"fares", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--train", code, "--format", format});
     ASSERT_EQ(run.status, 0) << run.err;
     if (std::string(format) == "json") {
-      const auto objects = JsonReader(run.out).ReadArrayOfObjects();
-      ASSERT_TRUE(objects.has_value()) << run.out;
-      ASSERT_EQ(objects->size(), 1u);
-      EXPECT_EQ((*objects)[0].size(), 12u);
+      ExpectMatchesSchema("fares", run.out);
+      const nlohmann::json fares = ParseJson(run.out)["fares"];
+      ASSERT_EQ(fares.size(), 1u);
+      EXPECT_EQ(fares[0]["caption"], caption);
+      EXPECT_EQ(fares[0]["train_code"], code);
+      EXPECT_EQ(fares[0]["fares"]["no_seat"], fares[0]["fares"]["hard_seat"]);
       continue;
     }
     const auto lines = Lines(run.out);
@@ -707,14 +590,17 @@ TEST_P(HostileOutputTest, NoControlCharacterReachesTheTerminal) {
     } else {
       for (const char c : run.out) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n');
       ExpectTerminalSafe(run.out, "stdout");
-      const auto objects = JsonReader(run.out).ReadArrayOfObjects();
-      ASSERT_TRUE(objects.has_value()) << run.out;
+      ExpectMatchesSchema(GetParam().args[0], run.out);
+      const nlohmann::json document = ParseJson(run.out);
       bool found = false;
-      for (const auto& object : *objects) {
-        for (const auto& [key, value] : object) {
-          found = found || value.find(Utf8FromAnsi(AnsiFromUtf8(kHostileText))) != std::string::npos;
+      const std::string given_back = Utf8FromAnsi(AnsiFromUtf8(kHostileText));
+      const auto search = [&](const auto& self, const nlohmann::json& value) -> void {
+        if (value.is_string()) found = found || value.get<std::string>().find(given_back) != std::string::npos;
+        for (const auto& inner : value) {
+          if (value.is_structured()) self(self, inner);
         }
-      }
+      };
+      search(search, document);
       EXPECT_TRUE(found) << "JSON gives the service's text back: " << run.out;
     }
   }
@@ -776,14 +662,35 @@ TEST_F(QueryCliTest, TheFirstAndTheLastDayOnSaleAreTaken) {
 }
 
 TEST_F(QueryCliTest, HelpListsEveryCommandAndOptionWithAnExample) {
-  const CliRun help = Run({"tickets", "--help"}, false);
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.err, "");
-  for (const char* text : {"tickets --date YYYY-MM-DD --from STATION --to STATION", "--date YYYY-MM-DD", "--from STATION",
-                           "--to STATION", "--service URL", "--timetable-service URL", "--format tsv|csv|json", "--help",
-                           "examples:", "morvane-query tickets --date ", "exit status"}) {
-    EXPECT_NE(help.out.find(text), std::string::npos) << text;
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<const char*> texts;
+  } const cases[] = {
+      {{"--help"}, {"tickets", "fares", "agencies", "timetable", "stations", "examples:", "COMMAND --help", "exit status"}},
+      {{"-h"}, {"tickets", "stations", "exit status"}},
+      {{"tickets", "--help"},
+       {"--date YYYY-MM-DD", "--from STATION", "--to STATION", "--type LETTERS", "--depart-after HH:MM",
+        "--depart-before HH:MM", "--arrive-before HH:MM", "--seat CLASS", "hard_seat (硬座)",
+        "--sort depart|arrive|duration", "--reverse", "--limit N", "--service URL", "--timetable-service URL",
+        "--format tsv|csv|json", "--timeout SECONDS", "--help", "examples:", "morvane-query tickets --date ",
+        "exit status"}},
+      {{"fares", "-h"}, {"--train CODE", "--date YYYY-MM-DD", "example:", "morvane-query fares "}},
+      {{"agencies", "--help"}, {"--city CITY", "--filter TEXT", "--station STATION", "morvane-query agencies "}},
+      {{"timetable", "--help"}, {"--train CODE", "--timetable-service URL", "morvane-query timetable "}},
+      {{"stations", "--help"}, {"TEXT", "pinyin", "morvane-query stations "}},
+      // Help wins over whatever else stands on the line.
+      {{"tickets", "--date", "x", "--help"}, {"--depart-after HH:MM"}},
+  };
+  for (const Case& c : cases) {
+    const CliRun help = Run(c.args, false);
+    EXPECT_EQ(help.status, 0) << c.args[0];
+    EXPECT_EQ(help.err, "");
+    for (const char* text : c.texts) EXPECT_NE(help.out.find(text), std::string::npos) << c.args[0] << ": " << text;
   }
+
+  const CliRun version = Run({"--version"}, false);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("morvane-query ", 0), 0u) << version.out;
 
   const CliRun none = Run({}, false);
   EXPECT_EQ(none.status, 2);
@@ -862,15 +769,22 @@ TEST_F(QueryCliSettingsTest, ServiceOptionOverridesTheFile) {
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
-TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {
+// JSON lets DEL and the C1 controls stand raw in a string; a terminal may take them as commands.
+TEST(JsonOutputTest, EscapesEveryControlAndReplacesWhatIsNotUtf8) {
   const std::pair<std::string, std::string> cases[] = {
       {"", "\"\""},
       {"K101(北京-上海)", "\"K101(北京-上海)\""},
       {"a\"b\\c", "\"a\\\"b\\\\c\""},
       {"\t\n\r", "\"\\t\\n\\r\""},
       {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
+      {"x\xC2\x9By\xC2\x85\xC2\xA0", "\"x\\u009by\\u0085\xC2\xA0\""},  // CSI, NEL; a no-break space stays
+      {"\xB1\xB1", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // not UTF-8
   };
-  for (const auto& [text, quoted] : cases) EXPECT_EQ(JsonString(text), quoted);
+  for (const auto& [text, quoted] : cases) {
+    std::string out;
+    AppendJson(out, JsonDocument(text));
+    EXPECT_EQ(out, quoted) << text;
+  }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(TableWriterTest, WritesWhatTheWholeTableWriterWrites) {
       work_rows.push_back(std::move(cells));
       utf8_rows.push_back(std::move(utf8));
     }
-    for (const OutputFormat format : {OutputFormat::kTsv, OutputFormat::kCsv, OutputFormat::kJson}) {
+    for (const OutputFormat format : {OutputFormat::kTsv, OutputFormat::kCsv}) {
       std::ostringstream whole;
       WriteTable(captions, utf8_rows, format, whole);
       std::ostringstream streamed;

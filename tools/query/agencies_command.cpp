@@ -9,6 +9,7 @@
 #include "query/service_argument.h"
 #include "query/table_output.h"
 #include "query/text_argument.h"
+#include "query/typed_rows.h"
 #include "web/form_post_client.h"
 #include "web/text_primitives.h"
 
@@ -70,9 +71,22 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
   // it is cut whole; no cell is copied.
   std::vector<std::array<std::string_view, 4>> rows;
   ScanAgencyAnswer(*answer, filter, [&rows](AgencyCells cells) { rows.push_back(cells); });
-  err << Utf8FromAnsi(AgencyCaption(rows.size())) << '\n';
+  const std::string caption = Utf8FromAnsi(AgencyCaption(rows.size()));
+  err << caption << '\n';
+  if (*format == OutputFormat::kJson) {
+    JsonDocument query = {{"command", "agencies"}};
+    for (const char* name : {"city", "filter", "station"}) {
+      if (const auto value = options.Get(name)) query[name] = *value;
+    }
+    query["province"] = Utf8FromAnsi(*province);
+    query["asked_city"] = Utf8FromAnsi(city);
+    JsonListWriter list(out, {{"query", query}, {"caption", caption}}, "agencies");
+    for (const std::array<std::string_view, 4>& row : rows) list.Item(AgencyJson(row));
+    list.Finish();
+    return kExitSuccess;
+  }
   std::vector<std::string> captions;
-  for (const std::string& caption : AgencyColumnCaptions()) captions.push_back(Utf8FromAnsi(caption));
+  for (const std::string& caption_text : AgencyColumnCaptions()) captions.push_back(Utf8FromAnsi(caption_text));
   TableWriter table(captions, *format, out);
   for (const std::array<std::string_view, 4>& row : rows) table.Row(row);
   table.Finish();

@@ -8,6 +8,7 @@
 #include "query/table_output.h"
 #include "query/text_argument.h"
 #include "query/tickets_command.h"
+#include "query/typed_rows.h"
 #include "web/text_primitives.h"
 
 namespace morvane::cli {
@@ -67,6 +68,17 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
   }
 
   const TStringArray fare_row = FareRowOf((*row)[kFirstShownCell], *cells);
+  if (*format == OutputFormat::kJson) {
+    const JsonDocument query = {{"command", "fares"},
+                                {"date", options.GetOr("date", "")},
+                                {"from", std::string(TrimBlanksView(options.GetOr("from", "")))},
+                                {"to", std::string(TrimBlanksView(options.GetOr("to", "")))},
+                                {"train", options.GetOr("train", "")}};
+    JsonListWriter list(out, {{"query", query}}, "fares");
+    list.Item(FareJson(fare_row));
+    list.Finish();
+    return kExitSuccess;
+  }
   std::vector<std::string> captions;
   TextRow shown;
   for (std::size_t column = 0; column < kShownFareColumns; ++column) {

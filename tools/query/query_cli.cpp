@@ -1,7 +1,10 @@
 #include "query/query_cli.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <string_view>
 
 #include "queries/ticket_service.h"
@@ -9,73 +12,127 @@
 #include "query/cli_options.h"
 #include "query/fares_command.h"
 #include "query/service_argument.h"
+#include "query/stations_command.h"
 #include "query/tickets_command.h"
 #include "query/timetable_command.h"
 #include "settings/service_settings.h"
 #include "web/text_primitives.h"
 
+#ifndef MORVANE_VERSION
+#define MORVANE_VERSION "unknown"
+#endif
+
 namespace morvane::cli {
 
 namespace {
 
-struct CommandEntry {
-  std::string_view name;
-  std::string_view synopsis;
-  std::string_view example;
-  std::vector<std::string_view> options;  // accepted option names, without "--"
-  int (*run)(const CommandOptions& options, const CliContext& context, std::ostream& out, std::ostream& err);
+using RunCommand = int (*)(const CommandOptions& options, const CliContext& context, std::ostream& out,
+                           std::ostream& err);
+
+struct OptionEntry {
+  std::string_view name;        // without "--"
+  std::string_view value_name;  // empty for a flag
+  std::string_view description;
 };
 
-// Accepted by every command.
-const std::vector<std::string_view>& CommonOptions() {
-  static const std::vector<std::string_view> common{"service", "timetable-service", "format", "timeout"};
+struct CommandEntry {
+  std::string_view name;
+  std::string_view description;
+  std::vector<std::string_view> examples;
+  std::vector<OptionEntry> options;
+  RunCommand run;
+  std::string_view positional = {};  // the name of a required positional argument, if any
+};
+
+// Every query command takes these.
+const std::vector<OptionEntry>& CommonOptions() {
+  static const std::vector<OptionEntry> common{
+      {"service", "URL",
+       "ticket query service, http://HOST[:PORT] (default: services.ini's TicketServiceBase, else "
+       "http://127.0.0.1:18080, the demo service)"},
+      {"timetable-service", "URL", "timetable site, http://HOST[:PORT] (the same defaults, TimetableServiceBase)"},
+      {"format", "tsv|csv|json", "output format (default tsv)"},
+      {"timeout", "SECONDS", "give up on a service that has not answered by then (default: services.ini's "
+                             "RequestTimeout, else 120)"},
+  };
   return common;
 }
 
+const OptionEntry kDateOption{"date", "YYYY-MM-DD", "travel day: today or one of the 14 days after it"};
+const OptionEntry kFromOption{"from", "STATION",
+                              "departure station, a name of the station list (others are asked for too; "
+                              "see the stations command)"};
+const OptionEntry kToOption{"to", "STATION", "arrival station"};
+
 const std::vector<CommandEntry>& Commands() {
   static const std::vector<CommandEntry> commands{
-      {"tickets", "--date YYYY-MM-DD --from STATION --to STATION",
-       "morvane-query tickets --date 2026-12-20 --from 北京 --to 上海",
-       {"date", "from", "to"}, &RunTicketsCommand},
-      {"fares", "--date YYYY-MM-DD --from STATION --to STATION --train CODE",
-       "morvane-query fares --date 2026-12-20 --from 北京 --to 上海 --train G7",
-       {"date", "from", "to", "train"}, &RunFaresCommand},
-      {"agencies", "(--city CITY [--filter TEXT] | --station STATION)",
-       "morvane-query agencies --city 石家庄 --filter 中山路",
-       {"city", "filter", "station"}, &RunAgenciesCommand},
-      {"timetable", "--train CODE", "morvane-query timetable --train K101", {"train"}, &RunTimetableCommand},
+      {"tickets",
+       "the remaining tickets of every train between two stations on a day",
+       {"morvane-query tickets --date $(date -d tomorrow +%F) --from 北京 --to 上海",
+        "morvane-query tickets --date $(date -d tomorrow +%F) --from 北京 --to 上海 --type GD --depart-after 08:00 "
+        "--seat second_class --sort duration --limit 3 --format json"},
+       {kDateOption, kFromOption, kToOption,
+        {"type", "LETTERS", "only trains of these types, by the code's first letter: G, D, C, Z, T, K, and O for "
+                            "the rest (several allowed: GD or G,D)"},
+        {"depart-after", "HH:MM", "only trains that leave at or after this time"},
+        {"depart-before", "HH:MM", "only trains that leave at or before this time"},
+        {"arrive-before", "HH:MM", "only trains that arrive at or before this time of their arrival day"},
+        {"seat", "CLASS,...", "only trains with seats left in one of these classes: hard_seat (硬座), soft_seat "
+                              "(软座), hard_sleeper (硬卧), soft_sleeper (软卧), premium_seat (特等座), first_class "
+                              "(一等座), second_class (二等座), deluxe_soft_sleeper (高级软卧), no_seat (无座)"},
+        {"sort", "depart|arrive|duration", "order of the trains (default: the service's)"},
+        {"reverse", "", "reverse the order (with --sort)"},
+        {"limit", "N", "at most N trains, after filtering and sorting"}},
+       &RunTicketsCommand},
+      {"fares",
+       "the fares of one train of the tickets list",
+       {"morvane-query fares --date $(date -d tomorrow +%F) --from 北京 --to 上海 --train G1"},
+       {kDateOption, kFromOption, kToOption,
+        {"train", "CODE", "the train code of a row of the tickets list (G1)"}},
+       &RunFaresCommand},
+      {"agencies",
+       "the ticket sales agencies of a city",
+       {"morvane-query agencies --city 石家庄 --filter 解放路", "morvane-query agencies --station 三亚"},
+       {{"city", "CITY", "a city of the provinces' city lists, or the beginning of one (石家庄)"},
+        {"filter", "TEXT", "with --city: only agencies whose address contains TEXT"},
+        {"station", "STATION", "the city of a station text, as the station menu items take it (the text before "
+                               "its first blank)"}},
+       &RunAgenciesCommand},
+      {"timetable",
+       "the stops of a train",
+       {"morvane-query timetable --train G1"},
+       {{"train", "CODE", "the train whose stops are listed"}},
+       &RunTimetableCommand},
+      {"stations",
+       "the names of the station list that match TEXT: a part of the name, its pinyin or its initials",
+       {"morvane-query stations 北", "morvane-query stations beijing", "morvane-query stations sh"},
+       {{"format", "tsv|csv|json", "output format (default tsv: one name a line)"}},
+       &RunStationsCommand,
+       "TEXT"},
   };
   return commands;
 }
 
-void WriteUsage(std::ostream& stream) {
-  stream << "usage: morvane-query COMMAND [OPTIONS]\n\ncommands:\n";
+constexpr std::string_view kExitStatusText =
+    "exit status: 0 success (an empty list too), 1 the service failed, refused or sent something that is not\n"
+    "             its kind of answer, or the output could not be written; 2 bad usage or input\n";
+
+std::string FooterOf(const CommandEntry& command) {
+  std::string footer = command.examples.size() == 1 ? "example:\n" : "examples:\n";
+  for (const std::string_view example : command.examples) footer.append("  ").append(example).append("\n");
+  footer.append("\n").append(kExitStatusText);
+  return footer;
+}
+
+std::string MainFooter() {
+  std::string footer = "examples:\n";
   for (const CommandEntry& command : Commands()) {
-    stream << "  " << command.name << ' ' << command.synopsis << '\n';
+    footer.append("  ").append(command.examples.front()).append("\n");
   }
-  stream << "\noptions:\n"
-            "  --date YYYY-MM-DD          travel day: today or one of the 14 days after it\n"
-            "  --from STATION             departure station (a name of the station list; others\n"
-            "                             are asked for too)\n"
-            "  --to STATION               arrival station\n"
-            "  --train CODE               fares: the train code of a row of the tickets list (K101);\n"
-            "                             timetable: the train whose stops are listed\n"
-            "  --city CITY                agencies: a city of the city lists (石家庄)\n"
-            "  --filter TEXT              agencies with --city: only addresses that contain TEXT\n"
-            "  --station STATION          agencies: the city of a station text, as the station\n"
-            "                             menu items take it (the text before its first blank)\n"
-            "  --service URL              ticket query service, http://HOST[:PORT]\n"
-            "                             (default: services.ini, else "
-         << kDefaultServiceBase << ")\n"
-         << "  --timetable-service URL    timetable site, http://HOST[:PORT] (the same defaults)\n"
-            "  --format tsv|csv|json      output format (default tsv)\n"
-            "  --timeout SECONDS          give up on a service that has not answered by then\n"
-            "                             (default: services.ini's RequestTimeout, else 120)\n"
-            "  --help                     show this text\n"
-            "\nexamples:\n";
-  for (const CommandEntry& command : Commands()) stream << "  " << command.example << '\n';
-  stream << "\nexit status: 0 success, 1 the service failed or refused or the output could not be\n"
-            "             written, 2 bad usage or input\n";
+  footer +=
+      "\n\"morvane-query COMMAND --help\" shows a command's options.\n\n";
+  footer.append(kExitStatusText);
+  return footer;
 }
 
 // services.ini, with --service and --timetable-service over it. False after a usage error.
@@ -118,49 +175,120 @@ int WithOutputWritten(int status, std::ostream& out, std::ostream& err) {
   return status == kExitSuccess ? kExitServiceFailed : status;
 }
 
+// The parser's view of one run: every command's options bound to strings.
+struct ParsedLine {
+  CLI::App app{"morvane-query: remaining tickets, fares, sales agencies and train stops from the railway ticket "
+               "query service and the timetable site",
+               "morvane-query"};
+  std::map<std::string, std::string, std::less<>> values;  // "command/option" -> value
+  std::vector<std::pair<const CommandEntry*, CLI::App*>> commands;
+};
+
+void DescribeCommands(ParsedLine& line) {
+  CLI::App& app = line.app;
+  app.set_help_flag("-h,--help", "show this text");
+  app.set_version_flag("--version", std::string("morvane-query " MORVANE_VERSION), "show the version");
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.allow_extras();  // reported in the program's own words below
+  app.require_subcommand(0, 1);
+  app.footer(MainFooter());
+  app.get_formatter()->column_width(34);
+  for (const CommandEntry& command : Commands()) {
+    CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.description));
+    sub->allow_extras();
+    sub->footer(FooterOf(command));
+    const auto add = [&](const OptionEntry& option) {
+      std::string& value = line.values[std::string(command.name) + "/" + std::string(option.name)];
+      const std::string flag = "--" + std::string(option.name);
+      if (option.value_name.empty()) {
+        sub->add_flag_callback(flag, [&value] { value = "1"; }, std::string(option.description));
+      } else {
+        sub->add_option(flag, value, std::string(option.description))->type_name(std::string(option.value_name));
+      }
+    };
+    if (!command.positional.empty()) {
+      std::string& value = line.values[std::string(command.name) + "/" + std::string(command.positional)];
+      sub->add_option(std::string(command.positional), value, "the text to look for")->required();
+    }
+    for (const OptionEntry& option : command.options) add(option);
+    if (command.name != "stations") {
+      for (const OptionEntry& option : CommonOptions()) add(option);
+    }
+    line.commands.emplace_back(&command, sub);
+  }
+}
+
+// CLI11 says "--date: 1 required YYYY-MM-DD missing"; the option's name is what matters.
+std::string MissingValueMessage(const std::string& what) {
+  const std::size_t colon = what.find(':');
+  if (what.rfind("--", 0) == 0 && colon != std::string::npos) {
+    return "option \"" + what.substr(0, colon) + "\" needs a value";
+  }
+  return what;
+}
+
 }  // namespace
 
 int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const CliContext& context) {
-  if (std::find(args.begin(), args.end(), "--help") != args.end()) {
-    WriteUsage(out);
+  ParsedLine line;
+  DescribeCommands(line);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes the arguments last first
+  try {
+    line.app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << line.app.help();
     return WithOutputWritten(kExitSuccess, out, err);
+  } catch (const CLI::CallForVersion&) {
+    out << "morvane-query " MORVANE_VERSION "\n";
+    return WithOutputWritten(kExitSuccess, out, err);
+  } catch (const CLI::ArgumentMismatch& mismatch) {
+    return UsageError(err, MissingValueMessage(mismatch.what()));
+  } catch (const CLI::ParseError& failure) {
+    return UsageError(err, failure.what());
   }
-  if (args.empty()) return UsageError(err, "no command given");
 
-  const auto& commands = Commands();
-  const auto command = std::find_if(commands.begin(), commands.end(),
-                                    [&](const CommandEntry& entry) { return entry.name == args[0]; });
-  if (command == commands.end()) return UsageError(err, "unknown command \"" + args[0] + "\"");
+  const auto chosen = std::find_if(line.commands.begin(), line.commands.end(),
+                                   [](const auto& entry) { return entry.second->parsed(); });
+  if (chosen == line.commands.end()) {
+    const auto rest = line.app.remaining();
+    if (rest.empty()) return UsageError(err, "no command given");
+    if (rest.front().rfind("-", 0) == 0) return UsageError(err, "unknown option \"" + rest.front() + "\"");
+    return UsageError(err, "unknown command \"" + rest.front() + "\"");
+  }
+  const CommandEntry& command = *chosen->first;
+  CLI::App& sub = *chosen->second;
+  if (const auto rest = sub.remaining(); !rest.empty()) {
+    const std::string& first = rest.front();
+    if (first.rfind("-", 0) == 0) {
+      const std::string name = first.substr(0, first.find('='));
+      return UsageError(err, "unknown option \"" + name + "\" for " + std::string(command.name));
+    }
+    return UsageError(err, "unexpected argument \"" + first + "\"");
+  }
+  if (const auto rest = line.app.remaining(); !rest.empty()) {
+    return UsageError(err, "unexpected argument \"" + rest.front() + "\"");
+  }
 
   CommandOptions options;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    if (arg.substr(0, 2) != "--") return UsageError(err, "unexpected argument \"" + args[i] + "\"");
-    const std::size_t equals = arg.find('=');
-    const std::string name(arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2));
-    const auto accepts = [&name](const std::vector<std::string_view>& names) {
-      return std::find(names.begin(), names.end(), name) != names.end();
-    };
-    if (!accepts(command->options) && !accepts(CommonOptions())) {
-      return UsageError(err, "unknown option \"--" + name + "\" for " + std::string(command->name));
+  const auto take = [&](std::string_view name, const CLI::App& from) {
+    const std::string key = std::string(command.name) + "/" + std::string(name);
+    const CLI::Option* option = from.get_option_no_throw(command.positional == name ? std::string(name)
+                                                                                    : "--" + std::string(name));
+    if (option != nullptr && option->count() > 0) options.Set(std::string(name), line.values[key]);
+  };
+  if (!command.positional.empty()) take(command.positional, sub);
+  for (const OptionEntry& option : command.options) take(option.name, sub);
+  if (command.name != "stations") {
+    for (const OptionEntry& option : CommonOptions()) take(option.name, sub);
+    if (const auto timeout = options.Get("timeout"); timeout && !ParseSeconds(*timeout)) {
+      return UsageError(err, "--timeout takes a number of seconds above 0, such as 30 or 2.5");
     }
-    if (equals != std::string_view::npos) {
-      options.Set(name, std::string(arg.substr(equals + 1)));
-    } else if (i + 1 < args.size()) {
-      options.Set(name, args[++i]);
-    } else {
-      return UsageError(err, "option \"--" + name + "\" needs a value");
-    }
+    int status = kExitBadUsage;
+    if (!ResolveServices(options, context, err, status)) return status;
   }
-
-  if (const auto timeout = options.Get("timeout"); timeout && !ParseSeconds(*timeout)) {
-    return UsageError(err, "--timeout takes a number of seconds above 0, such as 30 or 2.5");
-  }
-  int status = kExitBadUsage;
-  if (!ResolveServices(options, context, err, status)) return status;
   try {
-    return WithOutputWritten(command->run(options, context, out, err), out, err);
+    return WithOutputWritten(command.run(options, context, out, err), out, err);
   } catch (const std::exception& failure) {
     WriteFailureDetail(failure.what(), err);
     return kExitServiceFailed;

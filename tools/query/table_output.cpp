@@ -63,39 +63,6 @@ bool IsC1At(std::string_view text, std::size_t i) {
          static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
 }
 
-void AppendJsonString(std::string& quoted, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  quoted += '"';
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const auto byte = static_cast<unsigned char>(c);
-    if (IsC1At(text, i)) {
-      // Valid in a JSON string, but a terminal may take it as the start of a command.
-      const auto code = static_cast<unsigned char>(text[++i]);
-      quoted += "\\u00";
-      quoted += kHex[code >> 4];
-      quoted += kHex[code & 0xF];
-      continue;
-    }
-    switch (c) {
-      case '"': quoted += "\\\""; break;
-      case '\\': quoted += "\\\\"; break;
-      case '\n': quoted += "\\n"; break;
-      case '\r': quoted += "\\r"; break;
-      case '\t': quoted += "\\t"; break;
-      default:
-        if (IsAsciiControl(c)) {
-          quoted += "\\u00";
-          quoted += kHex[byte >> 4];
-          quoted += kHex[byte & 0xF];
-        } else {
-          quoted += c;
-        }
-    }
-  }
-  quoted += '"';
-}
-
 // After the terminal's replacements a field holds no line break: only a comma or a quote makes
 // it quoted.
 void AppendCsvField(std::string& out, std::string_view text, std::string& scratch) {
@@ -158,12 +125,6 @@ std::string CsvField(std::string_view text) {
   return field;
 }
 
-std::string JsonString(std::string_view text) {
-  std::string quoted;
-  AppendJsonString(quoted, text);
-  return quoted;
-}
-
 TableWriter::TableWriter(const std::vector<std::string>& captions, OutputFormat format, std::ostream& out,
                          CellText cell_text)
     : captions_(captions), format_(format), cell_text_(cell_text), out_(out) {
@@ -174,7 +135,7 @@ TableWriter::TableWriter(const std::vector<std::string>& captions, OutputFormat 
       buffer_ += captions_[i];
     }
     buffer_ += '\n';
-  } else if (format_ == OutputFormat::kCsv) {
+  } else {
     for (std::size_t i = 0; i < captions_.size(); ++i) {
       if (i > 0) buffer_ += ',';
       AppendCsvField(buffer_, captions_[i], line_);
@@ -198,10 +159,8 @@ void TableWriter::AppendCell(std::string_view cell) {
       AppendTerminalSafe(buffer_, utf8);
       break;
     case OutputFormat::kCsv:
-      AppendCsvField(buffer_, utf8, line_);
-      break;
     case OutputFormat::kJson:
-      AppendJsonString(buffer_, utf8);
+      AppendCsvField(buffer_, utf8, line_);
       break;
   }
 }
@@ -235,7 +194,6 @@ void TableWriter::Row(std::span<const std::string_view> cells) {
     FlushWhenFull();
     return;
   }
-  if (format_ == OutputFormat::kJson) buffer_ += rows_ == 0 ? "[\n  {" : ",\n  {";
   for (std::size_t i = 0; i < captions_.size(); ++i) {
     const std::string_view cell = i < cells.size() ? cells[i] : std::string_view();
     switch (format_) {
@@ -243,17 +201,13 @@ void TableWriter::Row(std::span<const std::string_view> cells) {
         if (i > 0) buffer_ += '\t';
         break;
       case OutputFormat::kCsv:
-        if (i > 0) buffer_ += ',';
-        break;
       case OutputFormat::kJson:
-        if (i > 0) buffer_ += ", ";
-        AppendJsonString(buffer_, captions_[i]);
-        buffer_ += ": ";
+        if (i > 0) buffer_ += ',';
         break;
     }
     AppendCell(cell);
   }
-  buffer_ += format_ == OutputFormat::kTsv ? "\n" : format_ == OutputFormat::kCsv ? "\r\n" : "}";
+  buffer_ += format_ == OutputFormat::kTsv ? "\n" : "\r\n";
   ++rows_;
   FlushWhenFull();
 }
@@ -279,7 +233,6 @@ void TableWriter::FlushWhenFull() {
 void TableWriter::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (format_ == OutputFormat::kJson) buffer_ += rows_ == 0 ? "[]\n" : "\n]\n";
   out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
   buffer_.clear();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Writes result rows as TSV (caption line, one line per row), as CSV (RFC 4180: a header line,
-// CR LF after each record) or as a JSON array of objects keyed by column caption. Texts are UTF-8.
+// Writes result rows as TSV (caption line, one line per row) or as CSV (RFC 4180: a header line,
+// CR LF after each record). Texts are UTF-8. JSON has its own typed writer (json_output.h).
 
 #include <optional>
 #include <span>
@@ -19,12 +19,10 @@ using TextRow = std::vector<std::string>;
 // "tsv", "csv" or "json"; nothing for any other text.
 std::optional<OutputFormat> ParseOutputFormat(std::string_view text);
 
-// A row shorter than captions is padded with empty cells; extra cells are left out.
+// A row shorter than captions is padded with empty cells; extra cells are left out. TSV or CSV
+// (a JSON format writes CSV).
 void WriteTable(const std::vector<std::string>& captions, const std::vector<TextRow>& rows,
                 OutputFormat format, std::ostream& out);
-
-// text as a JSON string literal, quotes included; C1 controls escaped too.
-std::string JsonString(std::string_view text);
 
 // text as a CSV field: made terminal-safe as in TSV (blanks for tabs and line breaks, U+FFFD for
 // the other controls), then in quotes, quotes doubled, when it holds a comma or a quote.
@@ -67,7 +65,7 @@ class TableWriter final {
   CellText cell_text_;
   std::ostream& out_;
   std::string buffer_;
-  std::string scratch_;  // a JSON cell before converting
+  std::string scratch_;  // a cell before converting
   std::string line_;     // a tab-separated line before converting, in its first bytes
   std::size_t rows_ = 0;
   bool finished_ = false;

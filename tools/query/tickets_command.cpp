@@ -3,12 +3,15 @@
 #include <algorithm>
 
 #include "queries/query_dates.h"
+#include "queries/ticket_facts.h"
 #include "queries/service_requests.h"
 #include "queries/station_list.h"
 #include "query/date_argument.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
 #include "query/text_argument.h"
+#include "query/ticket_filter.h"
+#include "query/typed_rows.h"
 #include "web/text_primitives.h"
 
 namespace morvane::cli {
@@ -88,27 +91,113 @@ std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions
   return outcome;
 }
 
+namespace {
+
+// Where the rows go: a table for TSV and CSV, typed objects for JSON.
+class TicketRowSink final {
+ public:
+  TicketRowSink(OutputFormat format, const JsonDocument& head, std::ostream& out) {
+    if (format == OutputFormat::kJson) {
+      json_.emplace(out, head, "trains");
+      return;
+    }
+    const auto& all_captions = RemainingTicketColumnCaptions();
+    for (std::size_t i = 0; i < std::min(kShownColumns, all_captions.size()); ++i) {
+      captions_.push_back(Utf8FromAnsi(all_captions[i]));
+    }
+    table_.emplace(captions_, format, out);
+  }
+
+  void Row(RemainingTicketCells cells) {
+    if (json_) {
+      json_->Item(TicketJson(cells));
+    } else {
+      table_->Row(cells.subspan(kFirstShownCell, kShownColumns));
+    }
+  }
+
+  void Finish(std::size_t trains_in_answer) {
+    if (json_) json_->Finish({{"trains_in_answer", trains_in_answer}});
+    if (table_) table_->Finish();
+  }
+
+ private:
+  std::vector<std::string> captions_;
+  std::optional<TableWriter> table_;
+  std::optional<JsonListWriter> json_;
+};
+
+JsonDocument TicketQueryJson(const CommandOptions& options, const TicketFilter& filter) {
+  JsonDocument query = {{"command", "tickets"},
+                        {"date", options.GetOr("date", "")},
+                        {"from", std::string(TrimBlanksView(options.GetOr("from", "")))},
+                        {"to", std::string(TrimBlanksView(options.GetOr("to", "")))}};
+  if (!filter.Narrows() && !filter.Reorders()) return query;
+  JsonDocument asked = JsonDocument::object();
+  if (!filter.Types.empty()) {
+    asked["types"] = JsonDocument::array();
+    for (const char type : filter.Types) asked["types"].push_back(std::string(1, type));
+  }
+  const auto clock = [](int minutes) { return TwoDigits(minutes / 60) + ":" + TwoDigits(minutes % 60); };
+  if (filter.DepartAfter) asked["depart_after"] = clock(*filter.DepartAfter);
+  if (filter.DepartBefore) asked["depart_before"] = clock(*filter.DepartBefore);
+  if (filter.ArriveBefore) asked["arrive_before"] = clock(*filter.ArriveBefore);
+  if (!filter.SeatClasses.empty()) {
+    asked["seat_classes"] = JsonDocument::array();
+    for (const std::size_t seat : filter.SeatClasses) asked["seat_classes"].push_back(kSeatClasses[seat].Key);
+  }
+  constexpr const char* kOrderNames[] = {"service", "depart", "arrive", "duration"};
+  asked["sort"] = kOrderNames[static_cast<int>(filter.Order)];
+  asked["reverse"] = filter.Reverse;
+  if (filter.Limit) asked["limit"] = *filter.Limit;
+  query["filter"] = std::move(asked);
+  return query;
+}
+
+}  // namespace
+
 int RunTicketsCommand(const CommandOptions& options, const CliContext& context, std::ostream& out,
                       std::ostream& err) {
   const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
   if (!format) return UsageError(err, std::string(kFormatChoices));
+  auto parsed_filter = ParseTicketFilter(options);
+  if (const std::string* problem = std::get_if<std::string>(&parsed_filter)) return UsageError(err, *problem);
+  const TicketFilter& filter = std::get<TicketFilter>(parsed_filter);
 
   FormPostClient client(ClientOptions(options));
   auto result = QueryRemainingTickets(options, context, client, err);
   if (const int* status = std::get_if<int>(&result)) return *status;
   std::string& answer = std::get<TicketQueryOutcome>(result).AnswerText;
 
-  const auto& all_captions = RemainingTicketColumnCaptions();
-  std::vector<std::string> captions;
-  for (std::size_t i = 0; i < std::min(kShownColumns, all_captions.size()); ++i) {
-    captions.push_back(Utf8FromAnsi(all_captions[i]));
+  const std::string caption = TerminalSafe(Utf8FromAnsi(RemainingTicketCaption(answer)));
+  err << caption << '\n';
+  JsonDocument head = {{"query", TicketQueryJson(options, filter)}, {"caption", Utf8FromAnsi(RemainingTicketCaption(answer))}};
+  TicketRowSink sink(*format, head, out);
+  std::size_t trains = 0;
+  std::size_t shown = 0;
+  if (filter.Reorders()) {
+    // Sorting needs every kept row at hand; only these rows are kept.
+    std::vector<RemainingTicketRow> rows;
+    ScanRemainingTicketAnswer(answer, [&](RemainingTicketCells cells) {
+      ++trains;
+      if (filter.Keeps(cells)) rows.emplace_back(cells.begin(), cells.end());
+    });
+    std::vector<std::string_view> cells;
+    for (const std::size_t row : OrderedKeptRows(filter, rows)) {
+      cells.assign(rows[row].begin(), rows[row].end());
+      sink.Row(cells);
+      ++shown;
+    }
+  } else {
+    ScanRemainingTicketAnswer(answer, [&](RemainingTicketCells cells) {
+      ++trains;
+      if ((filter.Limit && shown >= *filter.Limit) || !filter.Keeps(cells)) return;
+      sink.Row(cells);
+      ++shown;
+    });
   }
-  err << TerminalSafe(Utf8FromAnsi(RemainingTicketCaption(answer))) << '\n';
-  TableWriter table(captions, *format, out);
-  ScanRemainingTicketAnswer(answer, [&table](RemainingTicketCells cells) {
-    table.Row(cells.subspan(kFirstShownCell, kShownColumns));
-  });
-  table.Finish();
+  sink.Finish(trains);
+  if (filter.Narrows()) err << "morvane-query: showing " << shown << " of " << trains << " trains\n";
   return kExitSuccess;
 }
 

@@ -8,6 +8,7 @@
 #include "query/service_argument.h"
 #include "query/table_output.h"
 #include "query/text_argument.h"
+#include "query/typed_rows.h"
 #include "timetable/timetable_parser.h"
 #include "web/form_post_client.h"
 #include "web/text_primitives.h"
@@ -36,11 +37,18 @@ int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::o
   for (const std::string& caption : TimetableColumnCaptions()) captions.push_back(Utf8FromAnsi(caption));
   // Rows go out as they are cut; the table starts with the first, as the no-data result comes first.
   std::optional<TableWriter> table;
+  std::optional<JsonListWriter> list;
+  const JsonDocument head = {{"query", {{"command", "timetable"}, {"train", options.GetOr("train", "")}}}};
   const bool has_data = ScanTimetableAnswer(answer, [&](TimetableCells cells) {
+    if (*format == OutputFormat::kJson) {
+      if (!list) list.emplace(out, head, "stops");
+      list->Item(TimetableStopJson(cells));
+      return;
+    }
     if (!table) table.emplace(captions, *format, out);
     table->Row(cells);
   });
-  if (!has_data || !table) {
+  if (!has_data || (!table && !list)) {
     err << "没有该趟次数据！\n";
     const std::string train = TerminalSafe(options.GetOr("train", ""));
     if (!HoldsTimetableMarks(answer)) {
@@ -51,7 +59,8 @@ int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::o
     }
     return kExitServiceFailed;
   }
-  table->Finish();
+  if (table) table->Finish();
+  if (list) list->Finish();
   return kExitSuccess;
 }
 

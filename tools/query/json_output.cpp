@@ -1,0 +1,86 @@
+#include "query/json_output.h"
+
+#include <cstring>
+
+namespace morvane::cli {
+
+namespace {
+
+constexpr std::size_t kOutputBufferBytes = 64 * 1024;
+
+// The dump holds DEL and C1 controls only inside strings, so they are escaped in place.
+void AppendTerminalSafeDump(std::string& out, std::string_view dump) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < dump.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(dump[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < dump.size() && static_cast<unsigned char>(dump[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(dump[i + 1]) <= 0x9F;
+    if (byte != 0x7F && !c1) continue;
+    out.append(dump.substr(copied, i - copied));
+    const auto code = c1 ? static_cast<unsigned char>(dump[++i]) : byte;
+    out += "\\u00";
+    out += kHex[code >> 4];
+    out += kHex[code & 0xF];
+    copied = i + 1;
+  }
+  out.append(dump.substr(copied));
+}
+
+// The members of an object without its braces: "" for an empty one.
+std::string MembersOf(const JsonDocument& object) {
+  std::string dump;
+  AppendJson(dump, object);
+  return dump.size() <= 2 ? std::string() : dump.substr(1, dump.size() - 2);
+}
+
+}  // namespace
+
+void AppendJson(std::string& out, const JsonDocument& value) {
+  AppendTerminalSafeDump(out, value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
+}
+
+JsonListWriter::JsonListWriter(std::ostream& out, const JsonDocument& head, std::string_view list_key) : out_(out) {
+  buffer_.reserve(kOutputBufferBytes + 4096);
+  buffer_ += '{';
+  const std::string members = MembersOf(head);
+  if (!members.empty()) buffer_.append(members).append(",");
+  AppendJson(buffer_, JsonDocument(std::string(list_key)));
+  buffer_ += ":[";
+}
+
+JsonListWriter::~JsonListWriter() { Finish(); }
+
+void JsonListWriter::Item(const JsonDocument& item) {
+  buffer_ += items_ == 0 ? "\n" : ",\n";
+  AppendJson(buffer_, item);
+  ++items_;
+  FlushWhenFull();
+}
+
+void JsonListWriter::Finish(const JsonDocument& tail) {
+  if (finished_) return;
+  finished_ = true;
+  if (items_ > 0) buffer_ += '\n';
+  buffer_ += ']';
+  const std::string members = MembersOf(tail);
+  if (!members.empty()) buffer_.append(",").append(members);
+  buffer_ += "}\n";
+  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
+}
+
+void JsonListWriter::FlushWhenFull() {
+  if (buffer_.size() < kOutputBufferBytes) return;
+  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
+}
+
+void WriteJsonDocument(const JsonDocument& document, std::ostream& out) {
+  std::string text;
+  AppendJson(text, document);
+  text += '\n';
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace morvane::cli
