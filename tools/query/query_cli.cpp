@@ -181,6 +181,7 @@ struct ParsedLine {
                "query service and the timetable site",
                "morvane-query"};
   std::map<std::string, std::string, std::less<>> values;  // "command/option" -> value
+  std::map<std::string, bool, std::less<>> flags;          // "command/flag" -> set
   std::vector<std::pair<const CommandEntry*, CLI::App*>> commands;
 };
 
@@ -198,12 +199,14 @@ void DescribeCommands(ParsedLine& line) {
     sub->allow_extras();
     sub->footer(FooterOf(command));
     const auto add = [&](const OptionEntry& option) {
-      std::string& value = line.values[std::string(command.name) + "/" + std::string(option.name)];
+      const std::string key = std::string(command.name) + "/" + std::string(option.name);
       const std::string flag = "--" + std::string(option.name);
       if (option.value_name.empty()) {
-        sub->add_flag_callback(flag, [&value] { value = "1"; }, std::string(option.description));
+        // --reverse=false and --reverse=no turn it off again, as CLI11 reads a flag's value.
+        sub->add_flag(flag, line.flags[key], std::string(option.description));
       } else {
-        sub->add_option(flag, value, std::string(option.description))->type_name(std::string(option.value_name));
+        sub->add_option(flag, line.values[key], std::string(option.description))
+            ->type_name(std::string(option.value_name));
       }
     };
     if (!command.positional.empty()) {
@@ -275,7 +278,12 @@ int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::os
     const std::string key = std::string(command.name) + "/" + std::string(name);
     const CLI::Option* option = from.get_option_no_throw(command.positional == name ? std::string(name)
                                                                                     : "--" + std::string(name));
-    if (option != nullptr && option->count() > 0) options.Set(std::string(name), line.values[key]);
+    if (option == nullptr || option->count() == 0) return;
+    if (const auto flag = line.flags.find(key); flag != line.flags.end()) {
+      if (flag->second) options.Set(std::string(name), "1");
+      return;
+    }
+    options.Set(std::string(name), line.values[key]);
   };
   if (!command.positional.empty()) take(command.positional, sub);
   for (const OptionEntry& option : command.options) take(option.name, sub);
