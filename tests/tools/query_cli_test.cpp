@@ -99,7 +99,9 @@ TEST_F(QueryCliTest, TicketsJsonIsOneTypedObjectWithTheCellsTexts) {
       EXPECT_EQ(cell["text"], text);
       EXPECT_EQ(cell["sold"], text != "--");
       EXPECT_EQ(cell["available"], text != "--" && text != "无" && text != "0");
-      if (text != "--" && text != "无" && text != "有") EXPECT_EQ(cell["count"], std::stol(text));
+      if (text != "--" && text != "无" && text != "有") {
+        EXPECT_EQ(cell["count"], std::stol(text));
+      }
     }
   }
 }

@@ -36,6 +36,37 @@ std::string MembersOf(const JsonDocument& object) {
 
 }  // namespace
 
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t copied = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (byte >= 0x20 && byte != '"' && byte != '\\' && byte != 0x7F && !c1) continue;
+    out.append(text.substr(copied, i - copied));
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: {
+        const auto code = c1 ? static_cast<unsigned char>(text[++i]) : byte;
+        out += "\\u00";
+        out += kHex[code >> 4];
+        out += kHex[code & 0xF];
+      }
+    }
+    copied = i + 1;
+  }
+  out.append(text.substr(copied));
+  out += '"';
+}
+
 void AppendJson(std::string& out, const JsonDocument& value) {
   AppendTerminalSafeDump(out, value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
 }

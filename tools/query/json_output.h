@@ -29,6 +29,14 @@ class JsonListWriter final {
   ~JsonListWriter();
 
   void Item(const JsonDocument& item);
+  // An item that append writes, as compact JSON, to the end of the buffer it is given.
+  template <typename Append>
+  void ItemWrittenBy(Append&& append) {
+    buffer_ += items_ == 0 ? "\n" : ",\n";
+    append(buffer_);
+    ++items_;
+    FlushWhenFull();
+  }
   // Closes the list and the document; tail (an object) adds members after the list.
   void Finish(const JsonDocument& tail = JsonDocument::object());
 
@@ -40,6 +48,9 @@ class JsonListWriter final {
   std::size_t items_ = 0;
   bool finished_ = false;
 };
+
+// text as a JSON string, quotes included, escaped as AppendJson escapes it. text is UTF-8.
+void AppendJsonString(std::string& out, std::string_view text);
 
 // A whole document: head with its list of items.
 void WriteJsonDocument(const JsonDocument& document, std::ostream& out);

@@ -110,7 +110,7 @@ class TicketRowSink final {
 
   void Row(RemainingTicketCells cells) {
     if (json_) {
-      json_->Item(TicketJson(cells));
+      json_->ItemWrittenBy([&](std::string& buffer) { AppendTicketJson(buffer, cells, scratch_); });
     } else {
       table_->Row(cells.subspan(kFirstShownCell, kShownColumns));
     }
@@ -123,6 +123,7 @@ class TicketRowSink final {
 
  private:
   std::vector<std::string> captions_;
+  std::string scratch_;
   std::optional<TableWriter> table_;
   std::optional<JsonListWriter> json_;
 };

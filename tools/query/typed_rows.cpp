@@ -91,6 +91,111 @@ JsonDocument TicketJson(RemainingTicketCells cells) {
   return train;
 }
 
+namespace {
+
+bool IsPlainAscii(std::string_view cell) {
+  for (const char c : cell) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+class TicketJsonWriter final {
+ public:
+  TicketJsonWriter(std::string& out, std::string& scratch) : out_(out), scratch_(scratch) {}
+
+  void Key(std::string_view key) {
+    out_ += first_ ? "\"" : ",\"";
+    out_ += key;
+    out_ += "\":";
+    first_ = false;
+  }
+  void Text(std::string_view cell) {
+    if (IsPlainAscii(cell)) {
+      AppendJsonString(out_, cell);
+      return;
+    }
+    scratch_.clear();
+    AppendUtf8FromAnsi(scratch_, cell);
+    AppendJsonString(out_, scratch_);
+  }
+  template <typename Number>
+  void Value(const std::optional<Number>& value) {
+    if (!value) {
+      out_ += "null";
+      return;
+    }
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), *value);
+    out_.append(digits, written.ptr);
+  }
+  void Value(const std::optional<bool>& value) { out_ += !value ? "null" : *value ? "true" : "false"; }
+  void Open() {
+    out_ += '{';
+    first_ = true;
+  }
+  void Close() {
+    out_ += '}';
+    first_ = false;
+  }
+
+ private:
+  std::string& out_;
+  std::string& scratch_;
+  bool first_ = true;
+};
+
+}  // namespace
+
+void AppendTicketJson(std::string& out, RemainingTicketCells cells, std::string& scratch) {
+  // The keys and their order are TicketJson's; a test holds the two to the same output.
+  const std::string_view caption = cells[kFirstShownCell];
+  const std::string_view code = cells[kTrainCodeCell];
+  const auto ends = RouteEndsOfCaption(caption);
+  TicketJsonWriter json(out, scratch);
+  json.Open();
+  json.Key("train_code");
+  code.empty() ? void(out += "null") : json.Text(code);
+  json.Key("caption");
+  json.Text(caption);
+  json.Key("train_type");
+  const char type[] = {'"', TrainTypeOf(code), '"'};
+  out.append(type, 3);
+  json.Key("origin");
+  ends ? json.Text(ends->Origin) : void(out += "null");
+  json.Key("terminus");
+  ends ? json.Text(ends->Terminus) : void(out += "null");
+  constexpr std::pair<std::string_view, int> kTextCells[] = {
+      {"from_station", 3}, {"to_station", 4}, {"depart", 5}, {"arrive", 6}, {"duration", 7}};
+  for (const auto& [key, cell] : kTextCells) {
+    json.Key(key);
+    json.Text(cells[cell]);
+  }
+  json.Key("duration_minutes");
+  json.Value(DurationMinutes(cells[7]));
+  json.Key("arrival_day_offset");
+  json.Value(ArrivalDayOffset(cells[5], cells[7]));
+  json.Key("seats");
+  json.Open();
+  for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
+    const std::string_view cell = cells[kFirstSeatCell + i];
+    const SeatCell read = ReadSeatCell(cell);
+    json.Key(kSeatClasses[i].Key);
+    json.Open();
+    json.Key("text");
+    json.Text(cell);
+    json.Key("sold");
+    json.Value(read.Sold);
+    json.Key("available");
+    json.Value(read.Available);
+    json.Key("count");
+    json.Value(read.Count);
+    json.Close();
+  }
+  json.Close();
+  json.Close();
+}
+
 JsonDocument FareJson(const TStringArray& fare_row) {
   JsonDocument fare = JsonDocument::object();
   const std::string_view caption = fare_row[0];

@@ -17,6 +17,10 @@ namespace morvane::cli {
 // A ticket-list row (its cells 0 to 17).
 JsonDocument TicketJson(RemainingTicketCells cells);
 
+// The same object written straight to out, without building it: a huge answer's trains go out
+// many times faster so. scratch is working space that may be reused from row to row.
+void AppendTicketJson(std::string& out, RemainingTicketCells cells, std::string& scratch);
+
 // A fare-list row (its 12 shown columns).
 JsonDocument FareJson(const TStringArray& fare_row);
 
