@@ -11,6 +11,9 @@ packages=(
   xvfb xauth x11-utils openbox fonts-wqy-microhei desktop-file-utils dbus-daemon
   "$@"
 )
+# The MCP server's test runs the protocol's official client on Node.js: Debian's unless the
+# machine has one already (a packaged newer one would conflict with Debian's npm).
+command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -20,4 +23,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# The client library for that test, at the version tests/mcp/package-lock.json pins.
+if [ ! -d tests/mcp/node_modules/@modelcontextprotocol/sdk ]; then
+  (cd "$(dirname "$0")/../tests/mcp" && npm ci --no-audit --no-fund --loglevel=error)
 fi

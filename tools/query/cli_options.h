@@ -3,6 +3,7 @@
 // Parsed options of one morvane-query command and the exit statuses of the tool.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -19,10 +20,12 @@ inline constexpr int kExitBadUsage = 2;
 
 enum class OutputFormat { kTsv, kCsv, kJson };
 
-// What a run takes from its surroundings; tests set both.
+// What a run takes from its surroundings; tests set them.
 struct CliContext {
   CivilDate today;                  // the first day the service sells
   std::filesystem::path directory;  // where services.ini is read
+  std::function<CivilDate()> clock = {};  // today as time passes (a long-running server); else today
+  int input = 0;                           // where a server reads its requests
 };
 
 // Every usage error looks the same: the program's name, the message, a hint to --help.

@@ -11,6 +11,7 @@
 #include "query/agencies_command.h"
 #include "query/cli_options.h"
 #include "query/fares_command.h"
+#include "query/mcp_command.h"
 #include "query/service_argument.h"
 #include "query/stations_command.h"
 #include "query/tickets_command.h"
@@ -42,6 +43,8 @@ struct CommandEntry {
   std::vector<OptionEntry> options;
   RunCommand run;
   std::string_view positional = {};  // the name of a required positional argument, if any
+  bool takes_service_options = true;  // --service, --timetable-service, --timeout
+  bool takes_format = true;
 };
 
 // Every query command takes these.
@@ -108,7 +111,17 @@ const std::vector<CommandEntry>& Commands() {
        {"morvane-query stations 北", "morvane-query stations beijing", "morvane-query stations sh"},
        {{"format", "tsv|csv|json", "output format (default tsv: one name a line)"}},
        &RunStationsCommand,
-       "TEXT"},
+       "TEXT",
+       false,
+       false},
+      {"mcp",
+       "serve the queries as tools of a Model Context Protocol server on standard input and output",
+       {"morvane-query mcp", "morvane-query mcp --service http://127.0.0.1:18080"},
+       {},
+       &RunMcpCommand,
+       {},
+       true,
+       false},
   };
   return commands;
 }
@@ -214,8 +227,8 @@ void DescribeCommands(ParsedLine& line) {
       sub->add_option(std::string(command.positional), value, "the text to look for")->required();
     }
     for (const OptionEntry& option : command.options) add(option);
-    if (command.name != "stations") {
-      for (const OptionEntry& option : CommonOptions()) add(option);
+    for (const OptionEntry& option : CommonOptions()) {
+      if (option.name == "format" ? command.takes_format : command.takes_service_options) add(option);
     }
     line.commands.emplace_back(&command, sub);
   }
@@ -261,7 +274,10 @@ int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   const CommandEntry& command = *chosen->first;
   CLI::App& sub = *chosen->second;
-  if (const auto rest = sub.remaining(); !rest.empty()) {
+  // CLI11 leaves the "--" that ends the options among the extras.
+  std::vector<std::string> rest = sub.remaining();
+  rest.erase(std::remove(rest.begin(), rest.end(), "--"), rest.end());
+  if (!rest.empty()) {
     const std::string& first = rest.front();
     if (first.rfind("-", 0) == 0) {
       const std::string name = first.substr(0, first.find('='));
@@ -287,8 +303,8 @@ int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::os
   };
   if (!command.positional.empty()) take(command.positional, sub);
   for (const OptionEntry& option : command.options) take(option.name, sub);
-  if (command.name != "stations") {
-    for (const OptionEntry& option : CommonOptions()) take(option.name, sub);
+  for (const OptionEntry& option : CommonOptions()) take(option.name, sub);
+  if (command.takes_service_options) {
     if (const auto timeout = options.Get("timeout"); timeout && !ParseSeconds(*timeout)) {
       return UsageError(err, "--timeout takes a number of seconds above 0, such as 30 or 2.5");
     }

@@ -1,0 +1,170 @@
+// Drives "morvane-query mcp" with the protocol's official TypeScript client against the demo
+// service: initialize, list the tools, call each one (the client checks every structured result
+// against the tool's output schema), and the errors: an unknown tool, a bad date, a service that
+// is down, arguments of the wrong kind.
+//
+//   node mcp_client_test.mjs MORVANE_QUERY MORVANE_DEMO_SERVICE
+import { spawn } from "node:child_process";
+import { once } from "node:events";
+import assert from "node:assert/strict";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { McpError, ErrorCode } from "@modelcontextprotocol/sdk/types.js";
+
+const [queryBinary, demoBinary] = process.argv.slice(2);
+
+async function startDemoService() {
+  const demo = spawn(demoBinary, ["--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  let output = "";
+  demo.stdout.setEncoding("utf8");
+  for await (const chunk of demo.stdout) {
+    output += chunk;
+    const match = output.match(/listening on (http:\/\/\S+)/);
+    if (match) return { demo, url: match[1] };
+  }
+  throw new Error("the demo service did not start");
+}
+
+async function connect(serviceUrl) {
+  const client = new Client({ name: "morvane-test", version: "1.0.0" });
+  const transport = new StdioClientTransport({
+    command: queryBinary,
+    args: ["mcp", "--service", serviceUrl, "--timetable-service", serviceUrl, "--timeout", "20"],
+    stderr: "pipe",
+  });
+  await client.connect(transport);
+  return client;
+}
+
+function text(result) {
+  return result.content.filter((c) => c.type === "text").map((c) => c.text).join("\n");
+}
+
+const checks = [];
+async function check(name, body) {
+  try {
+    await body();
+    checks.push(`ok   ${name}`);
+  } catch (failure) {
+    checks.push(`FAIL ${name}: ${failure.stack ?? failure}`);
+  }
+}
+
+const { demo, url } = await startDemoService();
+const client = await connect(url);
+let days = [];
+let code = "";
+
+await check("initialize negotiates the protocol and names the server", async () => {
+  assert.equal(client.getServerVersion().name, "morvane");
+  assert.ok(client.getServerCapabilities().tools);
+});
+
+await check("tools/list gives six tools with input and output schemas and bilingual descriptions", async () => {
+  const { tools } = await client.listTools();
+  assert.deepEqual(tools.map((t) => t.name).sort(),
+                   ["agencies", "current_date", "fares", "stations", "tickets", "timetable"]);
+  for (const tool of tools) {
+    assert.equal(tool.inputSchema.type, "object", tool.name);
+    assert.equal(tool.outputSchema.type, "object", tool.name);
+    assert.match(tool.description, /[a-z]/, tool.name);
+    assert.match(tool.description, /[\u4e00-\u9fff]/, tool.name);
+  }
+});
+
+await check("current_date gives today and the 15 days on sale", async () => {
+  const result = await client.callTool({ name: "current_date", arguments: {} });
+  assert.equal(result.isError, false);
+  days = result.structuredContent.days;
+  assert.equal(days.length, 15);
+  assert.equal(days[0], result.structuredContent.today);
+});
+
+await check("stations finds names", async () => {
+  const result = await client.callTool({ name: "stations", arguments: { text: "北" } });
+  assert.equal(result.isError, false);
+  assert.ok(result.structuredContent.stations.includes("北京"));
+});
+
+await check("tickets lists typed trains", async () => {
+  const result = await client.callTool({ name: "tickets", arguments: { date: days[1], from: "北京", to: "上海" } });
+  assert.equal(result.isError, false, text(result));
+  const trains = result.structuredContent.trains;
+  assert.ok(trains.length > 0);
+  code = trains[0].train_code;
+  assert.match(text(result), /北京至上海/);
+});
+
+await check("tickets with filters, sorting and a limit", async () => {
+  const result = await client.callTool({
+    name: "tickets",
+    arguments: { date: days[1], from: "北京", to: "上海", types: "GD", depart_after: "06:00", sort: "duration",
+                 reverse: true, limit: 2, seat_classes: ["second_class", "first_class"] },
+  });
+  assert.equal(result.isError, false, text(result));
+  const trains = result.structuredContent.trains;
+  assert.ok(trains.length <= 2);
+  for (const train of trains) assert.match(train.train_type, /^[GD]$/);
+  if (trains.length === 2) assert.ok(trains[0].duration_minutes >= trains[1].duration_minutes);
+});
+
+await check("fares of a listed train", async () => {
+  const result = await client.callTool({ name: "fares", arguments: { date: days[1], from: "北京", to: "上海", train: code } });
+  assert.equal(result.isError, false, text(result));
+  assert.equal(result.structuredContent.fares[0].train_code, code);
+});
+
+await check("agencies by city and by station", async () => {
+  const byCity = await client.callTool({ name: "agencies", arguments: { city: "石家庄" } });
+  assert.equal(byCity.isError, false, text(byCity));
+  assert.ok(byCity.structuredContent.agencies.length > 0);
+  const byStation = await client.callTool({ name: "agencies", arguments: { station: "三亚" } });
+  assert.equal(byStation.isError, false, text(byStation));
+});
+
+await check("timetable of a listed train", async () => {
+  const result = await client.callTool({ name: "timetable", arguments: { train: code } });
+  assert.equal(result.isError, false, text(result));
+  assert.ok(result.structuredContent.stops.length >= 2);
+});
+
+await check("an unknown tool is a protocol error", async () => {
+  await assert.rejects(client.callTool({ name: "book_ticket", arguments: {} }),
+                       (e) => e instanceof McpError && e.code === ErrorCode.InvalidParams);
+});
+
+await check("a bad date is a tool error with the client's message", async () => {
+  const result = await client.callTool({ name: "tickets", arguments: { date: "2001-01-01", from: "北京", to: "上海" } });
+  assert.equal(result.isError, true);
+  assert.match(text(result), /is not a day the service sells/);
+});
+
+await check("arguments of the wrong kind are tool errors", async () => {
+  for (const [args, message] of [
+    [{ date: days[1], from: "北京", to: "上海", limit: "two" }, /limit is a whole number/],
+    [{ date: days[1], from: "北京", to: "上海", sort: "price" }, /--sort takes depart, arrive or duration/],
+    [{ date: days[1], from: "北京", to: "上海", seat_classes: ["business"] }, /--seat takes seat classes/],
+    [{ date: days[1], from: "--help", to: "上海" }, /获取数据失败|not in the station list/],
+    [{ date: days[1], from: "北京" }, /argument to is required/],
+    [{ date: days[1], from: "北京", to: "上海", price: 1 }, /unknown argument "price"/],
+  ]) {
+    const result = await client.callTool({ name: "tickets", arguments: args });
+    assert.equal(result.isError, true, JSON.stringify(args));
+    assert.match(text(result), message);
+  }
+});
+
+await client.close();
+
+await check("a service that is down is a tool error with the reason", async () => {
+  const down = await connect("http://127.0.0.1:1");
+  const result = await down.callTool({ name: "tickets", arguments: { date: days[1], from: "北京", to: "上海" } });
+  assert.equal(result.isError, true);
+  assert.match(text(result), /获取数据失败/);
+  await down.close();
+});
+
+demo.kill("SIGTERM");
+await once(demo, "exit");
+console.log(checks.join("\n"));
+process.exit(checks.some((c) => c.startsWith("FAIL")) ? 1 : 0);
