@@ -170,9 +170,9 @@ int RunTicketsCommand(const CommandOptions& options, const CliContext& context, 
   if (const int* status = std::get_if<int>(&result)) return *status;
   std::string& answer = std::get<TicketQueryOutcome>(result).AnswerText;
 
-  const std::string caption = TerminalSafe(Utf8FromAnsi(RemainingTicketCaption(answer)));
-  err << caption << '\n';
-  JsonDocument head = {{"query", TicketQueryJson(options, filter)}, {"caption", Utf8FromAnsi(RemainingTicketCaption(answer))}};
+  const std::string caption = Utf8FromAnsi(RemainingTicketCaption(answer));
+  err << TerminalSafe(caption) << '\n';
+  const JsonDocument head = {{"query", TicketQueryJson(options, filter)}, {"caption", caption}};
   TicketRowSink sink(*format, head, out);
   std::size_t trains = 0;
   std::size_t shown = 0;
