@@ -8,20 +8,28 @@ namespace {
 
 constexpr std::size_t kOutputBufferBytes = 64 * 1024;
 
+// A C1 control (U+0080 to U+009F) in UTF-8 at text[i]: 0xC2 and a byte from 0x80 to 0x9F.
+bool IsC1At(std::string_view text, std::size_t i) {
+  return static_cast<unsigned char>(text[i]) == 0xC2 && i + 1 < text.size() &&
+         static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+}
+
+// "\u00XX" for a control below U+0100.
+void AppendControlEscape(std::string& out, unsigned char code) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u00";
+  out += kHex[code >> 4];
+  out += kHex[code & 0xF];
+}
+
 // The dump holds DEL and C1 controls only inside strings, so they are escaped in place.
 void AppendTerminalSafeDump(std::string& out, std::string_view dump) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::size_t copied = 0;
   for (std::size_t i = 0; i < dump.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(dump[i]);
-    const bool c1 = byte == 0xC2 && i + 1 < dump.size() && static_cast<unsigned char>(dump[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(dump[i + 1]) <= 0x9F;
-    if (byte != 0x7F && !c1) continue;
+    const bool c1 = IsC1At(dump, i);
+    if (dump[i] != 0x7F && !c1) continue;
     out.append(dump.substr(copied, i - copied));
-    const auto code = c1 ? static_cast<unsigned char>(dump[++i]) : byte;
-    out += "\\u00";
-    out += kHex[code >> 4];
-    out += kHex[code & 0xF];
+    AppendControlEscape(out, static_cast<unsigned char>(c1 ? dump[++i] : dump[i]));
     copied = i + 1;
   }
   out.append(dump.substr(copied));
@@ -37,13 +45,11 @@ std::string MembersOf(const JsonDocument& object) {
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   std::size_t copied = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    const bool c1 = IsC1At(text, i);
     if (byte >= 0x20 && byte != '"' && byte != '\\' && byte != 0x7F && !c1) continue;
     out.append(text.substr(copied, i - copied));
     switch (byte) {
@@ -54,12 +60,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
-      default: {
-        const auto code = c1 ? static_cast<unsigned char>(text[++i]) : byte;
-        out += "\\u00";
-        out += kHex[code >> 4];
-        out += kHex[code & 0xF];
-      }
+      default:
+        AppendControlEscape(out, c1 ? static_cast<unsigned char>(text[++i]) : byte);
     }
     copied = i + 1;
   }
