@@ -281,7 +281,9 @@ Json CurrentDate(CivilDate today) {
 std::variant<std::vector<std::string>, std::string> CommandLineOf(const Tool& tool, const Json& arguments) {
   std::vector<std::string> args = {std::string(tool.command), "--format=json"};
   std::optional<std::string> positional;
-  for (const auto& [name, value] : arguments.items()) {
+  for (const auto& item : arguments.items()) {
+    const std::string& name = item.key();
+    const Json& value = item.value();
     const auto argument = std::find_if(tool.arguments.begin(), tool.arguments.end(),
                                        [&](const ToolArgument& a) { return a.name == name; });
     if (argument == tool.arguments.end()) {
