@@ -458,8 +458,12 @@ std::optional<std::string> McpServer::Handle(std::string_view message) {
   } else if (method == "ping") {
     result = Json::object();
   } else if (method == "tools/list") {
-    result = {{"tools", Json::array()}};
-    for (const Tool& tool : Tools()) result["tools"].push_back(Describe(tool));
+    static const Json described = [] {
+      Json list = Json::array();
+      for (const Tool& tool : Tools()) list.push_back(Describe(tool));
+      return list;
+    }();
+    result = {{"tools", described}};
   } else if (method == "tools/call") {
     if (!params.contains("name") || !params["name"].is_string()) {
       return reply(ErrorReply(id, kInvalidParams, "invalid params: tools/call needs the tool's name"));
