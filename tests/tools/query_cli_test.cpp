@@ -454,7 +454,19 @@ TEST_F(QueryCliTest, TimetableFailures) {
 // Text a hostile service puts in a caption or a cell: a screen clear, a retitle, a bell, the C0
 // controls a line break is made of, DEL and a C1 control (CSI).
 // (No ";" or ",": the answers' own separators would cut it.)
-const std::string kHostileText = "a\x1B[2J\x1B]2 title\x07" "b\tc\nd\re\x01\x7F\xC2\x9B" "f";
+// Then every other control character: all of C0 (NUL too), DEL and all of C1.
+std::string EveryControlCharacter() {
+  std::string controls;
+  for (int c = 0x00; c < 0x20; ++c) controls += static_cast<char>(c);
+  controls += '\x7F';
+  for (int c = 0x80; c < 0xA0; ++c) controls.append({'\xC2', static_cast<char>(c)});
+  return controls;
+}
+const std::string kHostileText = "a\x1B[2J\x1B]2 title\x07" "b\tc\nd\re\x01\x7F\xC2\x9B" "f" + EveryControlCharacter() + "g";
+
+// kHostileText as TSV and CSV show it: a blank for a tab or line break, U+FFFD for any other
+// control, "?" for the C1 controls, which have no GBK form.
+std::string TableFormOfHostileText() { return TerminalSafe(Utf8FromAnsi(AnsiFromUtf8(kHostileText))); }
 
 // What the service's pages hold in a few commands' shapes, each with kHostileText in it.
 std::string HostileTicketPage() {
@@ -568,6 +580,9 @@ TEST_P(HostileOutputTest, NoControlCharacterReachesTheTerminal) {
       EXPECT_NE(run.out.find("a\xEF\xBF\xBD[2J\xEF\xBF\xBD]2 title\xEF\xBF\xBD" "b c d e\xEF\xBF\xBD\xEF\xBF\xBD?f"),
                 std::string::npos)
           << run.out;
+      EXPECT_NE(run.out.find(TableFormOfHostileText()),
+                std::string::npos)
+          << run.out;
     } else if (std::string(format) == "csv") {
       // CR LF ends each record; no other control character is left.
       std::string without_record_ends;
@@ -584,7 +599,7 @@ TEST_P(HostileOutputTest, NoControlCharacterReachesTheTerminal) {
         EXPECT_EQ(record.size(), GetParam().fields) << run.out;
         for (const std::string& field : record) {
           // The same replacements as in TSV.
-          found = found || field.find("a\xEF\xBF\xBD[2J\xEF\xBF\xBD]2 title\xEF\xBF\xBD" "b c d e\xEF\xBF\xBD\xEF\xBF\xBD?f") !=
+          found = found || field.find(TableFormOfHostileText()) !=
                                std::string::npos;
         }
       }
