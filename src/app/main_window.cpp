@@ -87,6 +87,17 @@ std::vector<ReportColumn> TicketColumns() {
   return ColumnsOf(RemainingTicketColumnCaptions(), kWidths);
 }
 
+// Times as times, travel times as hours and minutes, seats by what is left, the rest as text.
+std::vector<SortKind> TicketSortKinds() {
+  std::vector<SortKind> kinds{SortKind::Text, SortKind::Text, SortKind::Text, SortKind::Clock, SortKind::Clock, SortKind::Duration};
+  kinds.resize(15, SortKind::Seats);
+  kinds.push_back(SortKind::Text);
+  return kinds;
+}
+
+// The ticket list's arrival time, from its departure time and travel time.
+constexpr DayMarkColumns kTicketDayMarks{4, 3, 5};
+
 std::vector<ReportColumn> FareColumns() {
   static constexpr int kWidths[] = {100, 60, 70, 50, 50, 100, 70, 50, 50, 50, 70, 40, 50};
   return ColumnsOf(FareColumnCaptions(), kWidths);
@@ -166,6 +177,8 @@ void TForm1::BuildControls() {
   const QString hint = Text("单击右键弹出菜单，选择操作");
   lists_.ListView1 = Named(new ReportListView(TicketColumns(), true, hint, client), "ListView1");
   lists_.ListView1->SetHotTracking(true);
+  lists_.ListView1->SetSortKinds(TicketSortKinds());
+  lists_.ListView1->SetDayMarkColumns(kTicketDayMarks);
   lists_.GroupBox2 = ListBox("GroupBox2", "余票信息", lists_.ListView1, client);
   client->Place(lists_.GroupBox2, {8, 72, 777, 193}, kLeft | kTop | kRight);
 
@@ -174,6 +187,7 @@ void TForm1::BuildControls() {
   client->Place(lists_.GroupBox3, {8, 272, 777, 81}, kLeft | kTop | kRight);
 
   lists_.ListView3 = Named(new ReportListView(AgencyColumns(), true, hint, client), "ListView3");
+  lists_.ListView3->SetSortKinds(std::vector<SortKind>(AgencyColumns().size(), SortKind::Text));
   lists_.GroupBox4 = ListBox("GroupBox4", "代售点", lists_.ListView3, client);
   client->Place(lists_.GroupBox4, {8, 360, 601, 161}, kLeft | kTop | kRight | kBottom);
 
@@ -277,6 +291,13 @@ void TForm1::ConnectHandlers() {
   }
   connect(lists_.ListView1, &ReportListView::RowSelectionChanged, this,
           [this](int row) { Run([this, row] { ListView1SelectItem(row); }); });
+  // A sort moves the rows, not the choice: the selected train stays the same train.
+  connect(lists_.ListView1, &ReportListView::RowsReordered, this, [this](const std::vector<int>& new_row_of_old_row) {
+    int& train = Query.SelectedTrainIndex;
+    if (train >= 0 && static_cast<std::size_t>(train) < new_row_of_old_row.size()) {
+      train = new_row_of_old_row[static_cast<std::size_t>(train)];
+    }
+  });
   agency_.Edit1->installEventFilter(this);
 
   connect(Panel1, &AnalysisPanelWidget::NodeChanged, this,
