@@ -36,6 +36,7 @@
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/client_area_widget.h"
 #include "widgets/report_list_widget.h"
+#include "widgets/station_completion_widget.h"
 
 namespace morvane {
 
@@ -169,6 +170,7 @@ void TForm1::BuildControls() {
   bar_.ComboBox2 = Combo(bar_.Panel2, "ComboBox2", true, {247, 12, 129, 21});
   bar_.Label2 = FixedLabel(bar_.Panel2, "Label2", "到站", {391, 15, 32, 13});
   bar_.ComboBox3 = Combo(bar_.Panel2, "ComboBox3", true, {431, 12, 129, 21});
+  for (QComboBox* station : {bar_.ComboBox2, bar_.ComboBox3}) Named(new StationCompletion(station), "StationCompletion");
   bar_.Button1 = Button(bar_.Panel2, "Button1", "查询", {583, 8, 75, 25});
   bar_.Button2 = Button(bar_.Panel2, "Button2", "关闭", {678, 8, 75, 25});
   bar_.Button1->setDefault(true);
