@@ -408,6 +408,26 @@ void TForm1::FormResize() {
   status_.StatusPanel1->move(status_.StatusPanel0->x() + status_.StatusPanel0->width(), status_.StatusPanel1->y());
 }
 
+ScreenRect TForm1::WindowPlace() const {
+  QRect frame = frameGeometry();
+  if (isMaximized() || isMinimized() || isFullScreen()) {
+    const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    frame = normalGeometry().marginsAdded(margins);
+  }
+  return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+void TForm1::OpenAt(const ScreenRect& kept) {
+  // The screen the kept place stood on, if it is still there; else the window's own.
+  const QScreen* place = QGuiApplication::screenAt(QPoint(kept.Left + kept.Width / 2, kept.Top + kept.Height / 2));
+  if (place == nullptr) place = screen();
+  if (place == nullptr) return;
+  const QRect area = place->availableGeometry();
+  const ScreenRect fitted =
+      FitWindowPlace(kept, {area.x(), area.y(), area.width(), area.height()}, kOuterWidth, kOuterHeight);
+  frame_fit_->StartAt(QSize(fitted.Width, fitted.Height), QPoint(fitted.Left, fitted.Top));
+}
+
 void TForm1::ApplyColumnShares(ReportListView* list, const std::vector<int>& shares) {
   // The list's outer width, frame included; the hidden columns get 0 again.
   const std::vector<int> widths = ShareWidths(list->width(), shares);

@@ -14,6 +14,7 @@
 #include "platform/request_waiter.h"
 #include "queries/service_requests.h"
 #include "settings/service_settings.h"
+#include "settings/window_place.h"
 #include "web/form_post_client.h"
 
 class QAction;
@@ -124,6 +125,10 @@ class TForm1 final : public QMainWindow {
   void SetAnswerCommands(const QString& from_item, const QString& to_item, bool enabled);
   void ApplyColumnShares(ReportListView* list, const std::vector<int>& shares);
   TForm2& EnsureForm2();
+  // The outer frame as the settings file keeps it: where the window stands, or would stand
+  // when not maximised; and a kept place, fitted to its screen, as the place to open at.
+  ScreenRect WindowPlace() const;
+  void OpenAt(const ScreenRect& kept);
   void SearchMap(const std::string& base, const char* path_and_key);
 
   PlatformSeams seams_;

@@ -12,6 +12,7 @@
 #include "platform/handler_guard.h"
 #include "platform/qt_text.h"
 #include "settings/settings_file.h"
+#include "settings/window_place.h"
 #include "widgets/analysis_panel_widget.h"
 
 namespace morvane {
@@ -32,6 +33,8 @@ void TForm1::FormShow() {
     problems.push_back(too_large.what());
   }
   const InitSettings settings = ReadInitSettings(text);
+  // Before the window's frame is first fitted, which happens once it is on screen.
+  if (const std::optional<ScreenRect> kept = ReadWindowPlace(text)) OpenAt(*kept);
   bar_.ComboBox2->setEditText(QtText(settings.Start));
   bar_.ComboBox3->setEditText(QtText(settings.Arrive));
   Panel1->ExpandSwitch()->setChecked(settings.Expand == "1");
@@ -58,7 +61,7 @@ void TForm1::FormCloseQuery() {
   RemoveLeftoverTemporaryFiles(file);
   const InitSettings settings{TrimBlanks(WorkTextOf(StationText(bar_.ComboBox2))),
                               TrimBlanks(WorkTextOf(StationText(bar_.ComboBox3))), Panel1->ExpandSwitch()->isChecked() ? "1" : "0"};
-  WriteTextFileInPlace(file, WithInitSettings(before.value_or(std::string()), settings));
+  WriteTextFileInPlace(file, WithWindowPlace(WithInitSettings(before.value_or(std::string()), settings), WindowPlace()));
 }
 
 }  // namespace morvane
