@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,6 +142,7 @@ class TForm1 final : public QMainWindow {
   OuterFrameFit* frame_fit_ = nullptr;  // the outer size and centring, for the window manager's frame
   bool shown_before_ = false;
   std::unique_ptr<TForm2> Form2;        // created on first use, kept to the end
+  std::future<void> station_readings_;  // the station boxes' pinyin, built once the window shows
 
   // The query bar: day, stations, the query and close buttons.
   struct QueryBar {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QTimer>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/main_window.h"
 #include "platform/handler_guard.h"
 #include "platform/qt_text.h"
+#include "queries/station_pinyin.h"
 #include "settings/settings_file.h"
 #include "settings/window_place.h"
 #include "widgets/analysis_panel_widget.h"
@@ -43,6 +45,14 @@ void TForm1::FormShow() {
     QTimer::singleShot(0, this, [this, problem] { ShowErrorReport(seams_.dialogs, QtText(problem)); });
   }
   if (first_run) QTimer::singleShot(0, this, [this] { Run([this] { N33Click(); }); });
+  // The stations' readings take ICU a moment to build: done aside, not at the first keystroke.
+  station_readings_ = std::async(std::launch::async, [] {
+    try {
+      static_cast<void>(StationPinyinTable());
+    } catch (const std::exception&) {
+      // The station boxes then offer nothing; typing stays as it was.
+    }
+  });
 }
 
 void TForm1::FormCloseQuery() {

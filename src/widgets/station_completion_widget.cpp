@@ -2,6 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QLineEdit>
 #include <QStringListModel>
 
@@ -27,12 +30,37 @@ StationCompletion::StationCompletion(QComboBox* box)
   });
 }
 
+bool StationCompletion::eventFilter(QObject* watched, QEvent* event) {
+  // Tab and Shift+Tab close the drop-down and move on as they do without it; the completer
+  // would only close it.
+  // The event type first: popup() makes the popup on first use, whose making sends events here.
+  if (event->type() == QEvent::KeyPress && watched == popup()) {
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      popup()->hide();
+      // Moved on once the popup's closing has given the focus back to the box, as the window
+      // manager may do only after this event.
+      QTimer::singleShot(0, this, [this, key = key->key(), modifiers = key->modifiers()] {
+        widget()->setFocus(Qt::OtherFocusReason);
+        QKeyEvent move(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(widget(), &move);
+      });
+      return true;
+    }
+  }
+  return QCompleter::eventFilter(watched, event);
+}
+
 QStringList StationCompletion::Offered() const { return offered_->stringList(); }
 
 void StationCompletion::Typed(const QString& text) {
   QStringList stations;
   if (!text.trimmed().isEmpty()) {
-    for (const std::string& name : StationsMatching(text.toStdString())) stations.push_back(QtTextFromUtf8(name));
+    try {
+      for (const std::string& name : StationsMatching(text.toStdString())) stations.push_back(QtTextFromUtf8(name));
+    } catch (const std::exception&) {
+      // Without ICU's readings the box takes typed text as before, offering nothing.
+    }
   }
   offered_->setStringList(stations);
   if (stations.isEmpty()) {

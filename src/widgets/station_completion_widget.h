@@ -22,6 +22,9 @@ class StationCompletion final : public QCompleter {
   // The stations the drop-down offers for the text last typed.
   QStringList Offered() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Typed(const QString& text);
 

@@ -81,6 +81,17 @@ TEST_F(StationCompletionTest, EnterOnAChosenStationTakesIt) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
+TEST_F(StationCompletionTest, TabLeavesTheBoxWithWhatWasTyped) {
+  Type("ComboBox2", U("bj"));
+  // As a user sees it first: on a desktop the drop-down's showing settles before the next key.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Completion("ComboBox2")->popup()));
+  QCoreApplication::processEvents();
+  QTest::keyClick(Completion("ComboBox2")->popup(), Qt::Key_Tab);
+  EXPECT_FALSE(Completion("ComboBox2")->popup()->isVisible());
+  EXPECT_EQ(Box("ComboBox2")->currentText(), U("bj"));
+  EXPECT_EVENTUALLY_EQ(QApplication::focusWidget(), static_cast<QWidget*>(Box("ComboBox3")));
+}
+
 TEST_F(StationCompletionTest, AClickOnAStationTakesIt) {
   Type("ComboBox3", U("chang"));
   QAbstractItemView* popup = Completion("ComboBox3")->popup();
