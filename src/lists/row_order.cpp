@@ -75,7 +75,8 @@ int CompareText(std::string_view a, std::string_view b) {
   return a.compare(b) < 0 ? -1 : (a.compare(b) > 0 ? 1 : 0);
 }
 
-std::vector<std::uint32_t> SortedRowOrder(const TextRows& rows, std::size_t cell, SortKind kind, bool reversed) {
+std::vector<std::uint32_t> SortedRowOrder(const TextRows& rows, std::size_t cell, SortKind kind, bool reversed,
+                                          std::optional<ArrivalDayCells> arrival_day) {
   std::vector<std::uint32_t> order(rows.RowCount());
   std::iota(order.begin(), order.end(), std::uint32_t{0});
   if (kind == SortKind::Text) {
@@ -87,7 +88,13 @@ std::vector<std::uint32_t> SortedRowOrder(const TextRows& rows, std::size_t cell
   }
   // Each cell read once, not once per comparison.
   std::vector<std::int64_t> keys(rows.RowCount());
-  for (std::size_t row = 0; row < keys.size(); ++row) keys[row] = KeyOf(rows.Cell(row, cell), kind);
+  for (std::size_t row = 0; row < keys.size(); ++row) {
+    keys[row] = KeyOf(rows.Cell(row, cell), kind);
+    if (arrival_day && kind == SortKind::Clock && keys[row] != std::numeric_limits<std::int64_t>::max()) {
+      const auto days = ArrivalDayOffset(rows.Cell(row, arrival_day->departure), rows.Cell(row, arrival_day->duration));
+      keys[row] += std::int64_t{24 * 60} * days.value_or(0);
+    }
+  }
   std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
     return reversed ? keys[x] > keys[y] : keys[x] < keys[y];
   });

@@ -291,7 +291,13 @@ void ReportListView::SortByColumn(int column) {
 void ReportListView::ShowOrder(int column, bool reversed) {
   std::vector<std::uint32_t> order;
   if (column >= 0) {
-    order = SortedRowOrder(Rows(), static_cast<std::size_t>(column), sort_kinds_[static_cast<std::size_t>(column)], reversed);
+    // Arrival times by the day they fall on, where the list knows it.
+    std::optional<ArrivalDayCells> arrival_day;
+    if (const std::optional<DayMarkColumns> marks = model_->DayMarks(); marks && marks->arrival == column) {
+      arrival_day = ArrivalDayCells{static_cast<std::size_t>(marks->departure), static_cast<std::size_t>(marks->duration)};
+    }
+    order = SortedRowOrder(Rows(), static_cast<std::size_t>(column), sort_kinds_[static_cast<std::size_t>(column)], reversed,
+                           arrival_day);
   }
   sort_column_ = column;
   sort_reversed_ = reversed;

@@ -64,6 +64,7 @@ class ReportListModel final : public QAbstractTableModel {
   // stay with their rows. Gives, for each row number shown before, the row it shows at now.
   std::vector<int> SetOrder(std::vector<std::uint32_t> order);
   void SetDayMarkColumns(DayMarkColumns columns) { day_marks_ = columns; }
+  const std::optional<DayMarkColumns>& DayMarks() const { return day_marks_; }
   // The rows as they are now, for a view that shows them alongside; a later SetRows leaves them be.
   std::shared_ptr<const TextRows> SharedRows() const { return rows_; }
 

@@ -43,6 +43,20 @@ TEST(RowOrderTest, EachKindSortsByItsValue) {
   }
 }
 
+TEST(RowOrderTest, ArrivalsOfALaterDayComeAfterThoseOfTheDayOfDeparture) {
+  // Arrival, departure, travel time.
+  const TextRows rows = TextRows::Of({{"06:57", "15:55", "15:02"},   // the next day
+                                      {"21:15", "14:19", "6:56"},
+                                      {"23:49", "22:12", "25:37"},   // the next day
+                                      {"08:00", "01:32", "54:28"},   // two days later
+                                      {"--", "10:00", "1:00"},
+                                      {"07:00", "--", "1:00"}});    // no day known: the day of departure
+  const ArrivalDayCells day{1, 2};
+  EXPECT_EQ(SortedRowOrder(rows, 0, SortKind::Clock, false, day), (std::vector<std::uint32_t>{5, 1, 0, 2, 3, 4}));
+  EXPECT_EQ(SortedRowOrder(rows, 0, SortKind::Clock, true, day), (std::vector<std::uint32_t>{4, 3, 2, 0, 1, 5}));
+  EXPECT_EQ(SortedRowOrder(rows, 0, SortKind::Clock, false), (std::vector<std::uint32_t>{0, 5, 3, 1, 2, 4}));
+}
+
 TEST(RowOrderTest, EqualValuesKeepTheirOrderBothWays) {
   const TextRows rows = Column({"08:00", "07:00", "8:00", "07:00"});
   EXPECT_EQ(SortedRowOrder(rows, 0, SortKind::Clock, false), (std::vector<std::uint32_t>{1, 3, 0, 2}));

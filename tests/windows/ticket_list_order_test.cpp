@@ -81,7 +81,7 @@ TEST_F(TicketListOrderTest, ClicksSortByTheColumnsKindReverseAndReturnToTheServi
   const SortCase cases[] = {
       {0, "D5 G2 G10 K1(北京-上海)", "K1(北京-上海) G10 G2 D5"},  // text, numbers by value
       {3, "G2 G10 D5 K1(北京-上海)", "K1(北京-上海) D5 G10 G2"},  // departure times
-      {4, "D5 K1(北京-上海) G10 G2", "G2 G10 K1(北京-上海) D5"},  // arrival times
+      {4, "D5 G10 G2 K1(北京-上海)", "K1(北京-上海) G2 G10 D5"},  // arrival times, K1's two days later
       {5, "D5 G10 G2 K1(北京-上海)", "K1(北京-上海) G2 G10 D5"},  // "9:04" before "16:50" before "38:40"
       {6, "K1(北京-上海) G2 D5 G10", "G10 D5 G2 K1(北京-上海)"},  // 有, 12, 3, 无
   };
