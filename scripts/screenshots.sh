@@ -43,6 +43,14 @@ xdotool mousemove --window "$window" 409 449 click 1; sleep 0.3
 xdotool mousemove --window "$window" 60 230; sleep 0.3
 shot main-window-query.png
 
+# Sorted by arrival time (a click on "到时"), the next-day arrivals marked; two more clicks give
+# back the service's order for the shots after this one.
+xdotool mousemove --window "$window" 257 116 click 1; sleep 0.5
+xdotool mousemove --window "$window" 60 230; sleep 0.3
+shot sorted-list-next-day.png
+xdotool mousemove --window "$window" 257 116 click 1; sleep 0.6  # not a double click
+xdotool click 1; sleep 0.5
+
 # The chosen train's fares and the departure station's agencies, from the list's popup menu.
 xdotool mousemove --window "$window" 60 133 click 1; sleep 0.3
 xdotool click 3; sleep 0.5

@@ -14,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <chrono>
 #include <cstdlib>
@@ -253,6 +254,42 @@ void BM_PlainViewSelectAll(benchmark::State& state) {
   }
 }
 
+// --- Sorting ---
+
+// One click on a column's header of the 50,000-row list with a train selected, and the repaint;
+// the list goes back to the service's order between iterations (not timed).
+void BM_SortByColumn(benchmark::State& state) {
+  WindowUnderTest& window = Window();
+  if (window.List()->RowCount() != kTrains) window.Query();
+  morvane::ReportListView* list = window.List();
+  const int column = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    while (list->SortColumn() != -1) list->SortByColumn(list->SortColumn());
+    ClearSelection(*list);
+    list->SetRowSelected(kTrains / 2, true);
+    const Clock::time_point start = Clock::now();
+    list->SortByColumn(column);
+    list->viewport()->repaint();
+    state.SetIterationTime(Seconds(start));
+  }
+  while (list->SortColumn() != -1) list->SortByColumn(list->SortColumn());
+}
+
+// Baseline: Qt's own sort of the same rows, through a sort proxy over the list's model.
+void BM_ProxySort(benchmark::State& state) {
+  WindowUnderTest& window = Window();
+  if (window.List()->RowCount() != kTrains) window.Query();
+  QSortFilterProxyModel proxy;
+  proxy.setSourceModel(window.List()->model());
+  const int column = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    proxy.sort(-1);
+    const Clock::time_point start = Clock::now();
+    proxy.sort(column);
+    state.SetIterationTime(Seconds(start));
+  }
+}
+
 // --- Scrolling ---
 
 // One iteration is one page down and the repaint of the list; at the bottom it starts again at
@@ -301,6 +338,8 @@ BENCHMARK(BM_PlainViewSelectAll)->UseManualTime()->Iterations(5)->Unit(kMs);
 BENCHMARK(BM_SelectAll)->UseManualTime()->Iterations(5)->Unit(kMs);
 BENCHMARK(BM_Copy)->UseManualTime()->Iterations(5)->Unit(kMs);
 BENCHMARK(BM_SelectAllAndCopy)->UseManualTime()->Iterations(5)->Unit(kMs);
+BENCHMARK(BM_SortByColumn)->Arg(0)->Arg(4)->Arg(6)->UseManualTime()->Iterations(5)->Unit(kMs);
+BENCHMARK(BM_ProxySort)->Arg(0)->Arg(4)->Arg(6)->UseManualTime()->Iterations(5)->Unit(kMs);
 BENCHMARK(BM_PlainViewScrollPageDown)->UseManualTime()->Iterations(2000)->Unit(kUs);
 BENCHMARK(BM_ScrollPageDown)->UseManualTime()->Iterations(2000)->Unit(kUs);
 BENCHMARK(BM_ScrollPageDownAllSelected)->UseManualTime()->Iterations(2000)->Unit(kUs);

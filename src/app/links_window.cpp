@@ -26,10 +26,10 @@ void TForm1::N23Click() { seams_.browser.Open(Address(services_.CustomerServiceB
 void TForm1::N24Click() { seams_.browser.Open(QString::fromStdString(services_.DownloadPageAddress)); }
 
 void TForm1::SearchMap(const std::string& base, const char* path_and_key) {
-  // The address of the topmost selected agency.
+  // The address of the topmost selected agency, as the list shows them.
   const std::vector<std::size_t> selected = lists_.ListView3->SelectedRows();
   if (selected.empty()) return;
-  const std::string address(lists_.ListView3->Rows().Cell(selected.front(), 1));
+  const std::string address(lists_.ListView3->SubItem(static_cast<int>(selected.front()), 0));
   seams_.browser.Open(QString::fromStdString(MapSearchAddress(base, path_and_key, address)));
 }
 

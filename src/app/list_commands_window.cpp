@@ -8,7 +8,7 @@ namespace morvane {
 
 void CopySelectedRows(const ReportListView& list, std::size_t column_count, const QString& header, Dialogs& dialogs,
                       Clipboard& clipboard) {
-  const std::vector<std::size_t> rows = list.SelectedRows();
+  std::vector<std::size_t> rows = list.SelectedRows();
   if (rows.empty()) {
     dialogs.Warning(Text("请选择复制内容！"));
     return;
@@ -19,6 +19,8 @@ void CopySelectedRows(const ReportListView& list, std::size_t column_count, cons
     captions.push_back(
         WorkTextOf(list.model()->headerData(static_cast<int>(column), Qt::Horizontal, Qt::DisplayRole).toString()));
   }
+  // In the order the rows show, read where they were given.
+  for (std::size_t& row : rows) row = list.SourceRow(static_cast<int>(row));
   clipboard.SetText(QtText(BuildCopyText(WorkTextOf(header), captions, column_count, list.Rows(), rows)));
 }
 

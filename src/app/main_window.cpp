@@ -36,6 +36,7 @@
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/client_area_widget.h"
 #include "widgets/report_list_widget.h"
+#include "widgets/station_completion_widget.h"
 
 namespace morvane {
 
@@ -86,6 +87,17 @@ std::vector<ReportColumn> TicketColumns() {
   static constexpr int kWidths[] = {80, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 60, 50, 0};
   return ColumnsOf(RemainingTicketColumnCaptions(), kWidths);
 }
+
+// Times as times, travel times as hours and minutes, seats by what is left, the rest as text.
+std::vector<SortKind> TicketSortKinds() {
+  std::vector<SortKind> kinds{SortKind::Text, SortKind::Text, SortKind::Text, SortKind::Clock, SortKind::Clock, SortKind::Duration};
+  kinds.resize(15, SortKind::Seats);
+  kinds.push_back(SortKind::Text);
+  return kinds;
+}
+
+// The ticket list's arrival time, from its departure time and travel time.
+constexpr DayMarkColumns kTicketDayMarks{4, 3, 5};
 
 std::vector<ReportColumn> FareColumns() {
   static constexpr int kWidths[] = {100, 60, 70, 50, 50, 100, 70, 50, 50, 50, 70, 40, 50};
@@ -158,6 +170,7 @@ void TForm1::BuildControls() {
   bar_.ComboBox2 = Combo(bar_.Panel2, "ComboBox2", true, {247, 12, 129, 21});
   bar_.Label2 = FixedLabel(bar_.Panel2, "Label2", "到站", {391, 15, 32, 13});
   bar_.ComboBox3 = Combo(bar_.Panel2, "ComboBox3", true, {431, 12, 129, 21});
+  for (QComboBox* station : {bar_.ComboBox2, bar_.ComboBox3}) Named(new StationCompletion(station), "StationCompletion");
   bar_.Button1 = Button(bar_.Panel2, "Button1", "查询", {583, 8, 75, 25});
   bar_.Button2 = Button(bar_.Panel2, "Button2", "关闭", {678, 8, 75, 25});
   bar_.Button1->setDefault(true);
@@ -166,6 +179,8 @@ void TForm1::BuildControls() {
   const QString hint = Text("单击右键弹出菜单，选择操作");
   lists_.ListView1 = Named(new ReportListView(TicketColumns(), true, hint, client), "ListView1");
   lists_.ListView1->SetHotTracking(true);
+  lists_.ListView1->SetSortKinds(TicketSortKinds());
+  lists_.ListView1->SetDayMarkColumns(kTicketDayMarks);
   lists_.GroupBox2 = ListBox("GroupBox2", "余票信息", lists_.ListView1, client);
   client->Place(lists_.GroupBox2, {8, 72, 777, 193}, kLeft | kTop | kRight);
 
@@ -174,6 +189,7 @@ void TForm1::BuildControls() {
   client->Place(lists_.GroupBox3, {8, 272, 777, 81}, kLeft | kTop | kRight);
 
   lists_.ListView3 = Named(new ReportListView(AgencyColumns(), true, hint, client), "ListView3");
+  lists_.ListView3->SetSortKinds(std::vector<SortKind>(AgencyColumns().size(), SortKind::Text));
   lists_.GroupBox4 = ListBox("GroupBox4", "代售点", lists_.ListView3, client);
   client->Place(lists_.GroupBox4, {8, 360, 601, 161}, kLeft | kTop | kRight | kBottom);
 
@@ -277,6 +293,13 @@ void TForm1::ConnectHandlers() {
   }
   connect(lists_.ListView1, &ReportListView::RowSelectionChanged, this,
           [this](int row) { Run([this, row] { ListView1SelectItem(row); }); });
+  // A sort moves the rows, not the choice: the selected train stays the same train.
+  connect(lists_.ListView1, &ReportListView::RowsReordered, this, [this](const std::vector<int>& new_row_of_old_row) {
+    int& train = Query.SelectedTrainIndex;
+    if (train >= 0 && static_cast<std::size_t>(train) < new_row_of_old_row.size()) {
+      train = new_row_of_old_row[static_cast<std::size_t>(train)];
+    }
+  });
   agency_.Edit1->installEventFilter(this);
 
   connect(Panel1, &AnalysisPanelWidget::NodeChanged, this,
@@ -383,6 +406,26 @@ void TForm1::FormResize() {
 
   status_.StatusPanel0->resize(FirstStatusPanelWidth(status_.StatusBar1->width()), status_.StatusPanel0->height());
   status_.StatusPanel1->move(status_.StatusPanel0->x() + status_.StatusPanel0->width(), status_.StatusPanel1->y());
+}
+
+ScreenRect TForm1::WindowPlace() const {
+  QRect frame = frameGeometry();
+  if (isMaximized() || isMinimized() || isFullScreen()) {
+    const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+    frame = normalGeometry().marginsAdded(margins);
+  }
+  return {frame.x(), frame.y(), frame.width(), frame.height()};
+}
+
+void TForm1::OpenAt(const ScreenRect& kept) {
+  // The screen the kept place stood on, if it is still there; else the window's own.
+  const QScreen* place = QGuiApplication::screenAt(QPoint(kept.Left + kept.Width / 2, kept.Top + kept.Height / 2));
+  if (place == nullptr) place = screen();
+  if (place == nullptr) return;
+  const QRect area = place->availableGeometry();
+  const ScreenRect fitted =
+      FitWindowPlace(kept, {area.x(), area.y(), area.width(), area.height()}, kOuterWidth, kOuterHeight);
+  frame_fit_->StartAt(QSize(fitted.Width, fitted.Height), QPoint(fitted.Left, fitted.Top));
 }
 
 void TForm1::ApplyColumnShares(ReportListView* list, const std::vector<int>& shares) {

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/request_waiter.h"
 #include "queries/service_requests.h"
 #include "settings/service_settings.h"
+#include "settings/window_place.h"
 #include "web/form_post_client.h"
 
 class QAction;
@@ -124,6 +126,10 @@ class TForm1 final : public QMainWindow {
   void SetAnswerCommands(const QString& from_item, const QString& to_item, bool enabled);
   void ApplyColumnShares(ReportListView* list, const std::vector<int>& shares);
   TForm2& EnsureForm2();
+  // The outer frame as the settings file keeps it: where the window stands, or would stand
+  // when not maximised; and a kept place, fitted to its screen, as the place to open at.
+  ScreenRect WindowPlace() const;
+  void OpenAt(const ScreenRect& kept);
   void SearchMap(const std::string& base, const char* path_and_key);
 
   PlatformSeams seams_;
@@ -136,6 +142,7 @@ class TForm1 final : public QMainWindow {
   OuterFrameFit* frame_fit_ = nullptr;  // the outer size and centring, for the window manager's frame
   bool shown_before_ = false;
   std::unique_ptr<TForm2> Form2;        // created on first use, kept to the end
+  std::future<void> station_readings_;  // the station boxes' pinyin, built once the window shows
 
   // The query bar: day, stations, the query and close buttons.
   struct QueryBar {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QTimer>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "app/main_window.h"
 #include "platform/handler_guard.h"
 #include "platform/qt_text.h"
+#include "queries/station_pinyin.h"
 #include "settings/settings_file.h"
+#include "settings/window_place.h"
 #include "widgets/analysis_panel_widget.h"
 
 namespace morvane {
@@ -32,6 +35,8 @@ void TForm1::FormShow() {
     problems.push_back(too_large.what());
   }
   const InitSettings settings = ReadInitSettings(text);
+  // Before the window's frame is first fitted, which happens once it is on screen.
+  if (const std::optional<ScreenRect> kept = ReadWindowPlace(text)) OpenAt(*kept);
   bar_.ComboBox2->setEditText(QtText(settings.Start));
   bar_.ComboBox3->setEditText(QtText(settings.Arrive));
   Panel1->ExpandSwitch()->setChecked(settings.Expand == "1");
@@ -40,6 +45,14 @@ void TForm1::FormShow() {
     QTimer::singleShot(0, this, [this, problem] { ShowErrorReport(seams_.dialogs, QtText(problem)); });
   }
   if (first_run) QTimer::singleShot(0, this, [this] { Run([this] { N33Click(); }); });
+  // The stations' readings take ICU a moment to build: done aside, not at the first keystroke.
+  station_readings_ = std::async(std::launch::async, [] {
+    try {
+      static_cast<void>(StationPinyinTable());
+    } catch (const std::exception&) {
+      // The station boxes then offer nothing; typing stays as it was.
+    }
+  });
 }
 
 void TForm1::FormCloseQuery() {
@@ -58,7 +71,7 @@ void TForm1::FormCloseQuery() {
   RemoveLeftoverTemporaryFiles(file);
   const InitSettings settings{TrimBlanks(WorkTextOf(StationText(bar_.ComboBox2))),
                               TrimBlanks(WorkTextOf(StationText(bar_.ComboBox3))), Panel1->ExpandSwitch()->isChecked() ? "1" : "0"};
-  WriteTextFileInPlace(file, WithInitSettings(before.value_or(std::string()), settings));
+  WriteTextFileInPlace(file, WithWindowPlace(WithInitSettings(before.value_or(std::string()), settings), WindowPlace()));
 }
 
 }  // namespace morvane

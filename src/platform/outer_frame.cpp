@@ -7,7 +7,12 @@
 namespace morvane {
 
 OuterFrameFit::OuterFrameFit(QWidget* window, QSize outer, std::function<QPoint(QSize)> place, bool outer_is_minimum)
-    : QObject(window), window_(window), outer_(outer), place_(std::move(place)), outer_is_minimum_(outer_is_minimum) {}
+    : QObject(window), window_(window), outer_(outer), place_(std::move(place)), minimum_(outer_is_minimum ? outer : QSize()) {}
+
+void OuterFrameFit::StartAt(QSize outer, QPoint frame_position) {
+  outer_ = outer;
+  place_ = [frame_position](QSize) { return frame_position; };
+}
 
 void OuterFrameFit::Showing() {
   if (!fitted_with_frame_ && window_->windowHandle() != nullptr) window_->windowHandle()->installEventFilter(this);
@@ -29,9 +34,10 @@ void OuterFrameFit::Fit() {
   fitted_ = true;
   fitted_with_frame_ = has_frame;
   if (has_frame) handle->removeEventFilter(this);
-  const QSize client(outer_.width() - frame.left() - frame.right(), outer_.height() - frame.top() - frame.bottom());
+  const QSize frame_size(frame.left() + frame.right(), frame.top() + frame.bottom());
+  const QSize client = outer_ - frame_size;
   // The limit goes to the window manager too, so a drag stops there.
-  if (outer_is_minimum_) window_->setMinimumSize(client);
+  if (!minimum_.isEmpty()) window_->setMinimumSize(minimum_ - frame_size);
   window_->resize(client);
   window_->move(place_(outer_));  // move() places the frame's top-left corner
 }

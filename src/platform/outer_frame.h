@@ -21,6 +21,9 @@ class OuterFrameFit final : public QObject {
 
   // From the window's showEvent: fits the first showing only.
   void Showing();
+  // Before the first fit: the outer size and frame position to start at, in place of those given
+  // to the constructor; a minimum stays the constructor's size.
+  void StartAt(QSize outer, QPoint frame_position);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -31,7 +34,7 @@ class OuterFrameFit final : public QObject {
   QWidget* window_;
   QSize outer_;
   std::function<QPoint(QSize)> place_;
-  bool outer_is_minimum_;
+  QSize minimum_;  // empty: none
   bool fitted_ = false;
   bool fitted_with_frame_ = false;
 };

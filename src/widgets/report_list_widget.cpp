@@ -1,5 +1,6 @@
 #include "widgets/report_list_widget.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <stdexcept>
 
 #include "platform/qt_text.h"
+#include "queries/ticket_facts.h"
 
 namespace morvane {
 
@@ -33,10 +35,11 @@ std::vector<int> RowsOf(const QItemSelection& selection) {
   return rows;
 }
 
-// Paints the hot row's background under its cells; selected rows keep their own highlight.
-class HotRowDelegate final : public QStyledItemDelegate {
+// Paints the hot row's background under its cells (selected rows keep their own highlight), and
+// an arrival's later day as a small raised mark right of the time.
+class ReportCellDelegate final : public QStyledItemDelegate {
  public:
-  explicit HotRowDelegate(const ReportListView* view) : QStyledItemDelegate(const_cast<ReportListView*>(view)), view_(view) {}
+  explicit ReportCellDelegate(const ReportListView* view) : QStyledItemDelegate(const_cast<ReportListView*>(view)), view_(view) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (index.row() == view_->HotRow() && !(option.state & QStyle::State_Selected)) {
@@ -45,9 +48,39 @@ class HotRowDelegate final : public QStyledItemDelegate {
       painter->fillRect(option.rect, hot);
     }
     QStyledItemDelegate::paint(painter, option, index);
+    const QVariant days_later = index.data(ReportListModel::kArrivalDayRole);
+    if (days_later.isValid()) PaintDayMark(painter, option, index, days_later.toInt());
   }
 
  private:
+  void PaintDayMark(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                    int days_later) const {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QWidget* widget = cell.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    const QRect text_area = style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+
+    QFont small = cell.font;
+    small.setPixelSize(std::max(7, QFontInfo(cell.font).pixelSize() * 3 / 4));
+    const QFontMetrics small_metrics(small);
+    const QString mark = ArrivalDayMark(days_later);
+    const int mark_width = small_metrics.horizontalAdvance(mark);
+    // Right after the time where the cell has room, else against the cell's right edge.
+    const int text_end = text_area.left() + margin + cell.fontMetrics.horizontalAdvance(cell.text);
+    const int left = std::min(text_end + 1, cell.rect.right() - mark_width);
+    const QRect mark_area(left, cell.rect.top(), mark_width + 1, small_metrics.height());
+
+    painter->save();
+    painter->setClipRect(cell.rect);
+    painter->setFont(small);
+    painter->setPen((cell.state & QStyle::State_Selected) ? cell.palette.color(QPalette::HighlightedText)
+                                                           : QColor(0xC0, 0x20, 0x20));
+    painter->drawText(mark_area, Qt::AlignLeft | Qt::AlignTop, mark);
+    painter->restore();
+  }
+
   const ReportListView* view_;
 };
 
@@ -95,10 +128,60 @@ int ReportListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ReportListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  if (role == Qt::ToolTipRole) return hint_;
-  if (role != Qt::DisplayRole) return {};
-  // Converted on demand: only the visible cells are ever asked for.
-  return QtText(rows_->Cell(static_cast<std::size_t>(index.row()), static_cast<std::size_t>(index.column())));
+  const bool arrival = day_marks_ && index.column() == day_marks_->arrival;
+  switch (role) {
+    case Qt::DisplayRole:
+      // Converted on demand: only the visible cells are ever asked for.
+      return QtText(rows_->Cell(SourceRow(index.row()), static_cast<std::size_t>(index.column())));
+    case Qt::ToolTipRole:
+      if (arrival) {
+        if (const int days_later = ArrivalDay(index.row()); days_later > 0) return ArrivalDayHint(days_later);
+      }
+      return hint_;
+    case kArrivalDayRole:
+      if (arrival) {
+        if (const int days_later = ArrivalDay(index.row()); days_later > 0) return days_later;
+      }
+      return {};
+    default:
+      return {};
+  }
+}
+
+int ReportListModel::ArrivalDay(int row) const {
+  const std::size_t source = SourceRow(row);
+  const auto cell = [&](int column) { return rows_->Cell(source, static_cast<std::size_t>(column)); };
+  return ArrivalDayOffset(cell(day_marks_->departure), cell(day_marks_->duration)).value_or(0);
+}
+
+std::vector<int> ReportListModel::SetOrder(std::vector<std::uint32_t> order) {
+  const int count = rowCount();
+  // Where each row number of Rows() shows, before and after.
+  std::vector<int> new_row_of_source(static_cast<std::size_t>(count));
+  for (int row = 0; row < count; ++row) {
+    new_row_of_source[order.empty() ? static_cast<std::size_t>(row) : order[static_cast<std::size_t>(row)]] = row;
+  }
+  std::vector<int> new_row_of_old_row(static_cast<std::size_t>(count));
+  for (int row = 0; row < count; ++row) new_row_of_old_row[static_cast<std::size_t>(row)] = new_row_of_source[SourceRow(row)];
+
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  QModelIndexList after;
+  after.reserve(before.size());
+  for (const QModelIndex& index : before) {
+    after.push_back(this->index(new_row_of_old_row[static_cast<std::size_t>(index.row())], index.column()));
+  }
+  order_ = std::move(order);
+  changePersistentIndexList(before, after);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+  return new_row_of_old_row;
+}
+
+QString ArrivalDayMark(int days_later) { return u'+' + QString::number(days_later); }
+
+QString ArrivalDayHint(int days_later) {
+  if (days_later == 1) return Text("次日到达");
+  return Text("第") + QString::number(days_later + 1) + Text("日到达");
 }
 
 QVariant ReportListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -119,6 +202,7 @@ void ReportListModel::SetRows(TextRows rows) {
   }
   beginResetModel();
   rows_ = std::make_shared<const TextRows>(std::move(rows));
+  order_.clear();
   endResetModel();
 }
 
@@ -141,6 +225,9 @@ ReportListView::ReportListView(const std::vector<ReportColumn>& columns, bool mu
   setToolTip(hint);
   setCornerButtonEnabled(false);
   setTabKeyNavigation(false);  // Tab leaves the list, as in every other control
+
+  setItemDelegate(new ReportCellDelegate(this));
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) { SortByColumn(column); });
 
   verticalHeader()->hide();
   // Fixed row heights keep scrolling through a long list cheap.
@@ -170,8 +257,8 @@ int ReportListView::RowCount() const { return model_->rowCount(); }
 std::string_view ReportListView::Caption(int row) const { return SubItem(row, -1); }
 
 std::string_view ReportListView::SubItem(int row, int sub_item) const {
-  if (row < 0 || sub_item < -1) return {};
-  return Rows().Cell(static_cast<std::size_t>(row), static_cast<std::size_t>(sub_item + 1));
+  if (row < 0 || row >= RowCount() || sub_item < -1) return {};
+  return Rows().Cell(SourceRow(row), static_cast<std::size_t>(sub_item + 1));
 }
 
 void ReportListView::SetRows(TextRows rows) {
@@ -179,6 +266,51 @@ void ReportListView::SetRows(TextRows rows) {
   quiet_ = true;
   model_->SetRows(std::move(rows));
   quiet_ = false;
+  // Every new set of rows shows as given.
+  sort_column_ = -1;
+  sort_reversed_ = false;
+  horizontalHeader()->setSortIndicatorShown(false);
+}
+
+void ReportListView::SetSortKinds(std::vector<SortKind> kinds) {
+  sort_kinds_ = std::move(kinds);
+  horizontalHeader()->setSectionsClickable(true);
+}
+
+void ReportListView::SortByColumn(int column) {
+  if (column < 0 || static_cast<std::size_t>(column) >= sort_kinds_.size()) return;
+  if (column != sort_column_) {
+    ShowOrder(column, false);
+  } else if (!sort_reversed_) {
+    ShowOrder(column, true);
+  } else {
+    ShowOrder(-1, false);
+  }
+}
+
+void ReportListView::ShowOrder(int column, bool reversed) {
+  std::vector<std::uint32_t> order;
+  if (column >= 0) {
+    // Arrival times by the day they fall on, where the list knows it.
+    std::optional<ArrivalDayCells> arrival_day;
+    if (const std::optional<DayMarkColumns> marks = model_->DayMarks(); marks && marks->arrival == column) {
+      arrival_day = ArrivalDayCells{static_cast<std::size_t>(marks->departure), static_cast<std::size_t>(marks->duration)};
+    }
+    order = SortedRowOrder(Rows(), static_cast<std::size_t>(column), sort_kinds_[static_cast<std::size_t>(column)], reversed,
+                           arrival_day);
+  }
+  sort_column_ = column;
+  sort_reversed_ = reversed;
+  // The arrow points the way the values grow; seats sort from the most down.
+  const bool descending = (column >= 0 && sort_kinds_[static_cast<std::size_t>(column)] == SortKind::Seats) != reversed;
+  horizontalHeader()->setSortIndicatorShown(column >= 0);
+  horizontalHeader()->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+
+  hot_row_ = -1;
+  quiet_ = true;
+  const std::vector<int> moved = model_->SetOrder(std::move(order));
+  quiet_ = false;
+  emit RowsReordered(moved);
 }
 
 void ReportListView::Clear() { SetRows(TextRows()); }
@@ -231,10 +363,7 @@ void ReportListView::ScrollToRow(int row) {
 
 void ReportListView::SetHotTracking(bool on) {
   hot_tracking_ = on;
-  if (on) {
-    viewport()->setMouseTracking(true);
-    setItemDelegate(new HotRowDelegate(this));
-  }
+  if (on) viewport()->setMouseTracking(true);
   SetHotRow(-1);
 }
 

@@ -21,6 +21,12 @@ class SettingsTest : public MainWindowTest {
   QString Departure() const { return Find<QComboBox>("ComboBox2")->currentText(); }
   QString Arrival() const { return Find<QComboBox>("ComboBox3")->currentText(); }
   bool Expanded() const { return Find<QCheckBox>("CheckBox1")->isChecked(); }
+  // The section that keeps the window's outer frame where it stands now.
+  std::string WindowSection() const {
+    const QRect frame = form_->frameGeometry();
+    return "[window]\r\nleft=" + std::to_string(frame.x()) + "\r\ntop=" + std::to_string(frame.y()) +
+           "\r\nwidth=" + std::to_string(frame.width()) + "\r\nheight=" + std::to_string(frame.height()) + "\r\n";
+  }
 };
 
 TEST_F(SettingsTest, FirstStartShowsTheDefaultsAndTheUsageNoteThenCloseWritesTheFile) {
@@ -36,8 +42,9 @@ TEST_F(SettingsTest, FirstStartShowsTheDefaultsAndTheUsageNoteThenCloseWritesThe
 
   Find<QComboBox>("ComboBox2")->setEditText(U("  北京 "));
   Find<QComboBox>("ComboBox3")->setEditText(U("天津\t"));
+  const std::string window = WindowSection();
   form_->close();
-  EXPECT_EQ(SettingsText(), AnsiFromUtf8("[init]\r\nstart=北京\r\narrive=天津\r\nexpand=1\r\n"));
+  EXPECT_EQ(SettingsText(), AnsiFromUtf8("[init]\r\nstart=北京\r\narrive=天津\r\nexpand=1\r\n") + window);
 
   // The next start reads them back and shows no note.
   CreateForm(server_.BaseUrl(), false);
@@ -85,9 +92,11 @@ TEST_F(SettingsTest, CloseKeepsEveryOtherLineOfTheFile) {
   CreateForm(server_.BaseUrl());
   Find<QComboBox>("ComboBox2")->setEditText(U("南京"));
   Find<QCheckBox>("CheckBox1")->setChecked(false);
+  const std::string window = WindowSection();
   form_->close();
+  // The last line gets its line end when the window's section follows it.
   EXPECT_EQ(SettingsText(), AnsiFromUtf8("; 我的设置\r\n[other]\r\nkey=值\r\n[init]\r\nstart=南京\r\nmine=1\r\narrive=上海\r\n"
-                                         "expand=0\r\n\r\n[last]\r\nx=y"));
+                                         "expand=0\r\n\r\n[last]\r\nx=y\r\n") + window);
 }
 
 // A file that cannot be written is reported with its full name; the window closes all the same
@@ -128,8 +137,9 @@ TEST_F(SettingsTest, DirectoryInPlaceOfTheFileIsReportedAndKept) {
 TEST_F(SettingsTest, ControlCharactersOfAStationBoxNeverReachTheFile) {
   Find<QComboBox>("ComboBox2")->setEditText(U("北京\n[evil]\r\nx=1"));
   Find<QComboBox>("ComboBox3")->setEditText(U("上\x01海\u0085"));
+  const std::string window = WindowSection();
   form_->close();
-  EXPECT_EQ(SettingsText(), AnsiFromUtf8("[init]\r\nstart=北京[evil]x=1\r\narrive=上海\r\nexpand=0\r\n"));
+  EXPECT_EQ(SettingsText(), AnsiFromUtf8("[init]\r\nstart=北京[evil]x=1\r\narrive=上海\r\nexpand=0\r\n") + window);
 }
 
 // A settings file over the size the program reads: the defaults, a report once the window shows,
@@ -183,8 +193,9 @@ TEST_F(SettingsTest, HugeFileIsReadAndKeptWhole) {
   CreateForm(server_.BaseUrl());
   EXPECT_EQ(Departure(), U("北京"));
   Find<QComboBox>("ComboBox3")->setEditText(U("广州"));
+  const std::string window = WindowSection();
   form_->close();
-  std::string after = before;
+  std::string after = before + window;
   after.replace(after.find(AnsiFromUtf8("arrive=上海")), AnsiFromUtf8("arrive=上海").size(), AnsiFromUtf8("arrive=广州"));
   EXPECT_TRUE(SettingsText() == after);
 }
@@ -211,6 +222,71 @@ TEST_F(SettingsTest, DiskFullAtCloseKeepsTheOldFile) {
   EXPECT_EQ(seams_.dialogs.boxes[0].text,
             U("Unable to write to ") + QString::fromStdString((directory_ / "init.ini").string()) + u'.');
   EXPECT_TRUE(SettingsText() == before);
+}
+
+// The window's place, kept at close and taken again at the next start.
+
+// A little larger than the minimum and a little off the area's corner, as far as the area allows.
+QRect InsidePlace(const QRect& area) {
+  const QSize size(std::min(820, area.width()), std::min(620, area.height()));
+  return QRect(QPoint(area.x() + std::min(37, area.width() - size.width()), area.y() + std::min(23, area.height() - size.height())),
+               size);
+}
+
+struct PlaceCase {
+  const char* name;
+  // The kept frame and where it is expected, from the work area's rectangle.
+  QRect (*kept)(const QRect& area);
+  QRect (*restored)(const QRect& area);
+};
+
+class WindowPlaceTest : public SettingsTest, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(WindowPlaceTest, StartsWhereItWasKeptWithinTheWorkArea) {
+  const QRect area = form_->screen()->availableGeometry();
+  const QRect kept = GetParam().kept(area);
+  std::ofstream(directory_ / "init.ini", std::ios::binary)
+      << "[init]\r\nexpand=0\r\n[window]\r\nleft=" << kept.x() << "\r\ntop=" << kept.y() << "\r\nwidth=" << kept.width()
+      << "\r\nheight=" << kept.height() << "\r\n";
+  CreateForm(server_.BaseUrl());
+  EXPECT_EVENTUALLY_EQ(form_->frameGeometry(), GetParam().restored(area));
+  EXPECT_TRUE(Messages().empty());
+}
+
+// The outer frame lies within the work area (the screens tested on are 800 x 600 or larger).
+INSTANTIATE_TEST_SUITE_P(
+    FormShow, WindowPlaceTest,
+    ::testing::Values(
+        PlaceCase{"Inside", &InsidePlace, &InsidePlace},
+        PlaceCase{"OffScreenComesBack",
+                  [](const QRect& a) { return QRect(a.right() + 5000, a.bottom() + 3000, 800, 600); },
+                  [](const QRect& a) { return QRect(a.x() + a.width() - 800, a.y() + a.height() - 600, 800, 600); }},
+        PlaceCase{"AboveAndLeftComesBack",
+                  [](const QRect& a) { return QRect(a.x() - 5000, a.y() - 3000, 800, 600); },
+                  [](const QRect& a) { return QRect(a.x(), a.y(), 800, 600); }},
+        PlaceCase{"NeverBelowTheMinimum",
+                  [](const QRect& a) { return QRect(a.x(), a.y(), 300, 200); },
+                  [](const QRect& a) { return QRect(a.x(), a.y(), 800, 600); }},
+        PlaceCase{"NeverLargerThanTheWorkArea",
+                  [](const QRect& a) { return QRect(a.x() - 10, a.y() - 10, a.width() + 400, a.height() + 300); },
+                  [](const QRect& a) { return a; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A file without the window's section (the first start included) centres it at 800 x 600.
+TEST_F(SettingsTest, WithoutAKeptPlaceTheWindowStartsCentred) {
+  const QRect area = form_->screen()->availableGeometry();
+  EXPECT_EVENTUALLY_EQ(form_->frameGeometry(),
+                       QRect(area.x() + (area.width() - 800) / 2, area.y() + (area.height() - 600) / 2, 800, 600));
+}
+
+TEST_F(SettingsTest, ThePlaceKeptAtCloseIsWhereTheNextStartOpens) {
+  const QSize frame_extra = form_->frameGeometry().size() - form_->size();
+  form_->resize(QSize(800, 640) - frame_extra);
+  EXPECT_EVENTUALLY_EQ(form_->frameGeometry().size(), QSize(800, 640));
+  const QRect closed = form_->frameGeometry();
+  form_->close();
+  CreateForm(server_.BaseUrl());
+  EXPECT_EVENTUALLY_EQ(form_->frameGeometry(), closed);
 }
 
 // Layout.
