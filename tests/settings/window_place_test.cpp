@@ -6,11 +6,13 @@
 #include <string>
 
 namespace morvane {
-namespace {
 
+// Where the test's messages show a place; found beside ScreenRect.
 void PrintTo(const ScreenRect& r, std::ostream* out) {
   *out << r.Left << "," << r.Top << " " << r.Width << "x" << r.Height;
 }
+
+namespace {
 
 struct ReadCase {
   const char* text;

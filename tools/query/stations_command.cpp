@@ -1,27 +1,14 @@
 #include "query/stations_command.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "queries/station_list.h"
+#include "queries/station_pinyin.h"
 #include "query/json_output.h"
 #include "query/table_output.h"
 #include "web/text_primitives.h"
 
 namespace morvane::cli {
-
-namespace {
-
-std::vector<std::string> StationsContaining(std::string_view text) {
-  std::vector<std::string> found;
-  for (const std::string& name : StationNames()) {
-    if (name.find(text) != std::string::npos) found.push_back(name);
-  }
-  return found;
-}
-
-}  // namespace
 
 int RunStationsCommand(const CommandOptions& options, const CliContext&, std::ostream& out, std::ostream& err) {
   const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
@@ -31,7 +18,7 @@ int RunStationsCommand(const CommandOptions& options, const CliContext&, std::os
   const std::string typed = std::string(TrimBlanks(text));
   if (typed.empty()) return UsageError(err, "TEXT is empty: give a part of a station's name or its pinyin");
 
-  const std::vector<std::string> found = StationsContaining(typed);
+  const std::vector<std::string> found = StationsMatching(typed);
   if (found.empty()) err << "morvane-query: no station of the list matches \"" << TerminalSafe(typed) << "\"\n";
   if (*format == OutputFormat::kJson) {
     JsonDocument document;
