@@ -77,6 +77,25 @@ std::vector<WatchEvent> CompareWatchAnswers(const WatchDefinition& watch, const 
   return events;
 }
 
+WatchEventText DescribeWatchEvent(const WatchDefinition& watch, const WatchEvent& event) {
+  WatchEventText text;
+  const std::string code = Utf8FromAnsi(event.TrainCode);
+  const std::string day = Utf8FromAnsi(FormatQueryDate(watch.Date));
+  text.Body = Utf8FromAnsi(watch.From) + " → " + Utf8FromAnsi(watch.To) + " " + day + "\n";
+  if (event.Kind == WatchEventKind::kGone) {
+    text.Summary = code + " 已不在余票信息中";
+    text.Body += Utf8FromAnsi(event.Row[kFirstShownCell]);
+    return text;
+  }
+  text.Summary = "有票提醒：" + code;
+  for (std::size_t i = 0; i < event.Classes.size(); ++i) {
+    const std::size_t seat_class = event.Classes[i];
+    if (i > 0) text.Body += "，";
+    text.Body += std::string(kSeatClasses[seat_class].Caption) + " " + Utf8FromAnsi(event.Row[kFirstSeatCell + seat_class]);
+  }
+  return text;
+}
+
 bool IsLoopbackService(std::string_view service_base) {
   std::string_view rest = service_base;
   if (const std::size_t scheme = rest.find("://"); scheme != std::string_view::npos) rest.remove_prefix(scheme + 3);

@@ -57,6 +57,14 @@ struct WatchEvent {
 std::vector<WatchEvent> CompareWatchAnswers(const WatchDefinition& watch, const WatchSnapshot* previous,
                                             const WatchSnapshot& current);
 
+// The texts of a desktop notification for an event (UTF-8): the train and what happened, then
+// the route, the day and the classes with their seat cells.
+struct WatchEventText {
+  std::string Summary;
+  std::string Body;
+};
+WatchEventText DescribeWatchEvent(const WatchDefinition& watch, const WatchEvent& event);
+
 // Whether the day a watch is for lies before today: such a watch ends itself.
 inline bool WatchDayPassed(const WatchDefinition& watch, CivilDate today) { return watch.Date < today; }
 

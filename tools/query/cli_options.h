@@ -3,6 +3,7 @@
 // Parsed options of one morvane-query command and the exit statuses of the tool.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -23,6 +24,9 @@ enum class OutputFormat { kTsv, kCsv, kJson };
 struct CliContext {
   CivilDate today;                  // the first day the service sells
   std::filesystem::path directory;  // where services.ini is read
+  // Today read anew, for a command that runs past midnight (the watch); without it the day
+  // stays `today`.
+  std::function<CivilDate()> current_day = {};
 };
 
 // Every usage error looks the same: the program's name, the message, a hint to --help.

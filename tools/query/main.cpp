@@ -49,7 +49,8 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::error_code no_directory;
-  const morvane::cli::CliContext context{morvane::LocalToday(), std::filesystem::current_path(no_directory)};
+  const morvane::cli::CliContext context{morvane::LocalToday(), std::filesystem::current_path(no_directory),
+                                         &morvane::LocalToday};
   // Whatever fails is said on stderr; nothing ends the program with an abort.
   try {
     const int status = morvane::cli::RunQueryCli(args, std::cout, std::cerr, context);
