@@ -40,6 +40,7 @@ void TForm1::FormShow() {
     QTimer::singleShot(0, this, [this, problem] { ShowErrorReport(seams_.dialogs, QtText(problem)); });
   }
   if (first_run) QTimer::singleShot(0, this, [this] { Run([this] { N33Click(); }); });
+  QTimer::singleShot(0, this, [this] { Run([this] { Watches(); }); });  // the stored watches go on
 }
 
 void TForm1::FormCloseQuery() {
