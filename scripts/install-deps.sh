@@ -6,9 +6,9 @@ packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev libicu-dev libpsl-dev publicsuffix libcpp-httplib-dev
-  libcli11-dev nlohmann-json3-dev python3-jsonschema
+  libcli11-dev nlohmann-json3-dev python3-jsonschema libsystemd-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils openbox fonts-wqy-microhei desktop-file-utils dbus-daemon
+  xvfb xauth x11-utils openbox fonts-wqy-microhei desktop-file-utils dbus-daemon dunst
   "$@"
 )
 # The MCP server's test runs the protocol's official client on Node.js: Debian's unless the

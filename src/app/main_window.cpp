@@ -23,6 +23,7 @@
 
 #include "app/main_window_layout.h"
 #include "app/timetable_window.h"
+#include "app/watch_list_window.h"
 #include "platform/handler_guard.h"
 #include "platform/outer_frame.h"
 #include "platform/qt_application.h"
@@ -243,12 +244,14 @@ void TForm1::BuildMenus() {
 
   menus_.N31 = Named(menus_.MainMenu1->addAction(Text("列车时刻查询")), "N31");
   menus_.N24 = Named(menus_.MainMenu1->addAction(Text("下载最新版本")), "N24");
+  watch_menus_.WatchList = Named(menus_.MainMenu1->addAction(Text("有票提醒")), "WatchList");
 
   menus_.PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
   menus_.N1 = Item(menus_.PopupMenu1, "N1", "查询票价");
   menus_.N6 = Item(menus_.PopupMenu1, "N6", "发站 代售点", false);
   menus_.N7 = Item(menus_.PopupMenu1, "N7", "到站 代售点", false);
   menus_.N30 = Item(menus_.PopupMenu1, "N30", "列车时刻查询");
+  watch_menus_.WatchTrain1 = Item(menus_.PopupMenu1, "WatchTrain1", "有票提醒");
   menus_.N8 = Separator(menus_.PopupMenu1, "N8");
   menus_.N9 = Item(menus_.PopupMenu1, "N9", "全选");
   menus_.N10 = Item(menus_.PopupMenu1, "N10", "复制");
@@ -273,6 +276,7 @@ void TForm1::BuildMenus() {
   menus_.N26 = Item(menus_.PopupMenu4, "N26", "发站 代售点");
   menus_.N27 = Item(menus_.PopupMenu4, "N27", "到站 代售点");
   menus_.N32 = Item(menus_.PopupMenu4, "N32", "列车时刻查询");
+  watch_menus_.WatchTrain4 = Item(menus_.PopupMenu4, "WatchTrain4", "有票提醒");
 }
 
 void TForm1::ConnectHandlers() {
@@ -316,6 +320,10 @@ void TForm1::ConnectHandlers() {
     connect(timetable, &QAction::triggered, this, [this] { Run([this] { N30Click(); }); });
   }
   connect(menus_.N31, &QAction::triggered, this, [this] { Run([this] { N31Click(); }); });
+  for (QAction* watch : {watch_menus_.WatchTrain1, watch_menus_.WatchTrain4}) {
+    connect(watch, &QAction::triggered, this, [this, watch] { Run([this, watch] { WatchTrainsClick(watch); }); });
+  }
+  connect(watch_menus_.WatchList, &QAction::triggered, this, [this] { Run([this] { WatchListClick(); }); });
 
   const std::pair<QAction*, void (TForm1::*)()> commands[] = {
       {menus_.N9, &TForm1::N9Click},     {menus_.N10, &TForm1::N10Click}, {menus_.N11, &TForm1::N11Click}, {menus_.N12, &TForm1::N12Click},

@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ class AnalysisPanelWidget;
 class OuterFrameFit;
 class TForm2;
 class ReportListView;
+class WatchListWindow;
+struct WatchDefinition;
 
 // What the remaining-ticket query leaves for the commands that act on its rows: the query as it
 // went out (the fare query asks with it) and the row last chosen.
@@ -101,6 +104,15 @@ class TForm1 final : public QMainWindow {
   void N33Click();
   void N3Click();
 
+  // Ticket watches: of the chosen trains of the list or the tree, the watch list, and an event's
+  // train shown (its route queried, the train selected).
+  void WatchTrainsClick(QObject* sender);
+  void WatchListClick();
+  void ShowWatchedTrain(const WatchDefinition& watch, const std::string& train_code);
+  WatchListWindow& Watches();
+  // The seat classes and threshold of a new watch; nothing when the user cancels. Tests replace it.
+  std::function<std::optional<std::pair<std::vector<std::size_t>, long>>()> ChooseWatchClasses;
+
   // The analysis panel.
   void PlaceAnalysisPanel();
   void TreeView1Change(const QModelIndex& node);
@@ -143,6 +155,14 @@ class TForm1 final : public QMainWindow {
   bool shown_before_ = false;
   std::unique_ptr<TForm2> Form2;        // created on first use, kept to the end
   std::future<void> station_readings_;  // the station boxes' pinyin, built once the window shows
+  std::unique_ptr<WatchListWindow> watch_list_;  // created when shown, with the stored watches
+
+  // The watch commands: on both popup menus and the menu bar.
+  struct WatchMenus {
+    QAction* WatchTrain1 = nullptr;
+    QAction* WatchTrain4 = nullptr;
+    QAction* WatchList = nullptr;
+  } watch_menus_;
 
   // The query bar: day, stations, the query and close buttons.
   struct QueryBar {

@@ -53,6 +53,7 @@ void TForm1::FormShow() {
       // The station boxes then offer nothing; typing stays as it was.
     }
   });
+  QTimer::singleShot(0, this, [this] { Run([this] { Watches(); }); });  // the stored watches go on
 }
 
 void TForm1::FormCloseQuery() {

@@ -24,8 +24,10 @@ enum class OutputFormat { kTsv, kCsv, kJson };
 struct CliContext {
   CivilDate today;                  // the first day the service sells
   std::filesystem::path directory;  // where services.ini is read
-  std::function<CivilDate()> clock = {};  // today as time passes (a long-running server); else today
-  int input = 0;                           // where a server reads its requests
+  // Today read anew, for a command that runs past midnight (the MCP server, the watch); without
+  // it the day stays `today`.
+  std::function<CivilDate()> clock = {};
+  int input = 0;  // where a server reads its requests
 };
 
 // Every usage error looks the same: the program's name, the message, a hint to --help.

@@ -41,8 +41,8 @@ void NoteUnlistedStation(const std::string& station, std::ostream& err) {
 
 }  // namespace
 
-std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions& options, const CliContext& context,
-                                                            FormPostClient& client, std::ostream& err) {
+std::variant<CheckedTicketQuery, int> CheckTicketQuery(const CommandOptions& options, const CliContext& context,
+                                                       std::ostream& err) {
   const auto date_text = options.Get("date");
   if (!date_text) return UsageError(err, "请选择查询日期！ (--date YYYY-MM-DD)");
   const auto date = ParseDateArgument(*date_text);
@@ -53,9 +53,10 @@ std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions
                                IsoDate(context.today) + " to " + IsoDate(last_day));
   }
 
-  TicketQueryOutcome outcome;
-  outcome.QueryMonth = TwoDigits(date->Month);
-  outcome.QueryDay = TwoDigits(date->Day);
+  CheckedTicketQuery checked;
+  checked.Date = *date;
+  checked.Query.QueryMonth = TwoDigits(date->Month);
+  checked.Query.QueryDay = TwoDigits(date->Day);
 
   int status = kExitBadUsage;
   const auto from = StationArgument(options, "from", err, status);
@@ -66,8 +67,19 @@ std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions
   if (to->empty()) return UsageError(err, "请填写到站！！ (--to STATION)");
   NoteUnlistedStation(*from, err);
   NoteUnlistedStation(*to, err);
-  outcome.FromStationEncoded = EncodeQueryValue(*from);
-  outcome.ToStationEncoded = EncodeQueryValue(*to);
+  checked.From = *from;
+  checked.To = *to;
+  checked.Query.FromStationEncoded = EncodeQueryValue(*from);
+  checked.Query.ToStationEncoded = EncodeQueryValue(*to);
+  return checked;
+}
+
+std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions& options, const CliContext& context,
+                                                            FormPostClient& client, std::ostream& err) {
+  auto checked = CheckTicketQuery(options, context, err);
+  if (const int* status = std::get_if<int>(&checked)) return *status;
+  TicketQueryOutcome outcome;
+  static_cast<TicketQuery&>(outcome) = std::get<CheckedTicketQuery>(checked).Query;
 
   std::optional<std::string> answer;
   try {

@@ -19,6 +19,19 @@ struct TicketQueryOutcome : TicketQuery {
   std::string AnswerText;  // trimmed, not the refusal; cut with ScanRemainingTicketAnswer
 };
 
+// --date, --from and --to checked: the day, the trimmed station names (working text) and the
+// query as it goes out.
+struct CheckedTicketQuery {
+  CivilDate Date;
+  std::string From;
+  std::string To;
+  TicketQuery Query;
+};
+
+// On a failure the message is written to err and the exit status returned instead.
+std::variant<CheckedTicketQuery, int> CheckTicketQuery(const CommandOptions& options, const CliContext& context,
+                                                       std::ostream& err);
+
 // Checks --date, --from and --to and posts the query to --service. On a failure the message is written to err and the exit status returned instead.
 std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions& options, const CliContext& context,
                                                             FormPostClient& client, std::ostream& err);

@@ -1,0 +1,173 @@
+// The main window's ticket-watch commands: "有票提醒" on the ticket list and the analysis tree, the
+// watch list from the menu bar, and an event's train brought back into the window.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/main_window.h"
+#include "app/watch_list_window.h"
+#include "platform/qt_text.h"
+#include "queries/remaining_ticket_query.h"
+#include "queries/ticket_facts.h"
+#include "settings/settings_file.h"
+#include "widgets/analysis_panel_widget.h"
+#include "widgets/report_list_widget.h"
+
+namespace morvane {
+
+namespace {
+
+// The station as the user typed it, back from its query value ("%E5%8C%97..." is UTF-8).
+std::string StationOfQueryValue(std::string_view encoded) {
+  std::string utf8;
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] == '%' && i + 2 < encoded.size()) {
+      utf8 += static_cast<char>(std::stoi(std::string(encoded.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      utf8 += encoded[i];
+    }
+  }
+  return AnsiFromUtf8(utf8);
+}
+
+// The seat classes (all ticked) and the threshold, in a small dialog.
+std::optional<std::pair<std::vector<std::size_t>, long>> AskWatchClasses(QWidget* parent) {
+  QDialog dialog(parent);
+  dialog.setWindowTitle(Text("有票提醒"));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(Text("提醒以下席别有票："), &dialog));
+  std::vector<QCheckBox*> boxes;
+  for (const SeatClass& seat_class : kSeatClasses) {
+    auto* box = new QCheckBox(QtTextFromUtf8(seat_class.Caption), &dialog);
+    box->setChecked(true);
+    layout->addWidget(box);
+    boxes.push_back(box);
+  }
+  auto* minimum = new QSpinBox(&dialog);
+  minimum->setRange(1, 9999);
+  minimum->setPrefix(Text("至少 "));
+  minimum->setSuffix(Text(" 张"));
+  layout->addWidget(minimum);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  std::vector<std::size_t> classes;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    if (boxes[i]->isChecked()) classes.push_back(i);
+  }
+  if (classes.empty()) return std::nullopt;
+  // Every class ticked is the same as none named: the file stays short.
+  if (classes.size() == kSeatClasses.size()) classes.clear();
+  return std::make_pair(classes, static_cast<long>(minimum->value()));
+}
+
+}  // namespace
+
+WatchListWindow& TForm1::Watches() {
+  if (!watch_list_) {
+    watch_list_ = std::make_unique<WatchListWindow>(seams_.current_directory.Path() / kSettingsFileName,
+                                                    services_.TicketServiceBase,
+                                                    [this] { return seams_.clock.Today(); }, this);
+    watch_list_->ShowStatus = [this](const QString& text) { status_.StatusBar1->showMessage(text, 30'000); };
+    watch_list_->ShowTrain = [this](const WatchDefinition& watch, const std::string& code) {
+      Run([&] { ShowWatchedTrain(watch, code); });
+    };
+    if (!watch_list_->DroppedAtStart().empty()) {
+      QString keys;
+      for (const std::string& key : watch_list_->DroppedAtStart()) keys += u' ' + QtText(key);
+      seams_.dialogs.Warning(Text("无法读取的有票提醒已删除：") + keys);
+    }
+  }
+  return *watch_list_;
+}
+
+void TForm1::WatchListClick() {
+  WatchListWindow& list = Watches();
+  list.show();
+  list.raise();
+  list.activateWindow();
+}
+
+void TForm1::WatchTrainsClick(QObject* sender) {
+  // The route and day of the last query that went out.
+  if (Query.QueryMonth.empty() || Query.FromStationEncoded.empty() || Query.ToStationEncoded.empty()) return;
+  std::vector<std::string> trains;
+  const auto add = [&](std::string_view caption) {
+    const std::string code = TrainCodeOfCaption(caption);
+    if (!code.empty() && std::find(trains.begin(), trains.end(), code) == trains.end()) trains.push_back(code);
+  };
+  if (sender == watch_menus_.WatchTrain4) {
+    const QModelIndex node = Panel1->Tree()->currentIndex();
+    if (!node.isValid()) return;
+    // A train node, or a group's trains.
+    std::vector<QModelIndex> pending{node};
+    while (!pending.empty()) {
+      const QModelIndex at = pending.back();
+      pending.pop_back();
+      if (const auto train = Panel1->TrainOf(at)) {
+        add(*train);
+        continue;
+      }
+      const QAbstractItemModel* model = at.model();
+      for (int child = model->rowCount(at) - 1; child >= 0; --child) pending.push_back(model->index(child, 0, at));
+    }
+  } else {
+    for (const std::size_t row : lists_.ListView1->SelectedRows()) add(lists_.ListView1->Caption(static_cast<int>(row)));
+    if (trains.empty() && Query.SelectedTrainIndex != -1) add(lists_.ListView1->Caption(Query.SelectedTrainIndex));
+  }
+  if (trains.empty()) return;
+
+  WatchDefinition watch;
+  const CivilDate today = seams_.clock.Today();
+  bool dated = false;
+  for (int day = 0; day < kQueryDayCount && !dated; ++day) {
+    const CivilDate date = AddDays(today, day);
+    if (TwoDigits(date.Month) == Query.QueryMonth && TwoDigits(date.Day) == Query.QueryDay) {
+      watch.Date = date;
+      dated = true;
+    }
+  }
+  if (!dated) return;
+  watch.From = StationOfQueryValue(Query.FromStationEncoded);
+  watch.To = StationOfQueryValue(Query.ToStationEncoded);
+  watch.Trains = trains;
+  const auto chosen = ChooseWatchClasses ? ChooseWatchClasses() : AskWatchClasses(this);
+  if (!chosen) return;
+  watch.SeatClasses = chosen->first;
+  watch.MinimumSeats = chosen->second;
+  Watches().Add(watch);
+  WatchListClick();
+}
+
+void TForm1::ShowWatchedTrain(const WatchDefinition& watch, const std::string& train_code) {
+  show();
+  raise();
+  activateWindow();
+  const CivilDate today = seams_.clock.Today();
+  for (int day = 0; day < kQueryDayCount; ++day) {
+    if (AddDays(today, day) == watch.Date) bar_.ComboBox1->setCurrentIndex(day + 1);
+  }
+  bar_.ComboBox2->setEditText(QtText(watch.From));
+  bar_.ComboBox3->setEditText(QtText(watch.To));
+  Button1Click();
+  for (int row = 0; row < lists_.ListView1->RowCount(); ++row) {
+    if (TrainCodeOfCaption(lists_.ListView1->Caption(row)) == train_code) {
+      lists_.ListView1->SetRowSelected(row, true);
+      lists_.ListView1->SetCurrentRow(row);
+      lists_.ListView1->ScrollToRow(row);
+      return;
+    }
+  }
+}
+
+}  // namespace morvane

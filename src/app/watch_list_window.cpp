@@ -1,0 +1,323 @@
+#include "app/watch_list_window.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/qt_text.h"
+#include "queries/service_requests.h"
+#include "queries/ticket_facts.h"
+#include "settings/settings_file.h"
+
+namespace morvane {
+
+namespace {
+
+constexpr const char* kNotifications = "org.freedesktop.Notifications";
+constexpr const char* kNotificationsPath = "/org/freedesktop/Notifications";
+
+QString TrainsText(const WatchDefinition& watch) {
+  if (watch.Trains.empty()) return Text("全部车次");
+  QStringList codes;
+  for (const std::string& train : watch.Trains) codes << QtText(train);
+  return codes.join(u',');
+}
+
+QString ClassesText(const WatchDefinition& watch) {
+  if (watch.SeatClasses.empty()) return Text("全部席别");
+  QStringList captions;
+  for (const std::size_t seat_class : watch.SeatClasses) {
+    captions << QtTextFromUtf8(kSeatClasses[seat_class].Caption);
+  }
+  return captions.join(u',');
+}
+
+QString ClockText(const QDateTime& when) {
+  return when.isValid() ? when.toString(QStringLiteral("HH:mm:ss")) : QString();
+}
+
+}  // namespace
+
+TicketWatcher::TicketWatcher(StoredWatch stored, std::string service_base, std::function<CivilDate()> today,
+                             std::function<double()> random, QObject* parent)
+    : QObject(parent),
+      stored_(std::move(stored)),
+      service_base_(std::move(service_base)),
+      today_(std::move(today)),
+      schedule_(WatchSchedule::kDefaultInterval, IsLoopbackService(service_base_), std::move(random)),
+      timer_(new QTimer(this)) {
+  timer_->setSingleShot(true);
+  connect(timer_, &QTimer::timeout, this, &TicketWatcher::PollNow);
+  if (stored_.Paused) state_ = State::kPaused;
+}
+
+TicketWatcher::~TicketWatcher() {
+  // A poll still running is cancelled; its outcome has nowhere to go.
+  if (cancel_ != nullptr) cancel_->Cancel();
+  if (poll_thread_.joinable()) poll_thread_.join();
+}
+
+StoredWatch TicketWatcher::Stored() const {
+  StoredWatch stored = stored_;
+  stored.Paused = state_ == State::kPaused;
+  return stored;
+}
+
+QString TicketWatcher::StateText() const {
+  switch (state_) {
+    case State::kWaiting: return schedule_.Failures() > 0 ? Text("等待重试") : Text("监视中");
+    case State::kPolling: return Text("查询中");
+    case State::kPaused: return Text("已暂停");
+    case State::kEnded: return Text("已结束");
+  }
+  return {};
+}
+
+void TicketWatcher::Start() {
+  if (state_ == State::kPaused || state_ == State::kEnded) return;
+  PollNow();
+}
+
+void TicketWatcher::Pause() {
+  if (state_ == State::kEnded) return;
+  timer_->stop();
+  next_poll_ = {};
+  if (state_ != State::kPolling) state_ = State::kPaused;
+  stored_.Paused = true;
+  emit Changed();
+}
+
+void TicketWatcher::Resume() {
+  if (state_ != State::kPaused && !(state_ == State::kPolling && stored_.Paused)) return;
+  stored_.Paused = false;
+  if (state_ == State::kPaused) {
+    state_ = State::kWaiting;
+    PollNow();
+  }
+}
+
+void TicketWatcher::PollNow() {
+  if (state_ == State::kPolling || state_ == State::kEnded) return;
+  if (WatchDayPassed(stored_.Watch, today_())) {
+    state_ = State::kEnded;
+    next_poll_ = {};
+    last_result_ = Text("乘车日期已过");
+    emit Changed();
+    return;
+  }
+  state_ = State::kPolling;
+  last_poll_ = QDateTime::currentDateTime();
+  next_poll_ = {};
+  emit Changed();
+  if (poll_thread_.joinable()) poll_thread_.join();
+  auto* cancel = new PostCancel;
+  cancel_ = cancel;
+  const TicketQuery query = stored_.Watch.Query();
+  poll_thread_ = std::thread([this, cancel, query, base = service_base_] {
+    std::optional<std::string> answer;
+    std::string problem;
+    try {
+      const FormPost post = [&](const std::string& body, const std::string& url) {
+        return client_.PostForm(body, url, cancel);
+      };
+      answer = PostRemainingTicketQuery(post, base, query);
+      if (!answer) problem = "获取数据失败！";
+      else if (!HoldsRemainingTicketMarks(*answer)) problem = "获取数据失败！", answer.reset();
+    } catch (const PostCancelled&) {
+      return;
+    } catch (const std::exception& failure) {
+      problem = std::string("获取数据失败！ ") + Utf8FromAnsi(failure.what());
+    }
+    QMetaObject::invokeMethod(
+        this, [this, answer = std::move(answer), problem = std::move(problem)]() mutable {
+          Finish(std::move(answer), std::move(problem));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void TicketWatcher::Finish(std::optional<std::string> answer, std::string problem) {
+  delete cancel_;
+  cancel_ = nullptr;
+  ++polls_;
+  state_ = stored_.Paused ? State::kPaused : State::kWaiting;
+  if (!answer) {
+    schedule_.RecordFailure();
+    last_result_ = QString::fromStdString(problem);
+  } else {
+    schedule_.RecordSuccess();
+    WatchSnapshot snapshot = SnapshotOfAnswer(stored_.Watch, std::move(*answer));
+    const auto events = CompareWatchAnswers(stored_.Watch, previous_ ? &*previous_ : nullptr, snapshot);
+    last_result_ = Text("%1 趟列车").arg(snapshot.size());
+    previous_ = std::move(snapshot);
+    for (const WatchEvent& event : events) {
+      const WatchEventText text = DescribeWatchEvent(stored_.Watch, event);
+      last_event_ = ClockText(QDateTime::currentDateTime()) + u' ' + QtTextFromUtf8(text.Summary) + u' ' +
+                    QtTextFromUtf8(text.Body).replace(u'\n', u' ');
+      emit EventRaised(event);
+    }
+  }
+  if (state_ == State::kWaiting) Schedule();
+  emit Changed();
+}
+
+void TicketWatcher::Schedule() {
+  const auto delay = schedule_.NextDelay();
+  next_poll_ = QDateTime::currentDateTime().addMSecs(delay.count());
+  timer_->start(std::chrono::milliseconds(delay));
+}
+
+WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::string service_base,
+                                 std::function<CivilDate()> today, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      settings_file_(std::move(settings_file)),
+      service_base_(std::move(service_base)),
+      today_(std::move(today)),
+      table_(Named(new QTableWidget(0, 9, this), "WatchTable")),
+      pause_(Named(new QPushButton(Text("暂停"), this), "WatchPause")),
+      resume_(Named(new QPushButton(Text("继续"), this), "WatchResume")),
+      remove_(Named(new QPushButton(Text("删除"), this), "WatchRemove")),
+      refresh_(new QTimer(this)) {
+  setObjectName(QStringLiteral("WatchList"));
+  setWindowTitle(Text("有票提醒"));
+  resize(820, 260);
+  table_->setHorizontalHeaderLabels({Text("日期"), Text("发站"), Text("到站"), Text("车次"), Text("席别"), Text("状态"),
+                                     Text("上次查询"), Text("下次查询"), Text("最近提醒")});
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->horizontalHeader()->setStretchLastSection(true);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  for (QPushButton* button : {pause_, resume_, remove_}) buttons->addWidget(button);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(table_);
+  layout->addLayout(buttons);
+
+  connect(pause_, &QPushButton::clicked, this, [this] {
+    if (const int row = ChosenRow(); row >= 0) watchers_[row]->Pause();
+  });
+  connect(resume_, &QPushButton::clicked, this, [this] {
+    if (const int row = ChosenRow(); row >= 0) watchers_[row]->Resume();
+  });
+  connect(remove_, &QPushButton::clicked, this, [this] {
+    const int row = ChosenRow();
+    if (row < 0) return;
+    watchers_.erase(watchers_.begin() + row);
+    Save();
+    Refresh();
+  });
+  // The next-poll column counts on its own; a second is fine enough.
+  connect(refresh_, &QTimer::timeout, this, &WatchListWindow::Refresh);
+  refresh_->start(1000);
+
+  QDBusConnection::sessionBus().connect(QString::fromLatin1(kNotifications), QString::fromLatin1(kNotificationsPath),
+                                        QString::fromLatin1(kNotifications), QStringLiteral("ActionInvoked"), this,
+                                        SLOT(NotificationActionInvoked(uint, QString)));
+
+  std::optional<std::string> text;
+  try {
+    text = ReadTextFile(settings_file_);
+  } catch (const FileTooLarge&) {
+    // The main window reports it; no watch is read from it, and none written over it.
+  }
+  if (text) {
+    StoredWatches stored = ReadStoredWatches(*text);
+    dropped_.insert(dropped_.end(), stored.Dropped.begin(), stored.Dropped.end());
+    for (StoredWatch& watch : stored.Watches) {
+      Adopt(std::make_unique<TicketWatcher>(std::move(watch), service_base_, today_, SystemRandom(), this));
+    }
+  }
+  Refresh();
+}
+
+WatchListWindow::~WatchListWindow() = default;
+
+void WatchListWindow::Add(const WatchDefinition& watch) {
+  StoredWatch stored;
+  stored.Watch = watch;
+  Adopt(std::make_unique<TicketWatcher>(std::move(stored), service_base_, today_, Random ? Random : SystemRandom(), this));
+  Save();
+  Refresh();
+}
+
+void WatchListWindow::Adopt(std::unique_ptr<TicketWatcher> watcher) {
+  TicketWatcher* raw = watcher.get();
+  connect(raw, &TicketWatcher::Changed, this, &WatchListWindow::Refresh);
+  connect(raw, &TicketWatcher::EventRaised, this, [this, raw](const WatchEvent& event) { OnEvent(raw, event); });
+  watchers_.push_back(std::move(watcher));
+  // Started from the event loop, so that a watch added in a handler polls after it.
+  QTimer::singleShot(0, raw, &TicketWatcher::Start);
+}
+
+int WatchListWindow::ChosenRow() const {
+  const int row = table_->currentRow();
+  return row >= 0 && row < static_cast<int>(watchers_.size()) ? row : -1;
+}
+
+void WatchListWindow::Refresh() {
+  table_->setRowCount(static_cast<int>(watchers_.size()));
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    const TicketWatcher& watcher = *watchers_[row];
+    const WatchDefinition& watch = watcher.Watch();
+    const QString cells[] = {QtText(FormatQueryDate(watch.Date)),
+                             QtText(watch.From),
+                             QtText(watch.To),
+                             TrainsText(watch),
+                             ClassesText(watch) + (watch.MinimumSeats > 1 ? Text(" ≥%1").arg(watch.MinimumSeats) : QString()),
+                             watcher.StateText() + (watcher.LastResult().isEmpty() ? QString() : Text("：") + watcher.LastResult()),
+                             ClockText(watcher.LastPoll()),
+                             ClockText(watcher.NextPoll()),
+                             watcher.LastEvent()};
+    for (int column = 0; column < 9; ++column) {
+      QTableWidgetItem* item = table_->item(row, column);
+      if (item == nullptr) table_->setItem(row, column, item = new QTableWidgetItem);
+      if (item->text() != cells[column]) item->setText(cells[column]);
+    }
+  }
+}
+
+void WatchListWindow::Save() {
+  std::vector<StoredWatch> stored;
+  for (const auto& watcher : watchers_) stored.push_back(watcher->Stored());
+  try {
+    const std::string text = ReadTextFile(settings_file_).value_or(std::string());
+    WriteTextFileInPlace(settings_file_, WithStoredWatches(text, stored));
+  } catch (const std::exception& failure) {
+    if (ShowStatus) ShowStatus(QtText(failure.what()));
+  }
+}
+
+void WatchListWindow::OnEvent(TicketWatcher* watcher, const WatchEvent& event) {
+  const WatchEventText text = DescribeWatchEvent(watcher->Watch(), event);
+  const QString line = QtTextFromUtf8(text.Summary) + u' ' + QtTextFromUtf8(text.Body).replace(u'\n', u' ');
+  if (ShowStatus) ShowStatus(line);
+  // Notification servers read a little markup in the body: the service's text is escaped.
+  QDBusInterface notifications(QString::fromLatin1(kNotifications), QString::fromLatin1(kNotificationsPath),
+                               QString::fromLatin1(kNotifications), QDBusConnection::sessionBus());
+  last_notification_shown_ = false;
+  if (!notifications.isValid()) return;
+  const QDBusReply<uint> reply = notifications.call(
+      QStringLiteral("Notify"), Text("Morvane"), 0u, QStringLiteral("org.morvane.Morvane"),
+      QtTextFromUtf8(text.Summary), QtTextFromUtf8(text.Body).toHtmlEscaped(),
+      QStringList{QStringLiteral("default"), Text("查看")}, QVariantMap(), -1);
+  if (!reply.isValid()) return;
+  last_notification_shown_ = true;
+  if (event.Kind == WatchEventKind::kAvailable) {
+    notified_.emplace_back(reply.value(), std::make_pair(watcher->Watch(), event.TrainCode));
+  }
+}
+
+void WatchListWindow::NotificationActionInvoked(uint id, const QString&) {
+  for (const auto& [notified, what] : notified_) {
+    if (notified == id && ShowTrain) ShowTrain(what.first, what.second);
+  }
+}
+
+}  // namespace morvane

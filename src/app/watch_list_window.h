@@ -1,0 +1,132 @@
+#pragma once
+
+// The ticket watches of the window: each polls on its own client and thread, never through the
+// main window's client, list or selection; the watch list shows them; events go to the desktop's
+// notification service (org.freedesktop.Notifications over D-Bus), the list and the status bar.
+
+#include <QDateTime>
+#include <QObject>
+#include <QWidget>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "watch/ticket_watch.h"
+#include "watch/watch_settings.h"
+#include "web/form_post_client.h"
+
+class QTableWidget;
+class QTimer;
+class QPushButton;
+
+namespace morvane {
+
+// One watch and its polls. A poll runs on a thread of its own with the watch's own client; its
+// outcome comes back to the window thread as a queued call.
+class TicketWatcher final : public QObject {
+  Q_OBJECT
+
+ public:
+  enum class State { kWaiting, kPolling, kPaused, kEnded };
+
+  TicketWatcher(StoredWatch stored, std::string service_base, std::function<CivilDate()> today,
+                std::function<double()> random, QObject* parent = nullptr);
+  ~TicketWatcher() override;
+
+  const WatchDefinition& Watch() const { return stored_.Watch; }
+  StoredWatch Stored() const;
+  State CurrentState() const { return state_; }
+  QString StateText() const;
+  QDateTime LastPoll() const { return last_poll_; }
+  QDateTime NextPoll() const { return next_poll_; }
+  QString LastResult() const { return last_result_; }
+  QString LastEvent() const { return last_event_; }
+  int Polls() const { return polls_; }
+
+  void Start();   // the first poll at once
+  void Pause();
+  void Resume();  // polls at once
+
+ signals:
+  void Changed();
+  void EventRaised(const morvane::WatchEvent& event);
+
+ private:
+  void PollNow();
+  void Finish(std::optional<std::string> answer, std::string problem);
+  void Schedule();
+
+  StoredWatch stored_;
+  std::string service_base_;
+  std::function<CivilDate()> today_;
+  WatchSchedule schedule_;
+  FormPostClient client_;
+  PostCancel* cancel_ = nullptr;  // the running poll's
+  std::thread poll_thread_;
+  QTimer* timer_;
+  State state_ = State::kWaiting;
+  std::optional<WatchSnapshot> previous_;
+  QDateTime last_poll_;
+  QDateTime next_poll_;
+  QString last_result_;
+  QString last_event_;
+  int polls_ = 0;
+};
+
+// The watch list window ("有票提醒"), owner of every watch, their file and their notifications.
+class WatchListWindow final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // settings_file: init.ini, read now and written at every change. show_train: brings the main
+  // window forward and runs the watch's query with the train selected.
+  WatchListWindow(std::filesystem::path settings_file, std::string service_base, std::function<CivilDate()> today,
+                  QWidget* parent = nullptr);
+  ~WatchListWindow() override;
+
+  void Add(const WatchDefinition& watch);
+  const std::vector<std::unique_ptr<TicketWatcher>>& Watchers() const { return watchers_; }
+  // The texts of watches dropped from the file at start, for one message.
+  const std::vector<std::string>& DroppedAtStart() const { return dropped_; }
+
+  std::function<void(const QString&)> ShowStatus;                               // the status bar
+  std::function<void(const WatchDefinition&, const std::string&)> ShowTrain;  // train code, working text
+  // Test seam: the random source of new watches' jitter.
+  std::function<double()> Random;
+
+  // Whether the last notification reached a notification service.
+  bool LastNotificationShown() const { return last_notification_shown_; }
+
+ private slots:
+  void NotificationActionInvoked(uint id, const QString& action);
+
+ private:
+  void Adopt(std::unique_ptr<TicketWatcher> watcher);
+  void Refresh();
+  void Save();
+  void OnEvent(TicketWatcher* watcher, const WatchEvent& event);
+  int ChosenRow() const;
+
+  std::filesystem::path settings_file_;
+  std::string service_base_;
+  std::function<CivilDate()> today_;
+  std::vector<std::unique_ptr<TicketWatcher>> watchers_;
+  std::vector<std::string> dropped_;
+  QTableWidget* table_;
+  QPushButton* pause_;
+  QPushButton* resume_;
+  QPushButton* remove_;
+  QTimer* refresh_;
+  // Notification ids of the service and what clicking them shows.
+  std::vector<std::pair<uint, std::pair<WatchDefinition, std::string>>> notified_;
+  bool last_notification_shown_ = false;
+};
+
+}  // namespace morvane
+
+Q_DECLARE_METATYPE(morvane::WatchEvent)

@@ -1,0 +1,152 @@
+#include "watch/ticket_watch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+
+#include "queries/ticket_facts.h"
+#include "web/ascii_case.h"
+#include "web/text_primitives.h"
+
+namespace morvane {
+
+bool WatchDefinition::WatchesTrain(std::string_view code) const {
+  if (Trains.empty()) return true;
+  return std::any_of(Trains.begin(), Trains.end(),
+                     [&](const std::string& wanted) { return EqualsNoCaseAscii(wanted, code); });
+}
+
+bool WatchDefinition::WatchesClass(std::size_t seat_class) const {
+  return SeatClasses.empty() || std::find(SeatClasses.begin(), SeatClasses.end(), seat_class) != SeatClasses.end();
+}
+
+TicketQuery WatchDefinition::Query() const {
+  return TicketQuery{TwoDigits(Date.Month), TwoDigits(Date.Day), EncodeQueryValue(From), EncodeQueryValue(To)};
+}
+
+WatchSnapshot SnapshotOfAnswer(const WatchDefinition& watch, std::string answer) {
+  WatchSnapshot snapshot;
+  ScanRemainingTicketAnswer(answer, [&](RemainingTicketCells cells) {
+    const std::string_view code = cells[kTrainCodeCell];
+    // A row without a code cannot be told from the others from one answer to the next.
+    if (code.empty() || !watch.WatchesTrain(code)) return;
+    snapshot.emplace_back(cells.begin(), cells.end());
+  });
+  return snapshot;
+}
+
+namespace {
+
+const RemainingTicketRow* RowOfTrain(const WatchSnapshot& snapshot, std::string_view code) {
+  const auto found = std::find_if(snapshot.begin(), snapshot.end(),
+                                  [&](const RemainingTicketRow& row) { return row[kTrainCodeCell] == code; });
+  return found == snapshot.end() ? nullptr : &*found;
+}
+
+bool ClassAvailable(const WatchDefinition& watch, const RemainingTicketRow* row, std::size_t seat_class) {
+  return row != nullptr && SeatsAtLeast((*row)[kFirstSeatCell + seat_class], std::max(watch.MinimumSeats, 1L));
+}
+
+}  // namespace
+
+std::vector<WatchEvent> CompareWatchAnswers(const WatchDefinition& watch, const WatchSnapshot* previous,
+                                            const WatchSnapshot& current) {
+  std::vector<WatchEvent> events;
+  for (const RemainingTicketRow& row : current) {
+    const std::string& code = row[kTrainCodeCell];
+    // A train twice in one answer is judged by its first row.
+    if (RowOfTrain(current, code) != &row) continue;
+    const RemainingTicketRow* before = previous ? RowOfTrain(*previous, code) : nullptr;
+    WatchEvent event{WatchEventKind::kAvailable, code, row, {}};
+    for (std::size_t seat_class = 0; seat_class < kSeatClasses.size(); ++seat_class) {
+      if (!watch.WatchesClass(seat_class)) continue;
+      if (ClassAvailable(watch, &row, seat_class) && !ClassAvailable(watch, before, seat_class)) {
+        event.Classes.push_back(seat_class);
+      }
+    }
+    if (!event.Classes.empty()) events.push_back(std::move(event));
+  }
+  if (previous) {
+    for (const RemainingTicketRow& row : *previous) {
+      const std::string& code = row[kTrainCodeCell];
+      if (RowOfTrain(*previous, code) != &row || RowOfTrain(current, code) != nullptr) continue;
+      events.push_back(WatchEvent{WatchEventKind::kGone, code, row, {}});
+    }
+  }
+  return events;
+}
+
+WatchEventText DescribeWatchEvent(const WatchDefinition& watch, const WatchEvent& event) {
+  WatchEventText text;
+  const std::string code = Utf8FromAnsi(event.TrainCode);
+  const std::string day = Utf8FromAnsi(FormatQueryDate(watch.Date));
+  text.Body = Utf8FromAnsi(watch.From) + " → " + Utf8FromAnsi(watch.To) + " " + day + "\n";
+  if (event.Kind == WatchEventKind::kGone) {
+    text.Summary = code + " 已不在余票信息中";
+    text.Body += Utf8FromAnsi(event.Row[kFirstShownCell]);
+    return text;
+  }
+  text.Summary = "有票提醒：" + code;
+  for (std::size_t i = 0; i < event.Classes.size(); ++i) {
+    const std::size_t seat_class = event.Classes[i];
+    if (i > 0) text.Body += "，";
+    text.Body += std::string(kSeatClasses[seat_class].Caption) + " " + Utf8FromAnsi(event.Row[kFirstSeatCell + seat_class]);
+  }
+  return text;
+}
+
+bool IsLoopbackService(std::string_view service_base) {
+  std::string_view rest = service_base;
+  if (const std::size_t scheme = rest.find("://"); scheme != std::string_view::npos) rest.remove_prefix(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  std::string_view host;
+  if (rest.starts_with('[')) {
+    host = rest.substr(1, rest.find(']') - 1);
+    return host == "::1";
+  }
+  host = rest.substr(0, rest.find(':'));
+  if (EqualsNoCaseAscii(host, "localhost")) return true;
+  // 127.0.0.0/8, written as four decimal parts.
+  if (!host.starts_with("127.")) return false;
+  int parts = 2;  // "127" and the one being read
+  bool digit = false;
+  for (const char c : host.substr(4)) {
+    if (c == '.') {
+      if (!digit) return false;
+      ++parts;
+      digit = false;
+    } else if (c >= '0' && c <= '9') {
+      digit = true;
+    } else {
+      return false;
+    }
+  }
+  return parts == 4 && digit;
+}
+
+WatchSchedule::WatchSchedule(Duration requested, bool loopback_service, std::function<double()> random)
+    : interval_(std::max(requested, loopback_service ? kMinimumLoopbackInterval : kMinimumRemoteInterval)),
+      loopback_(loopback_service),
+      random_(std::move(random)) {}
+
+WatchSchedule::Duration WatchSchedule::NextDelay() {
+  Duration base = interval_;
+  // Doubling stops at the longest back-off; an interval longer than that is never shortened.
+  for (int failed = 0; failed < failures_ && base < kLongestBackOff; ++failed) base *= 2;
+  if (failures_ > 0) base = std::max(interval_, std::min(base, kLongestBackOff));
+  const double draw = std::clamp(random_ ? random_() : 0.5, 0.0, 1.0);
+  const double factor = 0.9 + 0.2 * draw;
+  Duration delay{static_cast<Duration::rep>(std::llround(static_cast<double>(base.count()) * factor))};
+  if (failures_ > 0 && interval_ <= kLongestBackOff) delay = std::min(delay, kLongestBackOff);
+  // The jitter never takes a remote service below its minimum.
+  return std::max(delay, loopback_ ? Duration{1} : kMinimumRemoteInterval);
+}
+
+std::function<double()> SystemRandom() {
+  auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
+  return [engine] { return std::uniform_real_distribution<double>(0.0, 1.0)(*engine); };
+}
+
+}  // namespace morvane

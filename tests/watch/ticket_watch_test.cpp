@@ -1,0 +1,193 @@
+#include "watch/ticket_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "queries/ticket_facts.h"
+#include "support/ticket_pages.h"
+#include "web/text_primitives.h"
+
+namespace morvane {
+namespace {
+
+using test::TrainRow;
+
+constexpr const char* kNone = "--,--,无,--,--,--,无,--,无";
+
+// The watched trains of a page built from rows, as the parser sees the service's answer.
+WatchSnapshot Snapshot(const WatchDefinition& watch, const std::vector<std::string>& rows) {
+  return SnapshotOfAnswer(watch, TrimBlanks(AnsiFromUtf8(test::TicketPage(rows))));
+}
+
+// "available G1 hard_seat,second_class" or "gone K9".
+std::vector<std::string> Described(const std::vector<WatchEvent>& events) {
+  std::vector<std::string> described;
+  for (const WatchEvent& event : events) {
+    std::string line = event.Kind == WatchEventKind::kAvailable ? "available " : "gone ";
+    line += Utf8FromAnsi(event.TrainCode);
+    for (std::size_t i = 0; i < event.Classes.size(); ++i) {
+      line += i == 0 ? ' ' : ',';
+      line += kSeatClasses[event.Classes[i]].Key;
+    }
+    described.push_back(line);
+  }
+  return described;
+}
+
+struct RuleCase {
+  const char* name;
+  std::vector<std::string> trains;
+  std::vector<std::size_t> classes;
+  long minimum;
+  std::optional<std::vector<std::string>> previous;  // nothing: the first answer
+  std::vector<std::string> current;
+  std::vector<std::string> events;
+};
+
+class WatchRuleTest : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(WatchRuleTest, EventsBetweenTwoAnswers) {
+  const RuleCase& c = GetParam();
+  WatchDefinition watch;
+  watch.Date = {2031, 5, 5};
+  for (const std::string& train : c.trains) watch.Trains.push_back(AnsiFromUtf8(train));
+  watch.SeatClasses = c.classes;
+  watch.MinimumSeats = c.minimum;
+  const WatchSnapshot current = Snapshot(watch, c.current);
+  std::optional<WatchSnapshot> previous;
+  if (c.previous) previous = Snapshot(watch, *c.previous);
+  EXPECT_EQ(Described(CompareWatchAnswers(watch, previous ? &*previous : nullptr, current)), c.events);
+}
+
+// Seat columns: 硬座 软座 硬卧 软卧 特等座 一等座 二等座 高级软卧 无座.
+INSTANTIATE_TEST_SUITE_P(
+    Rules, WatchRuleTest,
+    ::testing::Values(
+        RuleCase{"NoneToSome", {}, {}, 1, {{TrainRow("G1", kNone)}},
+                 {TrainRow("G1", "--,--,无,--,--,--,有,--,无")}, {"available G1 second_class"}},
+        RuleCase{"NoneToANumber", {}, {}, 1, {{TrainRow("K9", kNone)}},
+                 {TrainRow("K9", "--,--,3,--,--,--,无,--,12")}, {"available K9 hard_sleeper,no_seat"}},
+        RuleCase{"SomeToNoneIsNoEvent", {}, {}, 1, {{TrainRow("G1", "--,--,有,--,--,--,5,--,无")}},
+                 {TrainRow("G1", kNone)}, {}},
+        RuleCase{"SomeToMoreIsNoEvent", {}, {}, 1, {{TrainRow("G1", "--,--,2,--,--,--,有,--,无")}},
+                 {TrainRow("G1", "--,--,9,--,--,--,有,--,无")}, {}},
+        RuleCase{"ZeroCountsAsNone", {}, {}, 1, {{TrainRow("G1", kNone)}},
+                 {TrainRow("G1", "0,--,无,--,--,--,无,--,无")}, {}},
+        RuleCase{"BelowTheThresholdIsNotAvailable", {}, {}, 5, {{TrainRow("G1", kNone)}},
+                 {TrainRow("G1", "--,--,4,--,--,--,无,--,无")}, {}},
+        RuleCase{"ReachingTheThreshold", {}, {}, 5, {{TrainRow("G1", "--,--,4,--,--,--,无,--,无")}},
+                 {TrainRow("G1", "--,--,5,--,--,--,无,--,无")}, {"available G1 hard_sleeper"}},
+        RuleCase{"YouCountsWhateverTheThreshold", {}, {}, 50, {{TrainRow("G1", "--,--,49,--,--,--,无,--,无")}},
+                 {TrainRow("G1", "--,--,49,--,--,--,有,--,无")}, {"available G1 second_class"}},
+        RuleCase{"OnlyTheWatchedClasses", {}, {6}, 1, {{TrainRow("G1", kNone)}},
+                 {TrainRow("G1", "--,--,有,--,--,--,无,--,无")}, {}},
+        RuleCase{"OnlyTheWatchedTrains", {"g1"}, {}, 1, {{TrainRow("G1", kNone), TrainRow("D5", kNone)}},
+                 {TrainRow("G1", "有,--,无,--,--,--,无,--,无"), TrainRow("D5", "有,--,无,--,--,--,无,--,无")},
+                 {"available G1 hard_seat"}},
+        RuleCase{"SeatsAtTheStartCount", {}, {}, 1, std::nullopt,
+                 {TrainRow("G1", "--,--,无,--,--,--,有,--,无"), TrainRow("D5", kNone)},
+                 {"available G1 second_class"}},
+        RuleCase{"ATrainThatDisappears", {}, {}, 1, {{TrainRow("G1", kNone), TrainRow("D5", "有,--,无,--,--,--,无,--,无")}},
+                 {TrainRow("G1", kNone)}, {"gone D5"}},
+        RuleCase{"AnUnwatchedTrainThatDisappears", {"G1"}, {}, 1, {{TrainRow("G1", kNone), TrainRow("D5", kNone)}},
+                 {TrainRow("G1", kNone)}, {}},
+        RuleCase{"ATrainThatComesBackWithSeats", {}, {}, 1, {{}},
+                 {TrainRow("G1", "--,--,无,--,--,--,1,--,无")}, {"available G1 second_class"}},
+        RuleCase{"AnEmptyAnswerLosesEveryTrain", {}, {}, 1, {{TrainRow("G1", kNone), TrainRow("D5", kNone)}}, {},
+                 {"gone G1", "gone D5"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A loopback service may be polled as fast as asked; any other gets 30 s at least.
+TEST(WatchScheduleTest, IntervalFloorByService) {
+  struct Case {
+    const char* base;
+    bool loopback;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:18080", true}, {"http://127.1.2.3", true},   {"http://localhost:80", true},
+      {"http://LOCALHOST", true},       {"http://[::1]:8080", true},  {"http://127.0.0.1.example.com", false},
+      {"http://example.com", false},    {"http://10.0.0.1:18080", false}, {"http://127.0.0.1@example.com", false},
+      {"http://example.com@127.0.0.1", true}, {"http://[::2]", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsLoopbackService(c.base), c.loopback) << c.base;
+    WatchSchedule schedule(std::chrono::milliseconds(50), IsLoopbackService(c.base), [] { return 0.0; });
+    EXPECT_EQ(schedule.NextDelay(), c.loopback ? std::chrono::milliseconds(45) : std::chrono::milliseconds(30'000))
+        << c.base;
+  }
+}
+
+// Delays after each outcome, with the jitter drawn at its middle: doubling after each failure up
+// to ten minutes, back to the interval after a success.
+TEST(WatchScheduleTest, BackOffAfterFailedPolls) {
+  using std::chrono::milliseconds;
+  struct Step {
+    bool success;
+    milliseconds delay;
+  };
+  WatchSchedule schedule(milliseconds(60'000), false, [] { return 0.5; });
+  EXPECT_EQ(schedule.NextDelay(), milliseconds(60'000));
+  const Step steps[] = {
+      {false, milliseconds(120'000)}, {false, milliseconds(240'000)}, {false, milliseconds(480'000)},
+      {false, milliseconds(600'000)}, {false, milliseconds(600'000)}, {true, milliseconds(60'000)},
+      {false, milliseconds(120'000)}, {true, milliseconds(60'000)},
+  };
+  for (const Step& step : steps) {
+    step.success ? schedule.RecordSuccess() : schedule.RecordFailure();
+    EXPECT_EQ(schedule.NextDelay(), step.delay) << "after " << schedule.Failures() << " failures";
+  }
+}
+
+TEST(WatchScheduleTest, JitterStaysWithinTenPercent) {
+  using std::chrono::milliseconds;
+  const struct {
+    double draw;
+    int failures;
+    milliseconds delay;
+  } cases[] = {
+      {0.0, 0, milliseconds(54'000)},   {0.999999, 0, milliseconds(66'000)}, {0.25, 0, milliseconds(57'000)},
+      {0.999999, 4, milliseconds(600'000)},  // the longest back-off is a ceiling, jitter included
+      {0.0, 4, milliseconds(540'000)},
+  };
+  for (const auto& c : cases) {
+    WatchSchedule schedule(milliseconds(60'000), false, [&] { return c.draw; });
+    for (int i = 0; i < c.failures; ++i) schedule.RecordFailure();
+    EXPECT_EQ(schedule.NextDelay(), c.delay) << c.draw << " after " << c.failures;
+  }
+  // An interval above the back-off ceiling is kept, not shortened by a failure.
+  WatchSchedule slow(milliseconds(900'000), false, [] { return 0.5; });
+  slow.RecordFailure();
+  EXPECT_EQ(slow.NextDelay(), milliseconds(900'000));
+}
+
+TEST(WatchScheduleTest, ADayThatHasPassedEndsTheWatch) {
+  WatchDefinition watch;
+  watch.Date = {2031, 5, 5};
+  const struct {
+    CivilDate today;
+    bool passed;
+  } cases[] = {{{2031, 5, 4}, false}, {{2031, 5, 5}, false}, {{2031, 5, 6}, true}, {{2032, 1, 1}, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(WatchDayPassed(watch, c.today), c.passed) << c.today.Month << "-" << c.today.Day;
+  }
+}
+
+// The query a watch posts is the window's query for that day and route.
+TEST(WatchDefinitionTest, QueryOfTheWatch) {
+  WatchDefinition watch;
+  watch.Date = {2031, 5, 5};
+  watch.From = AnsiFromUtf8("北京");
+  watch.To = AnsiFromUtf8("上海");
+  const TicketQuery query = watch.Query();
+  EXPECT_EQ(BuildRemainingTicketBody(query.QueryMonth, query.QueryDay, query.FromStationEncoded, query.ToStationEncoded),
+            "lx=0&nmonth3=05&nmonth3_new_value=TRUE&nday3=05&nday3_new_value=FALSE&startStation_ticketLeft="
+            "%E5%8C%97%E4%BA%AC&startStation_ticketLeft_new_value=TRUE&arriveStation_ticketLeft=%E4%B8%8A%E6%B5%B7"
+            "&arriveStation_ticketLeft_new_value=TRUE&trainCode=&trainCode_new_value=TRUE&rFlag=1&name_ckball="
+            "value_ckball&tFlagDC=DC&tFlagZ=Z&tFlagT=T&tFlagK=K&tFlagPK=PK&tFlagPKE=PKE&tFlagLK=LK");
+}
+
+}  // namespace
+}  // namespace morvane

@@ -1,0 +1,416 @@
+#include "query/watch_command.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "queries/service_requests.h"
+#include "queries/ticket_facts.h"
+#include "query/desktop_notification.h"
+#include "query/event_program.h"
+#include "query/json_output.h"
+#include "query/service_argument.h"
+#include "query/table_output.h"
+#include "query/text_argument.h"
+#include "query/tickets_command.h"
+#include "query/typed_rows.h"
+#include "settings/service_settings.h"
+#include "watch/ticket_watch.h"
+#include "web/text_primitives.h"
+
+namespace morvane::cli {
+
+namespace {
+
+using Milliseconds = std::chrono::milliseconds;
+
+// The write end of the pipe that SIGINT and SIGTERM report to; -1 while no watch runs.
+std::atomic<int> g_signal_pipe{-1};
+
+extern "C" void ReportStopSignal(int) {
+  const int saved = errno;
+  const int fd = g_signal_pipe.load();
+  if (fd >= 0) {
+    const char stop = 's';
+    [[maybe_unused]] const auto written = write(fd, &stop, 1);
+  }
+  errno = saved;
+}
+
+// Ctrl+C and SIGTERM end the watch between two steps: a waiting pause ends at once, a running
+// request is cancelled. The handlers only write to a pipe; a thread turns that into the stop.
+class StopOnSignals final {
+ public:
+  StopOnSignals() {
+    if (pipe2(pipe_, O_CLOEXEC) != 0) return;
+    g_signal_pipe.store(pipe_[1]);
+    struct sigaction action {};
+    action.sa_handler = ReportStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &old_int_);
+    sigaction(SIGTERM, &action, &old_term_);
+    watcher_ = std::thread([this] { WatchPipe(); });
+  }
+
+  ~StopOnSignals() {
+    if (pipe_[0] < 0) return;
+    sigaction(SIGINT, &old_int_, nullptr);
+    sigaction(SIGTERM, &old_term_, nullptr);
+    g_signal_pipe.store(-1);
+    const char quit = 'q';
+    [[maybe_unused]] const auto written = write(pipe_[1], &quit, 1);
+    watcher_.join();
+    close(pipe_[0]);
+    close(pipe_[1]);
+  }
+
+  StopOnSignals(const StopOnSignals&) = delete;
+  StopOnSignals& operator=(const StopOnSignals&) = delete;
+
+  bool Stopped() const { return stopped_.load(); }
+  PostCancel& Cancel() { return cancel_; }
+
+  // Waits for delay; false when a stop came first.
+  bool Wait(Milliseconds delay) {
+    std::unique_lock lock(mutex_);
+    return !woken_.wait_for(lock, delay, [this] { return stopped_.load(); });
+  }
+
+ private:
+  void WatchPipe() {
+    for (;;) {
+      char got = 0;
+      const ssize_t read_bytes = read(pipe_[0], &got, 1);
+      if (read_bytes < 0 && errno == EINTR) continue;
+      if (read_bytes <= 0 || got == 'q') return;
+      {
+        std::lock_guard lock(mutex_);
+        stopped_.store(true);
+      }
+      cancel_.Cancel();
+      woken_.notify_all();
+    }
+  }
+
+  int pipe_[2] = {-1, -1};
+  struct sigaction old_int_ {};
+  struct sigaction old_term_ {};
+  std::atomic<bool> stopped_{false};
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  PostCancel cancel_;
+  std::thread watcher_;
+};
+
+struct WatchOptions {
+  WatchDefinition Watch;
+  OutputFormat Format = OutputFormat::kTsv;
+  Milliseconds Every = WatchSchedule::kDefaultInterval;
+  std::optional<long> Count;
+  bool UntilFound = false;
+  bool Notify = false;
+  std::optional<std::string> Program;
+};
+
+std::vector<std::string> CommaList(std::string_view text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = TrimBlanks(text.substr(start, comma == std::string_view::npos ? text.npos : comma - start));
+    if (!item.empty()) items.push_back(item);
+    if (comma == std::string_view::npos) return items;
+    start = comma + 1;
+  }
+}
+
+// A whole number from 1 up to limit.
+std::optional<long> CountOf(std::string_view text, long limit) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const long value = std::stol(std::string(text));
+  if (value < 1 || value > limit) return std::nullopt;
+  return value;
+}
+
+std::optional<WatchOptions> ReadWatchOptions(const CommandOptions& options, const CliContext& context,
+                                             std::ostream& err, int& status) {
+  WatchOptions read;
+  const std::string format = options.GetOr("format", "tsv");
+  if (format != "tsv" && format != "json") {
+    status = UsageError(err, "watch writes --format tsv or json (one JSON object a line)");
+    return std::nullopt;
+  }
+  read.Format = format == "json" ? OutputFormat::kJson : OutputFormat::kTsv;
+  auto checked = CheckTicketQuery(options, context, err);
+  if (const int* failed = std::get_if<int>(&checked)) {
+    status = *failed;
+    return std::nullopt;
+  }
+  const CheckedTicketQuery& query = std::get<CheckedTicketQuery>(checked);
+  read.Watch.Date = query.Date;
+  read.Watch.From = query.From;
+  read.Watch.To = query.To;
+  if (options.Get("train")) {
+    const auto trains = WorkTextArgument(options, "train", "train codes", err, status);
+    if (!trains) return std::nullopt;
+    read.Watch.Trains = CommaList(*trains);
+  }
+  if (const auto seats = options.Get("seat")) {
+    for (const std::string& name : CommaList(*seats)) {
+      const auto seat_class = SeatClassNamed(name);
+      if (!seat_class) {
+        status = UsageError(err, "--seat: \"" + TerminalSafe(name) +
+                                     "\" is not a seat class; the classes are hard_seat, soft_seat, hard_sleeper, "
+                                     "soft_sleeper, premium_seat, first_class, second_class, deluxe_soft_sleeper, "
+                                     "no_seat (or their captions)");
+        return std::nullopt;
+      }
+      read.Watch.SeatClasses.push_back(*seat_class);
+    }
+  }
+  if (const auto minimum = options.Get("min")) {
+    const auto value = CountOf(*minimum, 9999);
+    if (!value) {
+      status = UsageError(err, "--min takes a number of seats from 1 to 9999");
+      return std::nullopt;
+    }
+    read.Watch.MinimumSeats = *value;
+  }
+  if (const auto every = options.Get("every")) {
+    const auto value = ParseSeconds(*every);
+    if (!value) {
+      status = UsageError(err, "--every takes a number of seconds above 0, such as 60 or 90");
+      return std::nullopt;
+    }
+    read.Every = *value;
+  }
+  if (const auto count = options.Get("count")) {
+    read.Count = CountOf(*count, 999'999'999);
+    if (!read.Count) {
+      status = UsageError(err, "--count takes a number of polls from 1 on");
+      return std::nullopt;
+    }
+  }
+  read.UntilFound = options.Get("until-found").has_value();
+  read.Notify = options.Get("notify").has_value();
+  if (const auto program = options.Get("exec")) {
+    if (program->empty()) {
+      status = UsageError(err, "--exec takes the name of a program");
+      return std::nullopt;
+    }
+    read.Program = *program;
+  }
+  return read;
+}
+
+std::string LocalClock(std::chrono::system_clock::time_point when, bool with_date) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, with_date ? "%Y-%m-%dT%H:%M:%S" : "%H:%M:%S", &local);
+  return text;
+}
+
+std::string ClassKeys(const WatchEvent& event) {
+  std::string keys;
+  for (const std::size_t seat_class : event.Classes) {
+    if (!keys.empty()) keys += ',';
+    keys += kSeatClasses[seat_class].Key;
+  }
+  return keys;
+}
+
+std::string_view EventName(const WatchEvent& event) {
+  return event.Kind == WatchEventKind::kAvailable ? "available" : "gone";
+}
+
+// The line of an event on stdout: TSV (event, poll time, train code, classes, then the ticket
+// list's 15 columns) or a JSON object whose "train" is the tickets command's train object.
+std::string EventLine(const WatchOptions& options, const WatchEvent& event, const std::string& polled_at,
+                      std::string& scratch) {
+  std::string line;
+  std::vector<std::string_view> cells(event.Row.begin(), event.Row.end());
+  if (options.Format == OutputFormat::kJson) {
+    JsonDocument head = {{"event", std::string(EventName(event))},
+                         {"polled_at", polled_at},
+                         {"date", IsoDate(options.Watch.Date)},
+                         {"from", Utf8FromAnsi(options.Watch.From)},
+                         {"to", Utf8FromAnsi(options.Watch.To)},
+                         {"classes", JsonDocument::array()}};
+    for (const std::size_t seat_class : event.Classes) head["classes"].push_back(kSeatClasses[seat_class].Key);
+    AppendJson(line, head);
+    line.pop_back();  // the closing brace: the train follows
+    line += ",\"train\":";
+    AppendTicketJson(line, cells, scratch);
+    line += "}\n";
+    return line;
+  }
+  line.append(EventName(event)).append("\t").append(polled_at).append("\t");
+  AppendTerminalSafe(line, Utf8FromAnsi(event.TrainCode));
+  line.append("\t").append(ClassKeys(event));
+  for (int cell = kFirstShownCell; cell < kTrainCodeCell; ++cell) {
+    line += '\t';
+    AppendTerminalSafe(line, Utf8FromAnsi(cells[cell]));
+  }
+  line += '\n';
+  return line;
+}
+
+EventProgramCall ProgramCall(const WatchOptions& options, const WatchEvent& event) {
+  const WatchDefinition& watch = options.Watch;
+  std::string seats;
+  for (const std::size_t seat_class : event.Classes) {
+    if (!seats.empty()) seats += ',';
+    seats.append(kSeatClasses[seat_class].Key).append("=").append(Utf8FromAnsi(event.Row[kFirstSeatCell + seat_class]));
+  }
+  EventProgramCall call;
+  const std::string code = Utf8FromAnsi(event.TrainCode);
+  const std::string caption = Utf8FromAnsi(event.Row[kFirstShownCell]);
+  call.Arguments = {std::string(EventName(event)), code, ClassKeys(event), caption, IsoDate(watch.Date),
+                    Utf8FromAnsi(watch.From), Utf8FromAnsi(watch.To)};
+  call.Environment = {{"MORVANE_EVENT", std::string(EventName(event))},
+                      {"MORVANE_TRAIN", code},
+                      {"MORVANE_CAPTION", caption},
+                      {"MORVANE_CLASSES", ClassKeys(event)},
+                      {"MORVANE_SEATS", seats},
+                      {"MORVANE_DATE", IsoDate(watch.Date)},
+                      {"MORVANE_FROM", Utf8FromAnsi(watch.From)},
+                      {"MORVANE_TO", Utf8FromAnsi(watch.To)},
+                      {"MORVANE_DEPART", Utf8FromAnsi(event.Row[5])},
+                      {"MORVANE_ARRIVE", Utf8FromAnsi(event.Row[6])}};
+  return call;
+}
+
+// What one poll gave: the watched trains, or why it failed.
+struct PollResult {
+  std::optional<WatchSnapshot> Snapshot;
+  std::string Problem;
+};
+
+PollResult Poll(const WatchOptions& options, const std::string& service, FormPostClient& client, PostCancel& cancel) {
+  const FormPost post = [&](const std::string& body, const std::string& url) {
+    return client.PostForm(body, url, &cancel);
+  };
+  std::optional<std::string> answer;
+  try {
+    answer = PostRemainingTicketQuery(post, service, options.Watch.Query());
+  } catch (const PostCancelled&) {
+    return {std::nullopt, "stopped"};
+  } catch (const PostFailure& failure) {
+    std::string detail;
+    for (const char c : std::string_view(failure.what())) {
+      detail += static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F ? c : '?';
+    }
+    return {std::nullopt, "获取数据失败！ (" + detail + ")"};
+  }
+  if (!answer) return {std::nullopt, "获取数据失败！ (the service refused the query)"};
+  if (!HoldsRemainingTicketMarks(*answer)) return {std::nullopt, "获取数据失败！ (not a remaining-ticket answer)"};
+  return {SnapshotOfAnswer(options.Watch, std::move(*answer)), {}};
+}
+
+std::string SecondsText(Milliseconds delay) {
+  if (delay < Milliseconds(1000)) return std::to_string(delay.count()) + " ms";
+  const long long tenths = (delay.count() + 50) / 100;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
+}
+
+}  // namespace
+
+int RunWatchCommand(const CommandOptions& command_options, const CliContext& context, std::ostream& out,
+                    std::ostream& err) {
+  int status = kExitBadUsage;
+  const auto read = ReadWatchOptions(command_options, context, err, status);
+  if (!read) return status;
+  const WatchOptions& options = *read;
+  const std::string service = TicketServiceBase(command_options);
+  WatchSchedule schedule(options.Every, IsLoopbackService(service), SystemRandom());
+  if (schedule.Interval() > options.Every) {
+    err << "morvane-query: polling every " << SecondsText(schedule.Interval())
+        << ", the shortest interval for a service that is not on this machine\n";
+  }
+
+  StopOnSignals stop;
+  FormPostClient client(ClientOptions(command_options));
+  DesktopNotifier notifier;
+  std::optional<WatchSnapshot> previous;
+  std::string scratch;
+  bool found = false;
+  for (long polls = 1;; ++polls) {
+    const CivilDate today = context.clock ? context.clock() : context.today;
+    if (WatchDayPassed(options.Watch, today)) {
+      err << "morvane-query: " << IsoDate(options.Watch.Date) << " has passed; the watch ends\n";
+      break;
+    }
+    const auto polled = std::chrono::system_clock::now();
+    PollResult result = Poll(options, service, client, stop.Cancel());
+    if (stop.Stopped()) break;
+    const std::string polled_at = LocalClock(polled, true);
+    std::string progress = "morvane-query: poll " + std::to_string(polls) + " at " + LocalClock(polled, false) + ": ";
+    if (!result.Snapshot) {
+      schedule.RecordFailure();
+      progress += result.Problem;
+    } else {
+      schedule.RecordSuccess();
+      const auto events = CompareWatchAnswers(options.Watch, previous ? &*previous : nullptr, *result.Snapshot);
+      std::size_t with_seats = 0;
+      for (const RemainingTicketRow& row : *result.Snapshot) {
+        for (std::size_t seat_class = 0; seat_class < kSeatClasses.size(); ++seat_class) {
+          if (options.Watch.WatchesClass(seat_class) &&
+              SeatsAtLeast(row[kFirstSeatCell + seat_class], options.Watch.MinimumSeats)) {
+            ++with_seats;
+            break;
+          }
+        }
+      }
+      progress += std::to_string(result.Snapshot->size()) + " watched trains in the answer, " +
+                  std::to_string(with_seats) + " with seats";
+      if (!events.empty()) progress += ", " + std::to_string(events.size()) + " events";
+      for (const WatchEvent& event : events) {
+        out << EventLine(options, event, polled_at, scratch);
+        out.flush();
+        if (event.Kind == WatchEventKind::kAvailable) found = true;
+        if (options.Notify) {
+          const WatchEventText text = DescribeWatchEvent(options.Watch, event);
+          if (const std::string problem = notifier.Notify(text.Summary, text.Body); !problem.empty()) {
+            err << "morvane-query: no desktop notification: " << TerminalSafe(problem) << '\n';
+          }
+        }
+        if (options.Program) {
+          if (const std::string problem = RunEventProgram(*options.Program, ProgramCall(options, event));
+              !problem.empty()) {
+            err << "morvane-query: --exec " << TerminalSafe(*options.Program) << ": " << TerminalSafe(problem) << '\n';
+          }
+        }
+      }
+      previous = std::move(result.Snapshot);
+    }
+    if ((options.UntilFound && found) || (options.Count && polls >= *options.Count)) {
+      err << progress << '\n';
+      break;
+    }
+    const Milliseconds delay = schedule.NextDelay();
+    err << progress << "; next poll at " << LocalClock(std::chrono::system_clock::now() + delay, false) << " (in "
+        << SecondsText(delay) << ")\n";
+    if (!out) break;
+    if (!stop.Wait(delay)) break;
+  }
+  if (stop.Stopped()) err << "morvane-query: watch stopped\n";
+  if (options.UntilFound && !found) return kExitNotFound;
+  return kExitSuccess;
+}
+
+}  // namespace morvane::cli
