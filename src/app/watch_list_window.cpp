@@ -61,6 +61,7 @@ TicketWatcher::~TicketWatcher() {
   // A poll still running is cancelled; its outcome has nowhere to go.
   if (cancel_ != nullptr) cancel_->Cancel();
   if (poll_thread_.joinable()) poll_thread_.join();
+  delete cancel_;
 }
 
 StoredWatch TicketWatcher::Stored() const {
@@ -127,8 +128,10 @@ void TicketWatcher::PollNow() {
         return client_.PostForm(body, url, cancel);
       };
       answer = PostRemainingTicketQuery(post, base, query);
-      if (!answer) problem = "获取数据失败！";
-      else if (!HoldsRemainingTicketMarks(*answer)) problem = "获取数据失败！", answer.reset();
+      if (!answer || !HoldsRemainingTicketMarks(*answer)) {
+        problem = "获取数据失败！";
+        answer.reset();
+      }
     } catch (const PostCancelled&) {
       return;
     } catch (const std::exception& failure) {

@@ -97,15 +97,17 @@ inline nlohmann::json ParseJson(const std::string& text) {
 }
 
 // The output of a command checked against the command's JSON Schema by a real validator
-// (Python's jsonschema, draft 2020-12), run as a separate program on a scratch file.
-inline void ExpectMatchesSchema(std::string_view command, const std::string& json) {
+// (Python's jsonschema, draft 2020-12), run as a separate program on a scratch file; with
+// json_lines every line is a document of its own.
+inline void ExpectMatchesSchema(std::string_view command, const std::string& json, bool json_lines = false) {
   std::string path = (std::filesystem::temp_directory_path() / "morvane_json_XXXXXX").string();
   const int descriptor = mkstemp(path.data());
   ASSERT_GE(descriptor, 0);
   close(descriptor);
   std::ofstream(path, std::ios::binary) << json;
   const std::string schema = std::string(MORVANE_SCHEMA_DIR) + "/" + std::string(command) + ".schema.json";
-  const std::string call = std::string(MORVANE_JSON_VALIDATOR) + " '" + schema + "' '" + path + "' 2>&1";
+  const std::string call = std::string(MORVANE_JSON_VALIDATOR) + (json_lines ? " --lines '" : " '") + schema + "' '" +
+                           path + "' 2>&1";
   std::string report;
   FILE* validator = popen(call.c_str(), "r");
   ASSERT_NE(validator, nullptr);

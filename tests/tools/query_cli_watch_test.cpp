@@ -68,6 +68,7 @@ TEST_P(WatchCommandTest, EventsAsThePollsGo) {
     const CliRun run = RunWatch(service, c.answers, options);
     EXPECT_EQ(run.status, c.status) << format << ": " << run.err;
     EXPECT_EQ(service.Requests().size(), c.polls) << format;
+    if (std::string(format) == "json") ExpectMatchesSchema("watch", run.out, true);
     std::vector<std::string> events;
     for (const std::string& line : Lines(run.out)) {
       if (std::string(format) == "tsv") {
