@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Runs the notification test of the window tests against a real notification daemon: a session
-# D-Bus of its own (dbus-daemon) and dunst on a fresh Xvfb display, stopped afterwards. Exits 77
-# (skipped) where dbus-daemon or dunst is not installed.
+# Runs COMMAND against a real notification daemon: a session D-Bus of its own (dbus-daemon) and
+# dunst on a fresh Xvfb display, stopped afterwards. MORVANE_NOTIFICATION_DAEMON=dunst tells the
+# command that the daemon is its own. Exits 77 (skipped) where dbus-daemon or dunst is not installed.
+#   with_notification_daemon.sh COMMAND [ARGUMENT...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-binary=$1
 
-if [ "${2:-}" = "--inner" ]; then
-  # On the display: dunst with a configuration of its own, then the test.
+if [ "${1:-}" = "--inner" ]; then
+  shift
+  # On the display: dunst with a configuration of its own, then the command.
   work=$(mktemp -d)
   trap 'kill "$dunst" 2>/dev/null || true; rm -rf "$work"' EXIT
   mkdir -p "$work/dunst"
@@ -20,7 +21,8 @@ if [ "${2:-}" = "--inner" ]; then
     sleep 0.05
   done
   export MORVANE_NOTIFICATION_DAEMON=dunst QT_QPA_PLATFORM=xcb
-  exec "$binary" --gtest_filter='WatchWindowTest.AnEventReachesTheNotificationDaemon'
+  "$@"
+  exit
 fi
 
 for tool in dbus-daemon dbus-send dunst dunstctl; do
@@ -31,4 +33,4 @@ address=$(echo "$bus" | sed -n 1p)
 bus_pid=$(echo "$bus" | sed -n 2p)
 trap 'kill "$bus_pid" 2>/dev/null || true' EXIT
 export DBUS_SESSION_BUS_ADDRESS=$address
-"$here/../../scripts/with-window-manager.sh" "$0" "$binary" --inner
+"$here/../../scripts/with-window-manager.sh" "$0" --inner "$@"
