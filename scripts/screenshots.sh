@@ -60,6 +60,20 @@ xdotool key Down Down Return; sleep 1
 xdotool mousemove --window "$window" 60 230; sleep 0.3
 shot main-window-fares-agencies.png
 
+# A watch for returned tickets on the chosen train: the list's "有票提醒", its dialog (all seat
+# classes, one seat), then the watch list from the menu bar once the first poll is in.
+xdotool mousemove --window "$window" 60 133 click 1; sleep 0.3
+xdotool click 3; sleep 0.5
+xdotool key Down Down Down Down Down Return; sleep 1
+dialog=$(xdotool search --name '^有票提醒$' | head -1)
+import -window "$dialog" -frame png:- | convert - +repage "$out/watch-dialog.png"
+xdotool key Return; sleep 2
+xdotool mousemove --window "$window" 305 10 click 1; sleep 1.5
+watches=$(xdotool search --name '^有票提醒$' | head -1)
+import -window "$watches" -frame png:- | convert - +repage "$out/watch-list.png"
+xdotool key Escape; sleep 0.3
+xdotool windowactivate --sync "$window"; sleep 0.3
+
 # Larger: the columns follow their shares, the lower boxes grow (openbox's frame is 2 x 25).
 xdotool mousemove --window "$window" 300 118
 xdotool windowsize --sync "$window" 998 675; sleep 0.5

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -57,6 +58,8 @@ std::optional<std::pair<std::vector<std::size_t>, long>> AskWatchClasses(QWidget
   minimum->setSuffix(Text(" 张"));
   layout->addWidget(minimum);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  buttons->button(QDialogButtonBox::Ok)->setText(Text("确定"));
+  buttons->button(QDialogButtonBox::Cancel)->setText(Text("取消"));
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   layout->addWidget(buttons);

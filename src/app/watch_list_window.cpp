@@ -189,13 +189,16 @@ WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::strin
       refresh_(new QTimer(this)) {
   setObjectName(QStringLiteral("WatchList"));
   setWindowTitle(Text("有票提醒"));
-  resize(820, 260);
+  resize(980, 260);
   table_->setHorizontalHeaderLabels({Text("日期"), Text("发站"), Text("到站"), Text("车次"), Text("席别"), Text("状态"),
                                      Text("上次查询"), Text("下次查询"), Text("最近提醒")});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->horizontalHeader()->setStretchLastSection(true);
+  // Room for the texts each column holds, so that the last event shows without scrolling.
+  const int widths[] = {110, 70, 70, 70, 110, 150, 70, 70};
+  for (int column = 0; column < 8; ++column) table_->setColumnWidth(column, widths[column]);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   for (QPushButton* button : {pause_, resume_, remove_}) buttons->addWidget(button);
