@@ -206,11 +206,18 @@ WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::strin
   layout->addWidget(table_);
   layout->addLayout(buttons);
 
+  // A pause is kept like the watch itself, so that a paused watch stays paused after a restart.
   connect(pause_, &QPushButton::clicked, this, [this] {
-    if (const int row = ChosenRow(); row >= 0) watchers_[row]->Pause();
+    if (const int row = ChosenRow(); row >= 0) {
+      watchers_[row]->Pause();
+      Save();
+    }
   });
   connect(resume_, &QPushButton::clicked, this, [this] {
-    if (const int row = ChosenRow(); row >= 0) watchers_[row]->Resume();
+    if (const int row = ChosenRow(); row >= 0) {
+      watchers_[row]->Resume();
+      Save();
+    }
   });
   connect(remove_, &QPushButton::clicked, this, [this] {
     const int row = ChosenRow();

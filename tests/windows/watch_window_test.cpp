@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QStatusBar>
+#include <QTableWidget>
 
 #include <cstdlib>
 
@@ -100,6 +101,40 @@ TEST_F(WatchWindowTest, WatchesAreKeptInTheSettingsFile) {
   EXPECT_EQ(form_->Watches().Watchers()[0]->Watch().Trains, std::vector<std::string>{"K101"});
   EXPECT_EVENTUALLY_EQ(Messages().size(), 1u);
   EXPECT_NE(Messages().front().indexOf(U("watch2")), -1);
+}
+
+// The watch list's buttons act on the chosen watch, and what they do is kept in init.ini.
+TEST_F(WatchWindowTest, TheWatchListPausesResumesAndRemoves) {
+  server_.Enqueue({MakeReply(Page(false))});
+  Query(1, U("北京"), U("上海"));
+  List("ListView1")->SetRowSelected(1, true);
+  server_.Enqueue({MakeReply(Page(false))});
+  TicketWatcher& watcher = WatchChosenTrain();
+  EXPECT_EVENTUALLY_EQ(watcher.Polls(), 1);
+  WatchListWindow& list = form_->Watches();
+  list.show();
+  auto* table = list.findChild<QTableWidget*>(QStringLiteral("WatchTable"));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->rowCount(), 1);
+  table->selectRow(0);
+  const auto settings = [this] { return ReadTextFile(directory_ / kSettingsFileName).value_or(""); };
+
+  QTest::mouseClick(list.findChild<QPushButton*>(QStringLiteral("WatchPause")), Qt::LeftButton);
+  EXPECT_EQ(watcher.CurrentState(), TicketWatcher::State::kPaused);
+  EXPECT_FALSE(watcher.NextPoll().isValid());
+  EXPECT_NE(settings().find("|paused"), std::string::npos) << settings();
+
+  server_.Enqueue({MakeReply(Page(true))});
+  QTest::mouseClick(list.findChild<QPushButton*>(QStringLiteral("WatchResume")), Qt::LeftButton);
+  EXPECT_EVENTUALLY_EQ(watcher.Polls(), 2);
+  EXPECT_NE(watcher.LastEvent().indexOf(U("G7")), -1) << watcher.LastEvent().toStdString();
+  EXPECT_NE(settings().find("|active"), std::string::npos) << settings();
+
+  QTest::mouseClick(list.findChild<QPushButton*>(QStringLiteral("WatchRemove")), Qt::LeftButton);
+  EXPECT_TRUE(form_->Watches().Watchers().empty());
+  EXPECT_EQ(table->rowCount(), 0);
+  EXPECT_EQ(settings().find("watch1="), std::string::npos) << settings();
+  EXPECT_EQ(server_.Requests().size(), 3u);
 }
 
 // Run by with_notification_daemon.sh, on a session bus of its own with dunst under Xvfb: the
