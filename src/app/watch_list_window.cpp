@@ -1,8 +1,9 @@
 #include "app/watch_list_window.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -250,7 +251,12 @@ WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::strin
   Refresh();
 }
 
-WatchListWindow::~WatchListWindow() = default;
+WatchListWindow::~WatchListWindow() {
+  // The bus keeps a hook for the receiver until it is taken back here.
+  QDBusConnection::sessionBus().disconnect(QString::fromLatin1(kNotifications), QString::fromLatin1(kNotificationsPath),
+                                           QString::fromLatin1(kNotifications), QStringLiteral("ActionInvoked"), this,
+                                           SLOT(NotificationActionInvoked(uint, QString)));
+}
 
 void WatchListWindow::Add(const WatchDefinition& watch) {
   StoredWatch stored;
@@ -311,20 +317,25 @@ void WatchListWindow::OnEvent(TicketWatcher* watcher, const WatchEvent& event) {
   const WatchEventText text = DescribeWatchEvent(watcher->Watch(), event);
   const QString line = QtTextFromUtf8(text.Summary) + u' ' + QtTextFromUtf8(text.Body).replace(u'\n', u' ');
   if (ShowStatus) ShowStatus(line);
-  // Notification servers read a little markup in the body: the service's text is escaped.
-  QDBusInterface notifications(QString::fromLatin1(kNotifications), QString::fromLatin1(kNotificationsPath),
-                               QString::fromLatin1(kNotifications), QDBusConnection::sessionBus());
+  // Notification servers read a little markup in the body: the service's text is escaped. The
+  // call goes out without waiting, so a slow notification service never holds up the window.
+  QDBusMessage notify = QDBusMessage::createMethodCall(QString::fromLatin1(kNotifications),
+                                                       QString::fromLatin1(kNotificationsPath),
+                                                       QString::fromLatin1(kNotifications), QStringLiteral("Notify"));
+  notify << Text("Morvane") << 0u << QStringLiteral("org.morvane.Morvane") << QtTextFromUtf8(text.Summary)
+         << QtTextFromUtf8(text.Body).toHtmlEscaped() << QStringList{QStringLiteral("default"), Text("查看")}
+         << QVariantMap() << -1;
   last_notification_shown_ = false;
-  if (!notifications.isValid()) return;
-  const QDBusReply<uint> reply = notifications.call(
-      QStringLiteral("Notify"), Text("Morvane"), 0u, QStringLiteral("org.morvane.Morvane"),
-      QtTextFromUtf8(text.Summary), QtTextFromUtf8(text.Body).toHtmlEscaped(),
-      QStringList{QStringLiteral("default"), Text("查看")}, QVariantMap(), -1);
-  if (!reply.isValid()) return;
-  last_notification_shown_ = true;
-  if (event.Kind == WatchEventKind::kAvailable) {
-    notified_.emplace_back(reply.value(), std::make_pair(watcher->Watch(), event.TrainCode));
-  }
+  auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(notify), this);
+  const bool shows_a_train = event.Kind == WatchEventKind::kAvailable;
+  connect(pending, &QDBusPendingCallWatcher::finished, this,
+          [this, shows_a_train, watch = watcher->Watch(), code = event.TrainCode](QDBusPendingCallWatcher* done) {
+            const QDBusPendingReply<uint> reply = *done;
+            done->deleteLater();
+            if (reply.isError()) return;
+            last_notification_shown_ = true;
+            if (shows_a_train) notified_.emplace_back(reply.value(), std::make_pair(watch, code));
+          });
 }
 
 void WatchListWindow::NotificationActionInvoked(uint id, const QString&) {

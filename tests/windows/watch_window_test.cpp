@@ -147,7 +147,7 @@ TEST_F(WatchWindowTest, AnEventReachesTheNotificationDaemon) {
   server_.Enqueue({MakeReply(Page(true))});
   TicketWatcher& watcher = WatchChosenTrain();
   EXPECT_EVENTUALLY_EQ(watcher.Polls(), 1);
-  EXPECT_TRUE(form_->Watches().LastNotificationShown());
+  EXPECT_EVENTUALLY_EQ(form_->Watches().LastNotificationShown(), true);
   QProcess history;
   QString shown;
   // dunst files a notification into its history once it has been shown and closed.
