@@ -1,15 +1,54 @@
 #include "query/desktop_notification.h"
 
+#include <dlfcn.h>
 #include <systemd/sd-bus.h>
 
 #include <cstring>
+#include <optional>
+#include <type_traits>
 
 namespace morvane::cli {
 
+namespace {
+
+// libsystemd and the five libraries it pulls in are loaded at the first notification, not by
+// every run of the client: binding them at start-up cost each command about 4 ms.
+struct SdBusLibrary {
+  decltype(&sd_bus_open_user) open_user = nullptr;
+  decltype(&sd_bus_call_method) call_method = nullptr;
+  decltype(&sd_bus_error_free) error_free = nullptr;
+  decltype(&sd_bus_message_unref) message_unref = nullptr;
+  decltype(&sd_bus_flush_close_unref) flush_close_unref = nullptr;
+  decltype(&sd_bus_is_open) is_open = nullptr;
+
+  // Nothing when the library or one of its functions is missing.
+  static const SdBusLibrary* Loaded() {
+    static const std::optional<SdBusLibrary> library = []() -> std::optional<SdBusLibrary> {
+      void* handle = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
+      if (handle == nullptr) return std::nullopt;
+      SdBusLibrary loaded;
+      const auto bind = [handle](auto& function, const char* name) {
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+        return function != nullptr;
+      };
+      if (!bind(loaded.open_user, "sd_bus_open_user") || !bind(loaded.call_method, "sd_bus_call_method") ||
+          !bind(loaded.error_free, "sd_bus_error_free") || !bind(loaded.message_unref, "sd_bus_message_unref") ||
+          !bind(loaded.flush_close_unref, "sd_bus_flush_close_unref") || !bind(loaded.is_open, "sd_bus_is_open")) {
+        return std::nullopt;
+      }
+      return loaded;
+    }();
+    return library ? &*library : nullptr;
+  }
+};
+
+}  // namespace
+
 struct DesktopNotifier::Bus {
+  const SdBusLibrary* library = nullptr;
   sd_bus* bus = nullptr;
   ~Bus() {
-    if (bus != nullptr) sd_bus_flush_close_unref(bus);
+    if (bus != nullptr) library->flush_close_unref(bus);
   }
 };
 
@@ -31,8 +70,11 @@ std::string NotificationBodyText(const std::string& text) {
 
 std::string DesktopNotifier::Notify(const std::string& summary, const std::string& body) {
   if (!bus_) {
+    const SdBusLibrary* library = SdBusLibrary::Loaded();
+    if (library == nullptr) return "libsystemd.so.0 could not be loaded";
     auto opened = std::make_unique<Bus>();
-    if (const int failed = sd_bus_open_user(&opened->bus); failed < 0) {
+    opened->library = library;
+    if (const int failed = library->open_user(&opened->bus); failed < 0) {
       return std::string("no session bus: ") + std::strerror(-failed);
     }
     bus_ = std::move(opened);
@@ -41,7 +83,8 @@ std::string DesktopNotifier::Notify(const std::string& summary, const std::strin
   sd_bus_message* reply = nullptr;
   const std::string escaped = NotificationBodyText(body);
   // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout)
-  const int called = sd_bus_call_method(bus_->bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+  const SdBusLibrary& library = *bus_->library;
+  const int called = library.call_method(bus_->bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                                         "org.freedesktop.Notifications", "Notify", &error, &reply, "susssasa{sv}i",
                                         "Morvane", 0u, "org.morvane.Morvane", summary.c_str(), escaped.c_str(), 0, 0,
                                         -1);
@@ -49,10 +92,10 @@ std::string DesktopNotifier::Notify(const std::string& summary, const std::strin
   if (called < 0) {
     problem = error.message != nullptr ? error.message : std::strerror(-called);
     // A broken connection is opened anew at the next event.
-    if (!sd_bus_is_open(bus_->bus)) bus_.reset();
+    if (!library.is_open(bus_->bus)) bus_.reset();
   }
-  sd_bus_error_free(&error);
-  sd_bus_message_unref(reply);
+  library.error_free(&error);
+  library.message_unref(reply);
   return problem;
 }
 
