@@ -79,7 +79,7 @@ std::string DesktopNotifier::Notify(const std::string& summary, const std::strin
     }
     bus_ = std::move(opened);
   }
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
   sd_bus_message* reply = nullptr;
   const std::string escaped = NotificationBodyText(body);
   // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout)
