@@ -8,34 +8,10 @@
 #include <QLineEdit>
 #include <QStringListModel>
 
-#include <future>
-#include <mutex>
-
 #include "platform/qt_text.h"
 #include "queries/station_pinyin.h"
 
 namespace morvane {
-
-namespace {
-
-// The stations' readings take ICU a moment and some memory to build: they are built aside when
-// a station box first takes the focus, so that a window nobody types a station into never pays,
-// and the first keystroke rarely waits for them.
-void BuildStationReadingsAside() {
-  static std::once_flag started;
-  static std::future<void> readings;  // waited for at exit, long done by then
-  std::call_once(started, [] {
-    readings = std::async(std::launch::async, [] {
-      try {
-        static_cast<void>(StationPinyinTable());
-      } catch (const std::exception&) {
-        // The station boxes then offer nothing; typing stays as it was.
-      }
-    });
-  });
-}
-
-}  // namespace
 
 StationCompletion::StationCompletion(QComboBox* box)
     : QCompleter(box), box_(box), offered_(new QStringListModel(this)) {
@@ -47,7 +23,6 @@ StationCompletion::StationCompletion(QComboBox* box)
   // Not the line edit's completer: that one would run the completion itself on every edit.
   setWidget(box->lineEdit());
   connect(box->lineEdit(), &QLineEdit::textEdited, this, &StationCompletion::Typed);
-  box->lineEdit()->installEventFilter(this);
   connect(this, qOverload<const QString&>(&QCompleter::activated), box, [box](const QString& station) {
     const int item = box->findText(station, Qt::MatchExactly);
     if (item >= 0) box->setCurrentIndex(item);
@@ -56,7 +31,6 @@ StationCompletion::StationCompletion(QComboBox* box)
 }
 
 bool StationCompletion::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::FocusIn && watched == box_->lineEdit()) BuildStationReadingsAside();
   // Tab and Shift+Tab close the drop-down and move on as they do without it; the completer
   // would only close it.
   // The event type first: popup() makes the popup on first use, whose making sends events here.
