@@ -134,7 +134,7 @@ std::variant<TicketFilter, std::string> ParseTicketFilter(const CommandOptions& 
   return filter;
 }
 
-std::vector<std::size_t> OrderedKeptRows(const TicketFilter& filter, const std::vector<RemainingTicketRow>& rows) {
+std::vector<std::size_t> OrderedRows(const TicketFilter& filter, const std::vector<RemainingTicketRow>& rows) {
   struct Kept {
     std::size_t row;
     std::optional<int> key;
@@ -143,7 +143,7 @@ std::vector<std::size_t> OrderedKeptRows(const TicketFilter& filter, const std::
   std::vector<std::string_view> cells;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     cells.assign(rows[i].begin(), rows[i].end());
-    if (filter.Keeps(cells)) kept.push_back({i, filter.SortKey(cells)});
+    kept.push_back({i, filter.SortKey(cells)});
   }
   // Rows without a key go last in either direction; equal keys keep the service's order.
   std::stable_sort(kept.begin(), kept.end(), [&](const Kept& a, const Kept& b) {

@@ -39,7 +39,7 @@ struct TicketFilter {
 // --reverse and --limit, or the usage message for the first bad value (naming what is allowed).
 std::variant<TicketFilter, std::string> ParseTicketFilter(const CommandOptions& options);
 
-// The rows a filter keeps, in its order: the service's rows given as owned cells.
-std::vector<std::size_t> OrderedKeptRows(const TicketFilter& filter, const std::vector<RemainingTicketRow>& rows);
+// The places of rows the filter has kept, in its order and up to its limit.
+std::vector<std::size_t> OrderedRows(const TicketFilter& filter, const std::vector<RemainingTicketRow>& rows);
 
 }  // namespace morvane::cli

@@ -196,7 +196,7 @@ int RunTicketsCommand(const CommandOptions& options, const CliContext& context, 
       if (filter.Keeps(cells)) rows.emplace_back(cells.begin(), cells.end());
     });
     std::vector<std::string_view> cells;
-    for (const std::size_t row : OrderedKeptRows(filter, rows)) {
+    for (const std::size_t row : OrderedRows(filter, rows)) {
       cells.assign(rows[row].begin(), rows[row].end());
       sink.Row(cells);
       ++shown;
