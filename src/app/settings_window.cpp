@@ -29,6 +29,10 @@ void TForm1::FormShow() {
   // window shows, after the fields are filled.
   std::vector<std::string> problems;
   if (!services_.FileProblem.empty()) problems.push_back(services_.FileProblem);
+  for (const IgnoredSetting& ignored : services_.Ignored) {
+    problems.push_back(std::string(kServiceSettingsFileName) + ": ignored " + ignored.Key + ", since " + ignored.Reason +
+                       "; the default is used");
+  }
   std::string text;
   try {
     text = ReadTextFile(file).value_or(std::string());
@@ -73,7 +77,6 @@ void TForm1::FormCloseQuery() {
     // Writing over a file that cannot be read would lose what else it holds.
     throw std::runtime_error(UnableToWriteMessage(file));
   }
-  RemoveLeftoverTemporaryFiles(file);
   const InitSettings settings{TrimBlanks(WorkTextOf(StationText(bar_.ComboBox2))),
                               TrimBlanks(WorkTextOf(StationText(bar_.ComboBox3))), Panel1->ExpandSwitch()->isChecked() ? "1" : "0"};
   WriteTextFileInPlace(file, WithWindowPlace(WithInitSettings(before.value_or(std::string()), settings), WindowPlace()));

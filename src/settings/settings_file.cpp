@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
@@ -217,24 +215,6 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& file, std::
   return content;
 }
 
-void RemoveLeftoverTemporaryFiles(const std::filesystem::path& settings_file) {
-  const std::string prefix = settings_file.filename().string() + ".";
-  std::error_code error;
-  std::filesystem::directory_iterator entries(settings_file.parent_path(), error);
-  if (error) return;
-  for (const std::filesystem::directory_entry& entry : entries) {
-    const std::string name = entry.path().filename().string();
-    // mkstemp's six characters: letters and digits.
-    if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) continue;
-    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
-      continue;
-    }
-    if (!entry.is_regular_file(error) || entry.is_symlink(error)) continue;
-    std::filesystem::remove(entry.path(), error);
-  }
-}
-
 std::string UnableToWriteMessage(const std::filesystem::path& file) {
   return "Unable to write to " + ShownFileName(file);
 }
@@ -279,23 +259,24 @@ void WriteTextFileInPlace(const std::filesystem::path& file, std::string_view te
   bool created = false;
   int fd = ::open(file.c_str(), kFlags);
   if (fd < 0 && errno == ENOENT) {
-    fd = ::open(file.c_str(), kFlags | O_CREAT, 0666);  // the umask decides the new file's mode
+    // O_EXCL refuses a name that is a link, even one that points nowhere, so a new file is made
+    // only at the name itself. The umask decides its mode.
+    fd = ::open(file.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
     created = fd >= 0;
   }
   if (fd < 0) fail();
   OpenFile open_file(fd);
   const auto remove_created = [&file, created] {
-    if (!created) return;
-    std::error_code ignored;
-    // Through a link that pointed nowhere, the new file is the link's target.
-    const std::filesystem::path target = std::filesystem::canonical(file, ignored);
-    ::unlink((target.empty() ? file : target).c_str());
+    if (created) ::unlink(file.c_str());
   };
 
   struct stat before {};
+  struct stat name {};
   if (::fstat(fd, &before) != 0 || !S_ISREG(before.st_mode) ||
       // A file nobody may write is read-only for this program too, whoever runs it.
-      (!created && (before.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+      (!created && (before.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) ||
+      // A link is followed only to a file of the user's own.
+      ::lstat(file.c_str(), &name) != 0 || (S_ISLNK(name.st_mode) && before.st_uid != ::geteuid())) {
     remove_created();
     fail();
   }

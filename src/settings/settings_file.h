@@ -50,18 +50,16 @@ inline constexpr std::size_t kMaxSettingsFileBytes = std::size_t{16} << 20;
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file,
                                         std::size_t max_bytes = kMaxSettingsFileBytes);
 
-// Removes what an earlier run left when it ended in the middle of a write that renamed a
-// temporary file over the settings file: "init.ini." and six letters or digits, plain files only.
-void RemoveLeftoverTemporaryFiles(const std::filesystem::path& settings_file);
-
 // "Unable to write to " and the file's name, for the general error report.
 std::string UnableToWriteMessage(const std::filesystem::path& file);
 
 // Writes text into file in place, so that what the user set on it stays: its mode, owner and
-// group, a symbolic link (written through to its target), and a writable file in a read-only
-// directory. The room for the text is taken first, so a full disk leaves the old content; a new
-// file that could not be written is removed. A file whose mode lets nobody write is read-only and
-// fails. Throws std::runtime_error with UnableToWriteMessage(file).
+// group, a symbolic link to a regular file of the user's (written through to its target), and a
+// writable file in a read-only directory. No file is ever made through a link: a link that points
+// nowhere, or to a file of another user, fails. No temporary file is made either. The room for the
+// text is taken first, so a full disk leaves the old content; a new file that could not be written
+// is removed. A file whose mode lets nobody write is read-only and fails. Throws
+// std::runtime_error with UnableToWriteMessage(file).
 void WriteTextFileInPlace(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace morvane

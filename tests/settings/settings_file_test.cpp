@@ -249,6 +249,30 @@ INSTANTIATE_TEST_SUITE_P(
                         return d / "init.ini";
                       },
                       false, "target.ini", 0444},
+        // A link that points nowhere would make a file wherever it points.
+        FileWriteCase{"DanglingLinkFailsAndMakesNoFile",
+                      [](const fs::path& d) {
+                        fs::create_symlink("elsewhere/made.ini", d / "init.ini");
+                        fs::create_directory(d / "elsewhere");
+                        return d / "init.ini";
+                      },
+                      false, "elsewhere/made.ini", 0},
+        // Written through as root, another user's link would let that user choose what root writes.
+        FileWriteCase{"LinkToAnotherUsersFileFails",
+                      [](const fs::path& d) {
+                        WriteFile(d / "theirs.ini", "old", 0666);
+                        if (::geteuid() == 0) EXPECT_EQ(::chown((d / "theirs.ini").c_str(), 65534, 65534), 0);
+                        fs::create_symlink("theirs.ini", d / "init.ini");
+                        return d / "init.ini";
+                      },
+                      ::geteuid() != 0, "theirs.ini", 0666},
+        FileWriteCase{"LinkToADirectoryFails",
+                      [](const fs::path& d) {
+                        fs::create_directory(d / "folder");
+                        fs::create_symlink("folder", d / "init.ini");
+                        return d / "init.ini";
+                      },
+                      false, "folder", 0755},
         FileWriteCase{"WritableFileInAReadOnlyDirectory",
                       [](const fs::path& d) {
                         WriteFile(d / "init.ini", "old", 0666);
@@ -320,23 +344,17 @@ TEST_F(SettingsFileTest, ReadsUpToItsLimitAndRefusesALargerFile) {
   EXPECT_THROW(ReadTextFile(file), FileTooLarge);
 }
 
-// A write that an earlier run did not finish left "init.ini." and six letters or digits behind;
-// the next write removes such plain files and nothing else.
-TEST_F(SettingsFileTest, LeftoversOfAnUnfinishedWriteAreRemoved) {
+// The names a user gives copies of the file, and names a temporary file of an editor could have,
+// stay untouched by a write, whatever they hold.
+TEST_F(SettingsFileTest, FilesBesideTheSettingsFileSurviveAWrite) {
   const auto file = directory_ / kSettingsFileName;
-  for (const char* name : {"init.ini.Ab3xYz", "init.ini.000000"}) WriteFile(directory_ / name, "half");
-  for (const char* name : {"init.ini.bak", "init.ini.Ab3xYz7", "init.ini.Ab-xYz", "other.ini.Ab3xYz"}) {
-    WriteFile(directory_ / name, "mine");
-  }
-  fs::create_directory(directory_ / "init.ini.dirDir");
-  fs::create_symlink("init.ini.bak", directory_ / "init.ini.LinkLk");
-  RemoveLeftoverTemporaryFiles(file);
-  EXPECT_FALSE(fs::exists(directory_ / "init.ini.Ab3xYz"));
-  EXPECT_FALSE(fs::exists(directory_ / "init.ini.000000"));
-  for (const char* name : {"init.ini.bak", "init.ini.Ab3xYz7", "init.ini.Ab-xYz", "other.ini.Ab3xYz", "init.ini.dirDir",
-                           "init.ini.LinkLk"}) {
-    EXPECT_TRUE(fs::exists(fs::symlink_status(directory_ / name))) << name;
-  }
+  const std::vector<std::string> names = {"init.ini.backup", "init.ini.202412", "init.ini.Ab3xYz", "init.ini.000000",
+                                          "init.ini.bak", "other.ini.Ab3xYz"};
+  for (const std::string& name : names) WriteFile(directory_ / name, "mine " + name);
+  WriteTextFileInPlace(file, "[init]\r\nstart=new\r\n");
+  WriteTextFileInPlace(file, "[init]\r\nstart=again\r\n");
+  for (const std::string& name : names) EXPECT_EQ(ReadTextFile(directory_ / name), "mine " + name) << name;
+  EXPECT_EQ(EntriesIn(directory_), names.size() + 1);
 }
 
 // A directory name that is no UTF-8 (a GBK name, say) shows in the message with "?" for the bytes

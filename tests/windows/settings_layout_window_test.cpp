@@ -177,12 +177,26 @@ TEST_F(SettingsTest, TooLargeServicesFileIsReportedOnceTheWindowShows) {
   EXPECT_TRUE(Messages()[0].endsWith(U("; the built-in addresses apply.")));
 }
 
-// What an unfinished write of an earlier version left beside the file goes at the next close.
-TEST_F(SettingsTest, LeftoverOfAnUnfinishedWriteGoesAtClose) {
-  std::ofstream(directory_ / "init.ini.q7Xz0A") << "[init]\r\nst";
+// The user's own copies beside the file, whatever their names, survive a close.
+TEST_F(SettingsTest, FilesBesideTheSettingsFileSurviveAClose) {
+  const char* const names[] = {"init.ini.backup", "init.ini.202412", "init.ini.q7Xz0A"};
+  for (const char* name : names) std::ofstream(directory_ / name) << "mine";
   form_->close();
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "init.ini.q7Xz0A"));
+  for (const char* name : names) EXPECT_EQ(ReadTextFile(directory_ / name), std::string("mine")) << name;
   EXPECT_TRUE(std::filesystem::exists(directory_ / "init.ini"));
+}
+
+// A value of services.ini that is not taken is named once the window shows, not passed over.
+TEST_F(SettingsTest, IgnoredServiceSettingIsNamedOnceTheWindowShows) {
+  form_.reset();
+  std::ofstream(directory_ / "services.ini") << "[services]\nTicketServiceBase=" << server_.BaseUrl()
+                                             << "\nRequestTimeout=100000000\n";
+  form_ = std::make_unique<TForm1>(seams_.Seams());
+  form_->show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form_->Services().RequestTimeout, std::nullopt);
+  EXPECT_EQ(Messages(), std::vector<QString>{U("services.ini: ignored RequestTimeout, since it is not a number of seconds "
+                                               "above 0 and up to 86400 (a day); the default is used.")});
 }
 
 TEST_F(SettingsTest, HugeFileIsReadAndKeptWhole) {
