@@ -127,7 +127,7 @@ void ApplyLines(std::string_view text, ServiceSettings& settings) {
       if (const auto timeout = ParseSeconds(value)) {
         settings.RequestTimeout = timeout;
       } else {
-        settings.Ignored.push_back({std::string(kRequestTimeoutKey), "it is not a number of seconds above 0"});
+        settings.Ignored.push_back({std::string(kRequestTimeoutKey), "it is not a number of seconds above 0 and up to 86400 (a day)"});
       }
       continue;
     }
@@ -215,7 +215,7 @@ std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view text) {
   }
   for (int d = decimals < 0 ? 0 : decimals; d < 3; ++d) thousandths *= 10;
   const long long ms = whole * 1000 + thousandths;
-  if (ms <= 0) return std::nullopt;
+  if (ms <= 0 || ms > kLongestSeconds.count()) return std::nullopt;
   return std::chrono::milliseconds(ms);
 }
 

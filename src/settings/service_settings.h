@@ -61,8 +61,12 @@ std::string CheckSiteAddress(std::string_view value, std::string& problem);
 // query; no user part, blank or control character.
 std::string CheckPageAddress(std::string_view value, std::string& problem);
 
-// A positive whole or decimal number of seconds ("30", "2.5", at most three decimals), in
-// milliseconds; nothing for any other text.
+// The longest wait ParseSeconds takes: a day. Longer waits are typing errors, and far longer ones
+// would overflow the clocks they are added to.
+inline constexpr std::chrono::milliseconds kLongestSeconds{86'400'000};
+
+// A positive whole or decimal number of seconds ("30", "2.5", at most three decimals) up to
+// kLongestSeconds, in milliseconds; nothing for any other text.
 std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view text);
 
 // The host of an address, without scheme, port or path.

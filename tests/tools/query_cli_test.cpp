@@ -247,6 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TimetableWithThePrompt", {"timetable", "--train", "请输入车次"}, 2, "morvane-query: 请输入车次！！"},
         FailureCase{"TimeoutNotANumber", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--timeout", "soon"}, 2,
                     "morvane-query: --timeout takes a number of seconds above 0"},
+        // Far beyond a day: refused, not an overflow into a time-out that comes at once.
+        FailureCase{"TimeoutOfCenturies", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--timeout", "9999999999"}, 2,
+                    "morvane-query: --timeout takes a number of seconds above 0 and up to 86400"},
         FailureCase{"TimeoutZero", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--timeout", "0"}, 2,
                     "morvane-query: --timeout takes a number of seconds above 0"},
         FailureCase{"TimetableServiceWithPort0", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--timetable-service", "http://127.0.0.1:0"}, 2,
@@ -664,7 +667,8 @@ TEST_F(QueryCliTest, AnAnswerCutInAChunkIsAFailure) {
 TEST(TimeoutArgumentTest, SecondsAboveZeroInMilliseconds) {
   const std::pair<const char*, long long> cases[] = {{"30", 30000}, {"2.5", 2500}, {"0.001", 1}, {".5", 500},
                                                      {"0", -1},     {"-1", -1},    {"1e3", -1},   {"0.0001", -1},
-                                                     {"", -1},      {"1.2.3", -1}};
+                                                     {"", -1},      {"1.2.3", -1}, {"86400", 86'400'000},
+                                                     {"86400.001", -1}, {"100000000", -1}, {"9999999999", -1}};
   for (const auto& [text, ms] : cases) {
     const auto parsed = ParseSeconds(text);
     EXPECT_EQ(parsed ? parsed->count() : -1, ms) << text;
@@ -773,11 +777,15 @@ TEST_F(QueryCliSettingsTest, RequestTimeoutOfTheFileEndsTheWaitUnlessTheOptionIs
                            directory_);
   EXPECT_EQ(given.status, 0) << given.err;
 
-  WriteSettings("[services]\nRequestTimeout=soon\n");
-  const CliRun bad = Run({"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, true, directory_);
-  EXPECT_EQ(bad.err.rfind("morvane-query: services.ini: ignored RequestTimeout, since it is not a number of seconds above 0", 0),
-            0u)
-      << bad.err;
+  for (const char* value : {"soon", "100000000"}) {
+    WriteSettings(std::string("[services]\nRequestTimeout=") + value + "\n");
+    const CliRun bad = Run({"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海"}, true, directory_);
+    EXPECT_EQ(bad.err.rfind("morvane-query: services.ini: ignored RequestTimeout, since it is not a number of seconds "
+                            "above 0 and up to 86400 (a day)",
+                            0),
+              0u)
+        << value << ": " << bad.err;
+  }
 }
 
 TEST_F(QueryCliSettingsTest, ServiceOptionOverridesTheFile) {

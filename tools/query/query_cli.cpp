@@ -331,7 +331,7 @@ int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::os
   for (const OptionEntry& option : CommonOptions()) take(option.name, sub);
   if (command.takes_service_options) {
     if (const auto timeout = options.Get("timeout"); timeout && !ParseSeconds(*timeout)) {
-      return UsageError(err, "--timeout takes a number of seconds above 0, such as 30 or 2.5");
+      return UsageError(err, "--timeout takes a number of seconds above 0 and up to 86400 (a day), such as 30 or 2.5");
     }
     int status = kExitBadUsage;
     if (!ResolveServices(options, context, err, status)) return status;

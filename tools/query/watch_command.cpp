@@ -192,7 +192,7 @@ std::optional<WatchOptions> ReadWatchOptions(const CommandOptions& options, cons
   if (const auto every = options.Get("every")) {
     const auto value = ParseSeconds(*every);
     if (!value) {
-      status = UsageError(err, "--every takes a number of seconds above 0, such as 60 or 90");
+      status = UsageError(err, "--every takes a number of seconds above 0 and up to 86400 (a day), such as 60 or 90");
       return std::nullopt;
     }
     read.Every = *value;
