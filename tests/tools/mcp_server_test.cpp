@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,12 @@ struct FramingCase {
 // One reply a request, in order, whatever the pieces the input arrives in.
 TEST(McpFramingTest, RepliesToEveryRequestOfTheInput) {
   const std::string long_line(kMaxMcpMessageBytes + 10, 'x');
+  const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  const std::string deep_params = R"({"jsonrpc":"2.0","id":1,"method":"ping","params":{"a":)" + nested(100'000) + "}}";
+  const std::string deep_id = R"({"jsonrpc":"2.0","id":)" + nested(100'000) + R"(,"method":"ping"})";
+  const std::string params_at_the_limit = R"({"jsonrpc":"2.0","id":2,"method":"ping","params":{"a":)" + nested(62) + "}}";
+  const std::string brackets_in_a_string =
+      R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"a":")" + std::string(1000, '[') + R"(\""}})";
   const FramingCase cases[] = {
       {"one request", {Ping(1) + "\n"}, {"id:1"}},
       {"split across reads", {R"({"jsonrpc":"2.0","id":1,"me)", R"(thod":"pi)", "ng\"}\n"}, {"id:1"}},
@@ -54,6 +61,11 @@ TEST(McpFramingTest, RepliesToEveryRequestOfTheInput) {
        {"error:-32600", "id:13"},
        "skipped"},
       {"a very long line at once", {long_line + "\n" + Ping(14) + "\n"}, {"error:-32600", "id:14"}, "skipped"},
+      // Refused before a parse that would recurse once a level; the server goes on.
+      {"params nested 100,000 deep", {deep_params + "\n" + Ping(17) + "\n"}, {"error:-32600", "id:17"}},
+      {"an id nested 100,000 deep", {deep_id + "\n" + Ping(18) + "\n"}, {"error:-32600", "id:18"}},
+      {"nesting up to the limit", {params_at_the_limit + "\n"}, {"id:2"}},
+      {"brackets inside a string", {brackets_in_a_string + "\n"}, {"id:3"}},
       {"end of input inside a message", {Ping(15) + "\n" + R"({"jsonrpc":"2.0","id":16,"meth)"}, {"id:15"},
        "ended inside a message"},
   };
@@ -122,6 +134,31 @@ TEST(McpServerTest, AServicesTextCannotBreakTheFraming) {
   EXPECT_NE(reply["result"]["structuredContent"]["caption"].get<std::string>().find("\"}\n{\"jsonrpc\""),
             std::string::npos)
       << replies[0];
+  // The short table for a reader: the caption's line and the train's, nothing forged between.
+  const std::string text = reply["result"]["content"][0]["text"];
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  EXPECT_TRUE(text.starts_with("a\xEF\xBF\xBD[2J")) << text;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    EXPECT_FALSE((byte < 0x20 && byte != '\n') || byte == 0x7F ||
+                 (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0))
+        << "at " << i << ": " << text;
+  }
+}
+
+// A whole number the command cannot take is the tool's error, naming the argument; nothing is asked.
+TEST(McpServerTest, AWholeNumberOutOfRangeNamesTheArgument) {
+  for (const char* limit : {"18446744073709551615", "9223372036854775807", "1000000000", "0", "-1",
+                            "-9223372036854775808", "2.5"}) {
+    std::ostringstream log;
+    McpServer server(Settings({"--service=http://127.0.0.1:1"}), log);
+    const std::string request =
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"tickets","arguments":{"date":"2031-05-02","from":"北京","to":"上海","limit":)" +
+        std::string(limit) + "}}}";
+    const auto reply = nlohmann::json::parse(*server.Handle(request));
+    EXPECT_EQ(reply["result"]["isError"], true) << limit;
+    EXPECT_EQ(reply["result"]["content"][0]["text"], "argument limit is a whole number from 1 to 999999999") << limit;
+  }
 }
 
 // The server reads a descriptor until it ends and writes a line a reply.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <sstream>
 #include <variant>
 
@@ -13,6 +14,7 @@
 #include "query/command_schemas.h"
 #include "query/json_output.h"
 #include "query/query_cli.h"
+#include "query/table_output.h"
 #include "query/text_argument.h"
 
 #ifndef MORVANE_VERSION
@@ -32,6 +34,37 @@ constexpr int kInvalidParams = -32602;
 
 // Protocol versions this server speaks, newest first; an older client gets its own version back.
 constexpr std::string_view kKnownProtocolVersions[] = {kMcpProtocolVersion, "2025-03-26", "2024-11-05"};
+
+// The largest whole-number argument (the command's options take at most nine digits).
+constexpr std::int64_t kMostWholeNumber = 999'999'999;
+
+// JSON nested deeper than this is refused before it is parsed: no tool argument needs more than a
+// few levels, and a parse or a copy of a deep document recurses once a level.
+constexpr int kMostNesting = 64;
+
+// Whether text, read as JSON, opens no more than limit arrays and objects inside each other. Strings
+// are passed over with their escapes; the rest of the syntax is the parser's business.
+bool NestingWithin(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
 
 // How a tool's argument becomes an option of its command.
 enum class ArgumentKind { kText, kTextList, kFlag, kWholeNumber };
@@ -118,7 +151,10 @@ const std::vector<Tool>& Tools() {
         {"reverse", "reverse", ArgumentKind::kFlag, false,
          {{"type", "boolean"}, {"description", "Reverse the order. 倒序。"}}},
         {"limit", "limit", ArgumentKind::kWholeNumber, false,
-         {{"type", "integer"}, {"minimum", 1}, {"description", "At most this many trains. 最多返回的车次数。"}}}}},
+         {{"type", "integer"},
+          {"minimum", 1},
+          {"maximum", kMostWholeNumber},
+          {"description", "At most this many trains. 最多返回的车次数。"}}}}},
       {"fares", "fares", "Fares of a train",
        "Fares of one train between two stations on a day, in yuan per seat class (a fare per berth for "
        "sleepers). The train must be listed by tickets for the same stations and day. 查询某车次两站间各席别票价。",
@@ -189,8 +225,10 @@ Json ToolResult(std::string text, bool is_error, std::optional<Json> structured 
   return result;
 }
 
+// A service's text as it stands in the short table: on one line, without control characters,
+// so that no cell can forge a line of its own.
 std::string StringOr(const Json& value, std::string_view fallback = "") {
-  return value.is_string() ? value.get<std::string>() : std::string(fallback);
+  return TerminalSafe(value.is_string() ? value.get<std::string>() : std::string(fallback));
 }
 
 // A short table of the result for a reader; the structured content has everything.
@@ -237,7 +275,7 @@ std::string RenderRows(const Json& rows, std::initializer_list<const char*> keys
     std::string line;
     for (const char* key : keys) {
       if (!line.empty()) line += " | ";
-      line += row[key].is_string() ? row[key].get<std::string>() : row[key].dump();
+      line += row[key].is_string() ? StringOr(row[key]) : TerminalSafe(row[key].dump());
     }
     text += line + "\n";
   }
@@ -312,10 +350,20 @@ std::variant<std::vector<std::string>, std::string> CommandLineOf(const Tool& to
         if (!value.get<bool>()) continue;
         args.push_back("--" + std::string(argument->option));
         continue;
-      case ArgumentKind::kWholeNumber:
-        if (!value.is_number_integer()) return "argument " + name + " is a whole number";
-        text = std::to_string(value.get<long long>());
+      case ArgumentKind::kWholeNumber: {
+        // Read as the unsigned or signed number it is: 2^64 - 1 must not turn into -1.
+        std::optional<std::int64_t> number;
+        if (value.is_number_unsigned()) {
+          if (value.get<std::uint64_t>() <= static_cast<std::uint64_t>(kMostWholeNumber)) number = value.get<std::int64_t>();
+        } else if (value.is_number_integer()) {
+          number = value.get<std::int64_t>();
+        }
+        if (!number || *number < 1 || *number > kMostWholeNumber) {
+          return "argument " + name + " is a whole number from 1 to " + std::to_string(kMostWholeNumber);
+        }
+        text = std::to_string(*number);
         break;
+      }
     }
     if (argument->option.empty()) {
       positional = text;
@@ -421,6 +469,10 @@ std::optional<std::string> McpServer::Handle(std::string_view message) {
     AppendJson(text, value);
     return text;
   };
+  if (!NestingWithin(message, kMostNesting)) {
+    return reply(ErrorReply(nullptr, kInvalidRequest,
+                            "invalid request: nested deeper than " + std::to_string(kMostNesting) + " levels"));
+  }
   const Json request = Json::parse(message, nullptr, false);
   if (request.is_discarded()) return reply(ErrorReply(nullptr, kParseError, "parse error: the line is not JSON"));
   if (!request.is_object()) {
