@@ -21,7 +21,8 @@ void CopySelectedRows(const ReportListView& list, std::size_t column_count, cons
   }
   // In the order the rows show, read where they were given.
   for (std::size_t& row : rows) row = list.SourceRow(static_cast<int>(row));
-  clipboard.SetText(QtText(BuildCopyText(WorkTextOf(header), captions, column_count, list.Rows(), rows)));
+  clipboard.SetText(QString::fromStdU16String(
+      ClipboardTextOf(BuildCopyText(WorkTextOf(header), captions, column_count, list.Rows(), rows))));
 }
 
 }  // namespace morvane

@@ -102,6 +102,26 @@ TEST_F(ListsAndLinksTest, CopyKeyInEachListDoesWhatItsCopyCommandDoes) {
   EXPECT_EQ(seams_.clipboard.writes, 6);
 }
 
+// A service's text that would end a terminal's bracketed paste and run a command: one line a row on
+// the clipboard, in its columns, and no control character but the copy's own tabs and line ends.
+TEST_F(ListsAndLinksTest, CopyKeyPutsNoControlCharacterOfTheServiceOnTheClipboard) {
+  FillAgencies({{"N1\x1B[201~\ntouch /tmp/x\n", "Road\t1\x07"}, {"N2", "Road 2"}});
+  List("ListView3")->SetRowSelected(0, true);
+  List("ListView3")->SetRowSelected(1, true);
+  List("ListView3")->setFocus();
+  QTest::keyClick(List("ListView3"), Qt::Key_C, Qt::ControlModifier);
+  const QString text = seams_.clipboard.text;
+  const QStringList lines = text.split(U("\r\n"));
+  ASSERT_EQ(lines.size(), 5) << text.toStdString();
+  EXPECT_EQ(lines[3].count(u'\t'), 3) << lines[3].toStdString();
+  EXPECT_TRUE(lines[3].startsWith(U("N1\uFFFD[201~ touch /tmp/x"))) << lines[3].toStdString();
+  EXPECT_EQ(lines[4], U("N2\tRoad 2\tH\tW"));
+  for (const QChar c : text) {
+    const bool own = c == u'\t' || c == u'\r' || c == u'\n';
+    EXPECT_FALSE(!own && (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))) << int{c.unicode()};
+  }
+}
+
 TEST_F(ListsAndLinksTest, CopyWithoutASelectedRowOrWithTheClipboardHeldElsewhere) {
   for (const char* copy : {"N10", "N11", "N13"}) Action(copy)->trigger();
   EXPECT_EQ(Messages(), std::vector<QString>(3, U("请选择复制内容！")));
