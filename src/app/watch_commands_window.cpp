@@ -90,6 +90,12 @@ WatchListWindow& TForm1::Watches() {
       for (const std::string& key : watch_list_->DroppedAtStart()) keys += u' ' + QtText(key);
       seams_.dialogs.Warning(Text("无法读取的有票提醒已删除：") + keys);
     }
+    if (const std::size_t refused = watch_list_->RefusedAtStart(); refused > 0) {
+      seams_.dialogs.Warning(Text("有票提醒最多 %1 个：%2 中另有 %3 个提醒未启动，仍保留在文件中。")
+                                 .arg(kMostWatches)
+                                 .arg(QString::fromLatin1(kSettingsFileName))
+                                 .arg(refused));
+    }
   }
   return *watch_list_;
 }
@@ -148,7 +154,10 @@ void TForm1::WatchTrainsClick(QObject* sender) {
   if (!chosen) return;
   watch.SeatClasses = chosen->first;
   watch.MinimumSeats = chosen->second;
-  Watches().Add(watch);
+  if (!Watches().Add(watch)) {
+    seams_.dialogs.Warning(Text("有票提醒最多 %1 个，请先在提醒列表中删除不用的提醒。").arg(kMostWatches));
+    return;
+  }
   WatchListClick();
 }
 

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/qt_text.h"
 #include "queries/service_requests.h"
@@ -84,6 +85,16 @@ QString TicketWatcher::StateText() const {
 void TicketWatcher::Start() {
   if (state_ == State::kPaused || state_ == State::kEnded) return;
   PollNow();
+}
+
+void TicketWatcher::StartAfter(std::chrono::milliseconds delay) {
+  if (state_ == State::kPaused || state_ == State::kEnded) return;
+  if (delay <= std::chrono::milliseconds::zero()) {
+    PollNow();
+    return;
+  }
+  next_poll_ = QDateTime::currentDateTime().addMSecs(delay.count());
+  timer_->start(delay);
 }
 
 void TicketWatcher::Pause() {
@@ -244,8 +255,22 @@ WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::strin
   if (text) {
     StoredWatches stored = ReadStoredWatches(*text);
     dropped_.insert(dropped_.end(), stored.Dropped.begin(), stored.Dropped.end());
+    const CivilDate today = today_();
+    std::vector<StoredWatch> polled;
     for (StoredWatch& watch : stored.Watches) {
-      Adopt(std::make_unique<TicketWatcher>(std::move(watch), service_base_, today_, SystemRandom(), this));
+      if (!WatchDayWithinReach(watch.Watch, today)) {
+        dropped_.push_back(FormatQueryDate(watch.Watch.Date) + " " + watch.Watch.From + "-" + watch.Watch.To);
+      } else if (polled.size() < kMostWatches) {
+        polled.push_back(std::move(watch));
+      } else {
+        refused_.push_back(std::move(watch));
+      }
+    }
+    // The first polls spread over one interval, so that the watches never ask all at once.
+    const auto step = WatchSchedule::kDefaultInterval / static_cast<long>(std::max<std::size_t>(polled.size(), 1));
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+      Adopt(std::make_unique<TicketWatcher>(std::move(polled[i]), service_base_, today_, SystemRandom(), this),
+            step * static_cast<long>(i));
     }
   }
   Refresh();
@@ -258,21 +283,24 @@ WatchListWindow::~WatchListWindow() {
                                            SLOT(NotificationActionInvoked(uint, QString)));
 }
 
-void WatchListWindow::Add(const WatchDefinition& watch) {
+bool WatchListWindow::Add(const WatchDefinition& watch) {
+  if (watchers_.size() >= kMostWatches) return false;
   StoredWatch stored;
   stored.Watch = watch;
-  Adopt(std::make_unique<TicketWatcher>(std::move(stored), service_base_, today_, Random ? Random : SystemRandom(), this));
+  Adopt(std::make_unique<TicketWatcher>(std::move(stored), service_base_, today_, Random ? Random : SystemRandom(), this),
+        std::chrono::milliseconds::zero());
   Save();
   Refresh();
+  return true;
 }
 
-void WatchListWindow::Adopt(std::unique_ptr<TicketWatcher> watcher) {
+void WatchListWindow::Adopt(std::unique_ptr<TicketWatcher> watcher, std::chrono::milliseconds first_poll_delay) {
   TicketWatcher* raw = watcher.get();
   connect(raw, &TicketWatcher::Changed, this, &WatchListWindow::Refresh);
   connect(raw, &TicketWatcher::EventRaised, this, [this, raw](const WatchEvent& event) { OnEvent(raw, event); });
   watchers_.push_back(std::move(watcher));
   // Started from the event loop, so that a watch added in a handler polls after it.
-  QTimer::singleShot(0, raw, &TicketWatcher::Start);
+  QTimer::singleShot(0, raw, [raw, first_poll_delay] { raw->StartAfter(first_poll_delay); });
 }
 
 int WatchListWindow::ChosenRow() const {
@@ -305,6 +333,7 @@ void WatchListWindow::Refresh() {
 void WatchListWindow::Save() {
   std::vector<StoredWatch> stored;
   for (const auto& watcher : watchers_) stored.push_back(watcher->Stored());
+  stored.insert(stored.end(), refused_.begin(), refused_.end());
   try {
     const std::string text = ReadTextFile(settings_file_).value_or(std::string());
     WriteTextFileInPlace(settings_file_, WithStoredWatches(text, stored));

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -49,6 +50,7 @@ class TicketWatcher final : public QObject {
   int Polls() const { return polls_; }
 
   void Start();   // the first poll at once
+  void StartAfter(std::chrono::milliseconds delay);
   void Pause();
   void Resume();  // polls at once
 
@@ -89,10 +91,13 @@ class WatchListWindow final : public QWidget {
                   QWidget* parent = nullptr);
   ~WatchListWindow() override;
 
-  void Add(const WatchDefinition& watch);
+  // False, adding nothing, when kMostWatches watches are kept already.
+  bool Add(const WatchDefinition& watch);
   const std::vector<std::unique_ptr<TicketWatcher>>& Watchers() const { return watchers_; }
   // The texts of watches dropped from the file at start, for one message.
   const std::vector<std::string>& DroppedAtStart() const { return dropped_; }
+  // How many watches of the file were over kMostWatches: kept in the file, not polled.
+  std::size_t RefusedAtStart() const { return refused_.size(); }
 
   std::function<void(const QString&)> ShowStatus;                               // the status bar
   std::function<void(const WatchDefinition&, const std::string&)> ShowTrain;  // train code, working text
@@ -106,7 +111,8 @@ class WatchListWindow final : public QWidget {
   void NotificationActionInvoked(uint id, const QString& action);
 
  private:
-  void Adopt(std::unique_ptr<TicketWatcher> watcher);
+  // The watcher's first poll comes after first_poll_delay.
+  void Adopt(std::unique_ptr<TicketWatcher> watcher, std::chrono::milliseconds first_poll_delay);
   void Refresh();
   void Save();
   void OnEvent(TicketWatcher* watcher, const WatchEvent& event);
@@ -117,6 +123,7 @@ class WatchListWindow final : public QWidget {
   std::function<CivilDate()> today_;
   std::vector<std::unique_ptr<TicketWatcher>> watchers_;
   std::vector<std::string> dropped_;
+  std::vector<StoredWatch> refused_;  // written back after the polled ones, so none is lost
   QTableWidget* table_;
   QPushButton* pause_;
   QPushButton* resume_;

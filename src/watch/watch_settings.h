@@ -15,6 +15,21 @@ namespace morvane {
 
 inline constexpr const char* kWatchSection = "watch";
 
+// How many watches poll at once. Each polls every minute or so on a connection of its own; far more
+// than a traveller follows, and far fewer than would hammer a service or keep the window from
+// closing promptly.
+inline constexpr std::size_t kMostWatches = 100;
+
+// How far ahead a watch's day may lie. Watches are made for the days on sale; a day far beyond
+// them comes from a file edited by hand or a broken clock.
+inline constexpr int kLatestWatchDayAhead = 60;
+
+// Whether a stored watch's day lies within reach of today (a day that has passed still counts:
+// such a watch is shown as ended).
+inline bool WatchDayWithinReach(const WatchDefinition& watch, CivilDate today) {
+  return !(AddDays(today, kLatestWatchDayAhead) < watch.Date);
+}
+
 struct StoredWatch {
   WatchDefinition Watch;
   bool Paused = false;

@@ -4,6 +4,7 @@
 #include <QStatusBar>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "app/watch_list_window.h"
@@ -101,6 +102,59 @@ TEST_F(WatchWindowTest, WatchesAreKeptInTheSettingsFile) {
   EXPECT_EQ(form_->Watches().Watchers()[0]->Watch().Trains, std::vector<std::string>{"K101"});
   EXPECT_EVENTUALLY_EQ(Messages().size(), 1u);
   EXPECT_NE(Messages().front().indexOf(U("watch2")), -1);
+}
+
+// A file with more watches than the list polls: the first kMostWatches poll, their first polls
+// spread over a minute; the rest stay in the file, named in a message; a day far beyond the days
+// on sale is dropped; a watch added at the limit is refused with a message.
+TEST_F(WatchWindowTest, WatchesOverTheLimitStayInTheFileUnpolled) {
+  const std::size_t stored = kMostWatches + 50;
+  std::string file = "[init]\r\nstart=\r\narrive=\r\nexpand=0\r\n[watch]\r\n";
+  for (std::size_t i = 1; i <= stored; ++i) {
+    file += "watch" + std::to_string(i) + "=2011-05-06|A|B|K" + std::to_string(i) + "||1|active\r\n";
+  }
+  file += "watch999=9999-12-19|A|B|K9||1|active\r\n";
+  std::ofstream(directory_ / kSettingsFileName, std::ios::binary) << file;
+  CreateForm(server_.BaseUrl());
+  const auto& watchers = form_->Watches().Watchers();
+  ASSERT_EQ(watchers.size(), kMostWatches);
+  EXPECT_EVENTUALLY_EQ(Messages().size(), 2u);
+  EXPECT_NE(Messages()[0].indexOf(U("9999")), -1) << Messages()[0].toStdString();
+  EXPECT_NE(Messages()[1].indexOf(U("最多 100 个")), -1) << Messages()[1].toStdString();
+  EXPECT_NE(Messages()[1].indexOf(U("另有 50 个")), -1) << Messages()[1].toStdString();
+
+  // Only the first asks at once; the last waits most of a minute.
+  EXPECT_EVENTUALLY_EQ(watchers[0]->Polls(), 1);
+  const QDateTime now = QDateTime::currentDateTime();
+  EXPECT_TRUE(watchers[1]->NextPoll().isValid());
+  EXPECT_GT(now.msecsTo(watchers.back()->NextPoll()), 50'000);
+  EXPECT_LE(now.msecsTo(watchers.back()->NextPoll()), 60'000);
+
+  // A change is written with every watch of the file, the unpolled ones too.
+  WatchListWindow& list = form_->Watches();
+  auto* table = list.findChild<QTableWidget*>(QStringLiteral("WatchTable"));
+  table->selectRow(1);
+  QTest::mouseClick(list.findChild<QPushButton*>(QStringLiteral("WatchPause")), Qt::LeftButton);
+  const std::string after = ReadTextFile(directory_ / kSettingsFileName).value_or("");
+  EXPECT_NE(after.find("|K2||1|paused"), std::string::npos);
+  EXPECT_NE(after.find("|K" + std::to_string(stored) + "||1|active"), std::string::npos) << after;
+  EXPECT_EQ(after.find("9999-12-19"), std::string::npos);
+
+  // The watches quiet, so that no poll takes the query's answer.
+  for (const auto& watcher : watchers) watcher->Pause();
+  const auto polling = [&] {
+    return std::count_if(watchers.begin(), watchers.end(),
+                         [](const auto& w) { return w->CurrentState() == TicketWatcher::State::kPolling; });
+  };
+  EXPECT_EVENTUALLY_EQ(polling(), 0);
+  server_.Enqueue({MakeReply(Page(false))});
+  Query(1, U("北京"), U("上海"));
+  List("ListView1")->SetRowSelected(0, true);
+  form_->ChooseWatchClasses = [] { return std::make_optional(std::make_pair(std::vector<std::size_t>{}, 1L)); };
+  Action("WatchTrain1")->trigger();
+  EXPECT_EQ(watchers.size(), kMostWatches);
+  ASSERT_EQ(Messages().size(), 3u);
+  EXPECT_NE(Messages()[2].indexOf(U("最多 100 个")), -1) << Messages()[2].toStdString();
 }
 
 // The watch list's buttons act on the chosen watch, and what they do is kept in init.ini.
