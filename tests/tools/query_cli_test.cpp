@@ -501,47 +501,6 @@ void ExpectTerminalSafe(const std::string& text, const char* what) {
   }
 }
 
-// The records of an RFC 4180 text (CR LF after each), or nothing when it is not well formed: a
-// quote inside an unquoted field, text after a closing quote, an unclosed quote, a bare line end.
-std::optional<std::vector<std::vector<std::string>>> ReadCsv(std::string_view text) {
-  std::vector<std::vector<std::string>> records;
-  std::vector<std::string> record;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::string field;
-    if (text[i] == '"') {
-      for (++i;; ++i) {
-        if (i >= text.size()) return std::nullopt;
-        if (text[i] != '"') {
-          field += text[i];
-        } else if (i + 1 < text.size() && text[i + 1] == '"') {
-          field += '"';
-          ++i;
-        } else {
-          ++i;
-          break;
-        }
-      }
-    } else {
-      for (; i < text.size() && text[i] != ',' && text[i] != '\r' && text[i] != '\n'; ++i) {
-        if (text[i] == '"') return std::nullopt;
-        field += text[i];
-      }
-    }
-    record.push_back(std::move(field));
-    if (i < text.size() && text[i] == ',') {
-      ++i;
-    } else if (text.substr(i, 2) == "\r\n") {
-      i += 2;
-      records.push_back(std::move(record));
-      record.clear();
-    } else {
-      return std::nullopt;
-    }
-  }
-  return records;
-}
-
 // The demo's own ticket page, which the fares command asks for before the fares.
 std::string DemoTicketPage() { return demo::BuildRemainingTicketPage("北京", "上海", 5, 5, kServiceNow); }
 

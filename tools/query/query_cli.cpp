@@ -115,20 +115,23 @@ const std::vector<CommandEntry>& Commands() {
         "morvane-query watch --date $(date -d tomorrow +%F) --from 北京 --to 上海 --min 2 --format json --exec "
         "./on-tickets"},
        {kDateOption, kFromOption, kToOption,
-        {"train", "CODE,...", "only these trains, by code (G1,D5); default every train of the answer"},
+        {"train", "CODE,...", "only these trains, by code (G1,D5); default every train of the answer; those the "
+                              "first answer does not list are named on stderr"},
         {"seat", "CLASS,...", "only these seat classes (hard_seat, second_class ..., as for tickets); default all"},
         {"min", "N", "a class counts as available from N seats on (default 1); \"有\" always counts"},
         {"every", "SECONDS", "seconds between polls, ±10 % (default 60; at least 30 unless the service is on "
                              "this machine); a failed poll doubles the pause up to 10 minutes"},
         {"count", "N", "stop after N polls"},
         {"until-found", "", "stop at the first tickets found: exit status 0, or 3 when the watch ends without "
-                            "any (--count, the day passing, Ctrl+C)"},
+                            "any (--count, the day passing, Ctrl+C), or 1 when no poll got an answer"},
         {"notify", "", "show a desktop notification for each event (freedesktop notifications on the session "
                        "bus)"},
         {"exec", "PROGRAM", "run PROGRAM for each event, without a shell, with the arguments EVENT TRAIN CLASSES "
                             "CAPTION DATE FROM TO and the environment MORVANE_EVENT, MORVANE_TRAIN, "
                             "MORVANE_CAPTION, MORVANE_CLASSES, MORVANE_SEATS, MORVANE_DATE, MORVANE_FROM, MORVANE_TO, "
-                            "MORVANE_DEPART, MORVANE_ARRIVE; the watch waits for it"}},
+                            "MORVANE_DEPART, MORVANE_ARRIVE; its stdin is /dev/null and its stdout goes to the "
+                            "watch's stderr. The watch waits for it; after Ctrl+C or SIGTERM it starts no other and "
+                            "gives a running one 5 s, then SIGTERM, then SIGKILL 2 s later"}},
        &RunWatchCommand},
       {"stations",
        "the names of the station list that match TEXT: a part of the name, its pinyin or its initials",
@@ -152,8 +155,8 @@ const std::vector<CommandEntry>& Commands() {
 
 constexpr std::string_view kExitStatusText =
     "exit status: 0 success (an empty list too), 1 the service failed, refused or sent something that is not\n"
-    "             its kind of answer, or the output could not be written; 2 bad usage or input; 3 watch\n"
-    "             --until-found ended without tickets\n";
+    "             its kind of answer (watch: no poll got an answer), or the output could not be written;\n"
+    "             2 bad usage or input; 3 watch --until-found ended without tickets\n";
 
 std::string FooterOf(const CommandEntry& command) {
   std::string footer = command.examples.size() == 1 ? "example:\n" : "examples:\n";

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "queries/remaining_ticket_query.h"
 #include "queries/service_requests.h"
 #include "queries/ticket_facts.h"
 #include "query/desktop_notification.h"
@@ -27,6 +30,7 @@
 #include "query/typed_rows.h"
 #include "settings/service_settings.h"
 #include "watch/ticket_watch.h"
+#include "web/ascii_case.h"
 #include "web/text_primitives.h"
 
 namespace morvane::cli {
@@ -35,11 +39,20 @@ namespace {
 
 using Milliseconds = std::chrono::milliseconds;
 
+// After Ctrl+C or SIGTERM, how long a running --exec program may go on before it gets SIGTERM,
+// and then SIGKILL.
+constexpr Milliseconds kProgramGrace{5000};
+constexpr Milliseconds kProgramAfterTerm{2000};
+
 // The write end of the pipe that SIGINT and SIGTERM report to; -1 while no watch runs.
 std::atomic<int> g_signal_pipe{-1};
+// Set by the handler itself, so that the stop holds before the pipe's thread has run: the same
+// Ctrl+C may end an --exec program, and the next one must not start.
+std::atomic<bool> g_stop_signalled{false};
 
 extern "C" void ReportStopSignal(int) {
   const int saved = errno;
+  g_stop_signalled.store(true);
   const int fd = g_signal_pipe.load();
   if (fd >= 0) {
     const char stop = 's';
@@ -49,10 +62,12 @@ extern "C" void ReportStopSignal(int) {
 }
 
 // Ctrl+C and SIGTERM end the watch between two steps: a waiting pause ends at once, a running
-// request is cancelled. The handlers only write to a pipe; a thread turns that into the stop.
+// request is cancelled, a running --exec program gets a while to finish. The handlers only write
+// to a pipe; a thread turns that into the stop.
 class StopOnSignals final {
  public:
-  StopOnSignals() {
+  StopOnSignals() : stopped_fd_(eventfd(0, EFD_CLOEXEC)) {
+    g_stop_signalled.store(false);
     if (pipe2(pipe_, O_CLOEXEC) != 0) return;
     g_signal_pipe.store(pipe_[1]);
     struct sigaction action {};
@@ -64,22 +79,37 @@ class StopOnSignals final {
   }
 
   ~StopOnSignals() {
-    if (pipe_[0] < 0) return;
-    sigaction(SIGINT, &old_int_, nullptr);
-    sigaction(SIGTERM, &old_term_, nullptr);
-    g_signal_pipe.store(-1);
-    const char quit = 'q';
-    [[maybe_unused]] const auto written = write(pipe_[1], &quit, 1);
-    watcher_.join();
-    close(pipe_[0]);
-    close(pipe_[1]);
+    if (pipe_[0] >= 0) {
+      sigaction(SIGINT, &old_int_, nullptr);
+      sigaction(SIGTERM, &old_term_, nullptr);
+      g_signal_pipe.store(-1);
+      const char quit = 'q';
+      [[maybe_unused]] const auto written = write(pipe_[1], &quit, 1);
+      watcher_.join();
+      close(pipe_[0]);
+      close(pipe_[1]);
+    }
+    if (stopped_fd_ >= 0) close(stopped_fd_);
   }
 
   StopOnSignals(const StopOnSignals&) = delete;
   StopOnSignals& operator=(const StopOnSignals&) = delete;
 
-  bool Stopped() const { return stopped_.load(); }
+  bool Stopped() const { return stopped_.load() || g_stop_signalled.load(); }
   PostCancel& Cancel() { return cancel_; }
+  // Readable from the stop on, for a wait that polls.
+  int StoppedFd() const { return stopped_fd_; }
+
+  // Stops the watch as SIGINT or SIGTERM does.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopped_.exchange(true)) return;
+    }
+    if (stopped_fd_ >= 0) eventfd_write(stopped_fd_, 1);
+    cancel_.Cancel();
+    woken_.notify_all();
+  }
 
   // Waits for delay; false when a stop came first.
   bool Wait(Milliseconds delay) {
@@ -94,15 +124,11 @@ class StopOnSignals final {
       const ssize_t read_bytes = read(pipe_[0], &got, 1);
       if (read_bytes < 0 && errno == EINTR) continue;
       if (read_bytes <= 0 || got == 'q') return;
-      {
-        std::lock_guard lock(mutex_);
-        stopped_.store(true);
-      }
-      cancel_.Cancel();
-      woken_.notify_all();
+      Stop();
     }
   }
 
+  int stopped_fd_;
   int pipe_[2] = {-1, -1};
   struct sigaction old_int_ {};
   struct sigaction old_term_ {};
@@ -148,12 +174,12 @@ std::optional<long> CountOf(std::string_view text, long limit) {
 std::optional<WatchOptions> ReadWatchOptions(const CommandOptions& options, const CliContext& context,
                                              std::ostream& err, int& status) {
   WatchOptions read;
-  const std::string format = options.GetOr("format", "tsv");
-  if (format != "tsv" && format != "json") {
-    status = UsageError(err, "watch writes --format tsv or json (one JSON object a line)");
+  const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
+  if (!format) {
+    status = UsageError(err, std::string(kFormatChoices));
     return std::nullopt;
   }
-  read.Format = format == "json" ? OutputFormat::kJson : OutputFormat::kTsv;
+  read.Format = *format;
   auto checked = CheckTicketQuery(options, context, err);
   if (const int* failed = std::get_if<int>(&checked)) {
     status = *failed;
@@ -238,8 +264,19 @@ std::string_view EventName(const WatchEvent& event) {
   return event.Kind == WatchEventKind::kAvailable ? "available" : "gone";
 }
 
-// The line of an event on stdout: TSV (event, poll time, train code, classes, then the ticket
-// list's 15 columns) or a JSON object whose "train" is the tickets command's train object.
+// The CSV header: the event's own columns by their JSON names, then the ticket list's captions.
+std::string CsvHeader() {
+  std::string header = "event,polled_at,train_code,classes";
+  const auto& captions = RemainingTicketColumnCaptions();
+  for (int cell = kFirstShownCell; cell < kTrainCodeCell; ++cell) {
+    header.append(",").append(CsvField(Utf8FromAnsi(captions.at(cell - kFirstShownCell))));
+  }
+  return header + "\r\n";
+}
+
+// The line of an event on stdout: a TSV line or CSV record (event, poll time, train code,
+// classes, then the ticket list's 15 columns) or a JSON object whose "train" is the tickets
+// command's train object.
 std::string EventLine(const WatchOptions& options, const WatchEvent& event, const std::string& polled_at,
                       std::string& scratch) {
   std::string line;
@@ -259,15 +296,37 @@ std::string EventLine(const WatchOptions& options, const WatchEvent& event, cons
     line += "}\n";
     return line;
   }
-  line.append(EventName(event)).append("\t").append(polled_at).append("\t");
-  AppendTerminalSafe(line, Utf8FromAnsi(event.TrainCode));
-  line.append("\t").append(ClassKeys(event));
-  for (int cell = kFirstShownCell; cell < kTrainCodeCell; ++cell) {
-    line += '\t';
-    AppendTerminalSafe(line, Utf8FromAnsi(cells[cell]));
+  std::vector<std::string> fields = {std::string(EventName(event)), polled_at, Utf8FromAnsi(event.TrainCode),
+                                     ClassKeys(event)};
+  for (int cell = kFirstShownCell; cell < kTrainCodeCell; ++cell) fields.push_back(Utf8FromAnsi(cells[cell]));
+  const bool csv = options.Format == OutputFormat::kCsv;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) line += csv ? ',' : '\t';
+    if (csv) {
+      line += CsvField(fields[i]);
+    } else {
+      AppendTerminalSafe(line, fields[i]);
+    }
   }
-  line += '\n';
+  line += csv ? "\r\n" : "\n";
   return line;
+}
+
+// The trains of --train that an answer does not list (UTF-8, terminal-safe), each once.
+std::string TrainsNotListed(const WatchDefinition& watch, const WatchSnapshot& snapshot) {
+  std::string missing;
+  for (std::size_t i = 0; i < watch.Trains.size(); ++i) {
+    const std::string& code = watch.Trains[i];
+    const auto same = [&](std::string_view other) { return EqualsNoCaseAscii(code, other); };
+    if (std::any_of(watch.Trains.begin(), watch.Trains.begin() + static_cast<std::ptrdiff_t>(i), same) ||
+        std::any_of(snapshot.begin(), snapshot.end(),
+                    [&](const RemainingTicketRow& row) { return same(row[kTrainCodeCell]); })) {
+      continue;
+    }
+    if (!missing.empty()) missing += ", ";
+    AppendTerminalSafe(missing, Utf8FromAnsi(code));
+  }
+  return missing;
 }
 
 EventProgramCall ProgramCall(const WatchOptions& options, const WatchEvent& event) {
@@ -346,9 +405,15 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
   StopOnSignals stop;
   FormPostClient client(ClientOptions(command_options));
   DesktopNotifier notifier;
+  const EventProgramStop program_stop{stop.StoppedFd(), kProgramGrace, kProgramAfterTerm};
   std::optional<WatchSnapshot> previous;
   std::string scratch;
   bool found = false;
+  bool failed = false;  // a poll got no answer
+  if (options.Format == OutputFormat::kCsv) {
+    out << CsvHeader();
+    out.flush();
+  }
   for (long polls = 1;; ++polls) {
     const CivilDate today = context.clock ? context.clock() : context.today;
     if (WatchDayPassed(options.Watch, today)) {
@@ -362,9 +427,15 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
     std::string progress = "morvane-query: poll " + std::to_string(polls) + " at " + LocalClock(polled, false) + ": ";
     if (!result.Snapshot) {
       schedule.RecordFailure();
+      failed = true;
       progress += result.Problem;
     } else {
       schedule.RecordSuccess();
+      if (!previous) {
+        if (const std::string missing = TrainsNotListed(options.Watch, *result.Snapshot); !missing.empty()) {
+          err << "morvane-query: the answer lists no train " << missing << " (--train); the watch goes on\n";
+        }
+      }
       const auto events = CompareWatchAnswers(options.Watch, previous ? &*previous : nullptr, *result.Snapshot);
       std::size_t with_seats = 0;
       for (const RemainingTicketRow& row : *result.Snapshot) {
@@ -383,6 +454,8 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
         out << EventLine(options, event, polled_at, scratch);
         out.flush();
         if (event.Kind == WatchEventKind::kAvailable) found = true;
+        // After a stop the lines still go out, but nothing more is shown or started.
+        if (stop.Stopped()) continue;
         if (options.Notify) {
           const WatchEventText text = DescribeWatchEvent(options.Watch, event);
           if (const std::string problem = notifier.Notify(text.Summary, text.Body); !problem.empty()) {
@@ -390,15 +463,19 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
           }
         }
         if (options.Program) {
-          if (const std::string problem = RunEventProgram(*options.Program, ProgramCall(options, event));
-              !problem.empty()) {
-            err << "morvane-query: --exec " << TerminalSafe(*options.Program) << ": " << TerminalSafe(problem) << '\n';
+          const EventProgramOutcome ran = RunEventProgram(*options.Program, ProgramCall(options, event), program_stop);
+          if (!ran.Problem.empty()) {
+            err << "morvane-query: --exec " << TerminalSafe(*options.Program) << ": " << TerminalSafe(ran.Problem)
+                << '\n';
           }
+          // Ctrl+C at a terminal reaches the program too; that it died of it means the user wants
+          // the watch to end, even when the watch's own signal is still on its way.
+          if (ran.Interrupted) stop.Stop();
         }
       }
       previous = std::move(result.Snapshot);
     }
-    if ((options.UntilFound && found) || (options.Count && polls >= *options.Count)) {
+    if (stop.Stopped() || (options.UntilFound && found) || (options.Count && polls >= *options.Count)) {
       err << progress << '\n';
       break;
     }
@@ -409,6 +486,10 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
     if (!stop.Wait(delay)) break;
   }
   if (stop.Stopped()) err << "morvane-query: watch stopped\n";
+  if (failed && !previous) {
+    err << "morvane-query: no poll got an answer from the service\n";
+    return kExitServiceFailed;
+  }
   if (options.UntilFound && !found) return kExitNotFound;
   return kExitSuccess;
 }
