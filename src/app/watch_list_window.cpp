@@ -150,17 +150,19 @@ void TicketWatcher::PollNow() {
       problem = std::string("获取数据失败！ ") + Utf8FromAnsi(failure.what());
     }
     QMetaObject::invokeMethod(
-        this, [this, answer = std::move(answer), problem = std::move(problem)]() mutable {
-          Finish(std::move(answer), std::move(problem));
-        },
+        this,
+        [this, answer = std::move(answer), problem = std::move(problem),
+         peers = client_.LastPeers()]() mutable { Finish(std::move(answer), std::move(problem), peers); },
         Qt::QueuedConnection);
   });
 }
 
-void TicketWatcher::Finish(std::optional<std::string> answer, std::string problem) {
+void TicketWatcher::Finish(std::optional<std::string> answer, std::string problem,
+                           const std::vector<std::string>& peers) {
   delete cancel_;
   cancel_ = nullptr;
   ++polls_;
+  schedule_.RecordPeers(peers);
   state_ = stored_.Paused ? State::kPaused : State::kWaiting;
   if (!answer) {
     schedule_.RecordFailure();

@@ -60,7 +60,8 @@ class TicketWatcher final : public QObject {
 
  private:
   void PollNow();
-  void Finish(std::optional<std::string> answer, std::string problem);
+  // peers: the addresses the poll connected to.
+  void Finish(std::optional<std::string> answer, std::string problem, const std::vector<std::string>& peers);
   void Schedule();
 
   StoredWatch stored_;

@@ -1,5 +1,8 @@
 #include "watch/ticket_watch.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -96,18 +99,14 @@ WatchEventText DescribeWatchEvent(const WatchDefinition& watch, const WatchEvent
   return text;
 }
 
-bool IsLoopbackService(std::string_view service_base) {
-  std::string_view rest = service_base;
-  if (const std::size_t scheme = rest.find("://"); scheme != std::string_view::npos) rest.remove_prefix(scheme + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-  std::string_view host;
-  if (rest.starts_with('[')) {
-    host = rest.substr(1, rest.find(']') - 1);
-    return host == "::1";
-  }
-  host = rest.substr(0, rest.find(':'));
+bool IsLoopbackHost(std::string_view host) {
   if (EqualsNoCaseAscii(host, "localhost")) return true;
+  if (host.find(':') != std::string_view::npos) {
+    // ::1 in any spelling, or an IPv4 loopback address mapped into IPv6.
+    in6_addr address{};
+    if (::inet_pton(AF_INET6, std::string(host).c_str(), &address) != 1) return false;
+    return IN6_IS_ADDR_LOOPBACK(&address) || (IN6_IS_ADDR_V4MAPPED(&address) && address.s6_addr[12] == 127);
+  }
   // 127.0.0.0/8, written as four decimal parts.
   if (!host.starts_with("127.")) return false;
   int parts = 2;  // "127" and the one being read
@@ -126,6 +125,16 @@ bool IsLoopbackService(std::string_view service_base) {
   return parts == 4 && digit;
 }
 
+bool IsLoopbackService(std::string_view service_base) {
+  std::string_view rest = service_base;
+  if (const std::size_t scheme = rest.find("://"); scheme != std::string_view::npos)
+    rest.remove_prefix(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  if (rest.starts_with('[')) return IsLoopbackHost(rest.substr(1, rest.find(']') - 1));
+  return IsLoopbackHost(rest.substr(0, rest.find(':')));
+}
+
 WatchSchedule::WatchSchedule(Duration requested, bool loopback_service, std::function<double()> random)
     : interval_(std::max(requested, loopback_service ? kMinimumLoopbackInterval : kMinimumRemoteInterval)),
       loopback_(loopback_service),
@@ -142,6 +151,17 @@ WatchSchedule::Duration WatchSchedule::NextDelay() {
   if (failures_ > 0 && interval_ <= kLongestBackOff) delay = std::min(delay, kLongestBackOff);
   // The jitter never takes a remote service below its minimum.
   return std::max(delay, loopback_ ? Duration{1} : kMinimumRemoteInterval);
+}
+
+std::optional<std::string> WatchSchedule::RecordPeers(const std::vector<std::string>& peers) {
+  if (!loopback_) return std::nullopt;
+  for (const std::string& peer : peers) {
+    if (IsLoopbackHost(peer)) continue;
+    loopback_ = false;
+    interval_ = std::max(interval_, kMinimumRemoteInterval);
+    return peer;
+  }
+  return std::nullopt;
 }
 
 std::function<double()> SystemRandom() {

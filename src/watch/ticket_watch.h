@@ -68,13 +68,17 @@ WatchEventText DescribeWatchEvent(const WatchDefinition& watch, const WatchEvent
 // Whether the day a watch is for lies before today: such a watch ends itself.
 inline bool WatchDayPassed(const WatchDefinition& watch, CivilDate today) { return watch.Date < today; }
 
-// Whether a service address ("http://host[:port]") names this machine, where the watch may poll
-// faster than it does elsewhere.
+// Whether a host (a name, or an address as written in a URL or given by the resolver, IPv6
+// without brackets) is this machine, where the watch may poll faster than it does elsewhere.
+bool IsLoopbackHost(std::string_view host);
+// The same for the host of a service address ("http://host[:port]").
 bool IsLoopbackService(std::string_view service_base);
 
 // The timing of the polls: the interval with ±10 % jitter, at least kMinimumRemoteInterval when
 // the service is not on loopback, doubled after every failed poll up to kLongestBackOff and back
-// to the interval after a success.
+// to the interval after a success. Whether the service is on loopback is first judged from its
+// address, then from the hosts that the polls reach, since a local address may send a poll on
+// to another machine.
 class WatchSchedule final {
  public:
   using Duration = std::chrono::milliseconds;
@@ -94,6 +98,10 @@ class WatchSchedule final {
 
   void RecordSuccess() { failures_ = 0; }
   void RecordFailure() { ++failures_; }
+  // The numeric addresses one poll connected to, redirects included. The first of them that is
+  // not on this machine puts the schedule under the remote minimum for good, and is returned,
+  // once, so that the caller can say why.
+  std::optional<std::string> RecordPeers(const std::vector<std::string>& peers);
   // How long to wait before the next poll, drawing the jitter.
   Duration NextDelay();
 

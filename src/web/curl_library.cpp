@@ -38,6 +38,7 @@ Loaded Load() {
   Bind(library, "curl_easy_init", f.easy_init, missing);
   Bind(library, "curl_easy_setopt", f.easy_setopt, missing);
   Bind(library, "curl_easy_perform", f.easy_perform, missing);
+  Bind(library, "curl_easy_getinfo", f.easy_getinfo, missing);
   Bind(library, "curl_easy_cleanup", f.easy_cleanup, missing);
   Bind(library, "curl_easy_strerror", f.easy_strerror, missing);
   Bind(library, "curl_slist_append", f.slist_append, missing);

@@ -279,9 +279,12 @@ class FormPostClient::Impl {
  public:
   explicit Impl(FormPostClientOptions options) : options_(options) {}
 
+  const std::vector<std::string>& Peers() const { return peers_; }
+
   std::string PostForm(std::string_view body, std::string_view url, PostCancel* cancel) {
     const std::string payload(body);
     const std::string referer = WithoutUserPart(url);
+    peers_.clear();
     Target target = ParseTarget(url);
     const auto deadline = std::chrono::steady_clock::now() + options_.total_timeout;
     for (int request = 1;; ++request) {
@@ -385,6 +388,10 @@ class FormPostClient::Impl {
     }
 
     const CURLcode code = Curl().easy_perform(h);
+    char* peer = nullptr;
+    if (Curl().easy_getinfo(h, CURLINFO_PRIMARY_IP, &peer) == CURLE_OK && peer != nullptr && *peer != '\0') {
+      peers_.emplace_back(peer);
+    }
     // A shut-down socket reads as the end of the answer or as a failure: the flag tells.
     if (cancel != nullptr && cancel->IsCancelled()) throw PostCancelled();
 
@@ -412,6 +419,7 @@ class FormPostClient::Impl {
 
   FormPostClientOptions options_;
   CookieStore cookies_;
+  std::vector<std::string> peers_;  // of the last PostForm
 };
 
 void PostCancel::Cancel() {
@@ -443,5 +451,7 @@ FormPostClient::~FormPostClient() = default;
 std::string FormPostClient::PostForm(std::string_view body, std::string_view url, PostCancel* cancel) {
   return impl_->PostForm(body, url, cancel);
 }
+
+std::vector<std::string> FormPostClient::LastPeers() const { return impl_->Peers(); }
 
 }  // namespace morvane

@@ -72,6 +72,11 @@ class FormPostClient final {
   // stays usable afterwards.
   std::string PostForm(std::string_view body, std::string_view url, PostCancel* cancel = nullptr);
 
+  // The numeric addresses that the last PostForm connected to, one per request that reached a
+  // host, redirects included, in order: where the exchange really went, whatever the URL named.
+  // For the thread that posts.
+  std::vector<std::string> LastPeers() const;
+
  private:
   class Impl;
   std::unique_ptr<Impl> impl_;

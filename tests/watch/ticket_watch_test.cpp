@@ -111,6 +111,8 @@ TEST(WatchScheduleTest, IntervalFloorByService) {
       {"http://LOCALHOST", true},       {"http://[::1]:8080", true},  {"http://127.0.0.1.example.com", false},
       {"http://example.com", false},    {"http://10.0.0.1:18080", false}, {"http://127.0.0.1@example.com", false},
       {"http://example.com@127.0.0.1", true}, {"http://[::2]", false},
+      {"http://[0:0:0:0:0:0:0:1]:80", true},  {"http://[::ffff:127.0.0.1]", true},
+      {"http://[::ffff:10.0.0.1]", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsLoopbackService(c.base), c.loopback) << c.base;
@@ -118,6 +120,43 @@ TEST(WatchScheduleTest, IntervalFloorByService) {
     EXPECT_EQ(schedule.NextDelay(), c.loopback ? std::chrono::milliseconds(45) : std::chrono::milliseconds(30'000))
         << c.base;
   }
+}
+
+// A local address may send a poll on to another machine: the hosts that a poll reached decide
+// the floor from then on.
+TEST(WatchScheduleTest, AHostBeyondThisMachineRaisesTheFloorForGood) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    std::vector<std::string> peers;
+    std::optional<std::string> remote;
+  };
+  const Case cases[] = {
+      {"NothingReached", {}, std::nullopt},
+      {"Loopback", {"127.0.0.1"}, std::nullopt},
+      {"RedirectedWithinThisMachine", {"127.0.0.1", "127.0.0.2", "::1", "::ffff:127.0.0.1"}, std::nullopt},
+      {"RedirectedAway", {"127.0.0.1", "192.0.2.7"}, "192.0.2.7"},
+      {"AwayAndBack", {"127.0.0.1", "2001:db8::1", "127.0.0.1"}, "2001:db8::1"},
+      {"MappedIntoIpv6", {"::ffff:192.0.2.7"}, "::ffff:192.0.2.7"},
+      {"LinkLocalWithZone", {"fe80::1%eth0"}, "fe80::1%eth0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WatchSchedule schedule(milliseconds(50), true, [] { return 0.0; });
+    EXPECT_EQ(schedule.RecordPeers(c.peers), c.remote);
+    const milliseconds expected = c.remote ? milliseconds(30'000) : milliseconds(45);
+    EXPECT_EQ(schedule.NextDelay(), expected);
+    // A later poll that stays on this machine changes nothing, and nothing is reported again.
+    EXPECT_EQ(schedule.RecordPeers({"127.0.0.1"}), std::nullopt);
+    EXPECT_EQ(schedule.NextDelay(), expected);
+  }
+
+  // A remote service is under the floor already; an interval above it is kept.
+  WatchSchedule remote(milliseconds(50), false, [] { return 0.0; });
+  EXPECT_EQ(remote.RecordPeers({"192.0.2.7"}), std::nullopt);
+  WatchSchedule slow(milliseconds(90'000), true, [] { return 0.5; });
+  EXPECT_EQ(slow.RecordPeers({"192.0.2.7"}), "192.0.2.7");
+  EXPECT_EQ(slow.Interval(), milliseconds(90'000));
 }
 
 // Delays after each outcome, with the jitter drawn at its middle: doubling after each failure up

@@ -258,6 +258,23 @@ TEST_F(FormPostClientTest, RedirectToAnAbsoluteLocationFollowsItsHost) {
             ExpectedHead("/elsewhere", 3, "127.0.0.1:" + std::to_string(other.Port()), url) + "k=v");
 }
 
+// Where each request of the last post went, whatever host the URL or a Location named.
+TEST_F(FormPostClientTest, LastPeersNameTheAddressOfEveryRequest) {
+  ScriptedServer other("127.0.0.2");
+  server_.Enqueue({Redirect(other.BaseUrl() + "/b")});
+  other.Enqueue({Redirect("http://localhost:" + std::to_string(server_.Port()) + "/c")});
+  EXPECT_EQ(client_.PostForm("", Url("/a")), "ok");
+  EXPECT_EQ(client_.LastPeers(), (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.1"}));
+
+  other.Enqueue({MakeReply("busy", "503 Service Unavailable")});
+  EXPECT_THROW(client_.PostForm("", other.BaseUrl() + "/d"), PostFailure);
+  EXPECT_EQ(client_.LastPeers(), std::vector<std::string>{"127.0.0.2"});
+
+  EXPECT_THROW(client_.PostForm("", "http://127.0.0.1:" + std::to_string(test::UnusedLoopbackPort()) + "/"),
+               PostFailure);
+  EXPECT_TRUE(client_.LastPeers().empty());
+}
+
 TEST_F(FormPostClientTest, SuccessStatusWithLocationIsARedirect) {
   server_.Enqueue({MakeReply("not this", "200 OK", "Location: /real\r\n")});
   server_.Enqueue({MakeReply("real")});

@@ -40,21 +40,23 @@ constexpr const char* kHtmlUtf8 = "text/html; charset=utf-8";
 constexpr std::size_t kBodyLimit = 64 * 1024;
 constexpr std::size_t kHeadLimit = 16 * 1024;
 constexpr int kFieldLimit = 100;
-// Raw body bytes read from the socket, chunk framing included, for bodies without a length.
+// Raw body bytes, chunk framing included, for chunked bodies; and the longest chunk-size or
+// trailer line.
 constexpr std::size_t kRawBodyLimit = 4 * kBodyLimit;
-// The head must be in this long after the service starts waiting for it (on a kept connection,
-// after the previous answer), the body this long after the head, the answer out this long after
-// it starts.
-constexpr auto kHeadTime = std::chrono::seconds(5);
-constexpr auto kBodyTime = std::chrono::seconds(10);
+constexpr std::size_t kChunkLineLimit = 4096;
+// A connection may wait this long for the first byte of a request (a new one, or a kept one
+// after its answer); from that byte the whole request, body included, must be in within
+// kRequestTime; an answer must be out this long after it starts.
+constexpr auto kIdleTime = std::chrono::seconds(5);
+constexpr auto kRequestTime = std::chrono::seconds(5);
 constexpr auto kWriteTime = std::chrono::seconds(10);
 // After a refusal or a last answer, input is read and dropped for up to this long: closing with
 // unread input resets the connection, and the client might lose the answer.
 constexpr auto kLingerTime = std::chrono::seconds(2);
 constexpr int kRequestsPerConnection = 5;
-// Workers only see complete requests (bar chunked bodies), so slow clients do not hold them;
-// an open connection costs a descriptor and at most one request's bytes, and past this many new
-// ones are dropped.
+// Workers only see whole requests, bodies included, and hand their answers back to be written,
+// so a slow client never holds one; an open connection costs a descriptor and at most one
+// request's bytes, and past this many new ones are dropped.
 constexpr std::size_t kWorkers = 16;
 constexpr std::size_t kMaxConnections = 512;
 
@@ -117,30 +119,18 @@ void SendNow(int fd, const std::string& text) {
   [[maybe_unused]] const ssize_t sent = ::send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
 }
 
-// Waits until fd is ready for events; false on timeout, on error or once stop_fd is readable.
-bool WaitFor(int fd, short events, int stop_fd, Clock::time_point deadline) {
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return false;
-    pollfd fds[2] = {{fd, events, 0}, {stop_fd, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), INT_MAX)));
-    if (ready < 0 && errno != EINTR) return false;
-    if (fds[1].revents != 0) return false;
-    if (fds[0].revents != 0) return true;  // errors and hang-ups show in the next recv or send
-  }
-}
-
 bool Retry() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 
-// A request head that arrived whole, as the gate hands it on.
+// A request head that arrived whole, as the gate reads it.
 struct Head {
   int refusal = 0;  // a status to refuse the request with instead
   const char* reason = "";
-  // Without Range fields (the answers are never sent in parts) and with "Content-Length: 0" when
-  // neither length nor transfer coding was given (the library would read until the client closes).
+  // The request line and fields without the blank line, without Range (the answers are never
+  // sent in parts) and without the fields that frame the body or ask for "100 Continue": the gate
+  // reads the body itself and hands it on with a length of its own.
   std::string text;
-  std::optional<std::size_t> body_length;  // nothing when only the body tells its end
-  bool wait_for_body = false;              // false when the client waits for "100 Continue"
+  std::optional<std::size_t> body_length;  // nothing for a chunked body
+  bool continue_wanted = false;            // the client waits for "100 Continue" before its body
 };
 
 Head Refused(int status, const char* reason) {
@@ -150,13 +140,18 @@ Head Refused(int status, const char* reason) {
   return head;
 }
 
-bool IsField(std::string_view line, std::string_view lower_name) {
-  if (line.size() <= lower_name.size() || line[lower_name.size()] != ':') return false;
-  for (std::size_t i = 0; i < lower_name.size(); ++i) {
-    const char c = line[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower_name[i]) return false;
+bool EqualsLowerAscii(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[i]) return false;
   }
   return true;
+}
+
+bool IsField(std::string_view line, std::string_view lower_name) {
+  return line.size() > lower_name.size() && line[lower_name.size()] == ':' &&
+         EqualsLowerAscii(line.substr(0, lower_name.size()), lower_name);
 }
 
 std::string_view FieldValue(std::string_view line) {
@@ -171,8 +166,8 @@ Head ReadHead(std::string_view head) {
   Head result;
   int lengths = 0;
   std::string_view length;
-  bool coded = false;
-  bool expect = false;
+  int codings = 0;
+  std::string_view coding;
   for (std::size_t start = 0; start < head.size();) {
     const std::size_t end = head.find("\r\n", start);
     if (end == std::string_view::npos) break;
@@ -185,14 +180,28 @@ Head ReadHead(std::string_view head) {
       if (IsField(line, "content-length")) {
         ++lengths;
         length = FieldValue(line);
+        continue;
       }
-      coded = coded || IsField(line, "transfer-encoding");
-      expect = expect || IsField(line, "expect");
+      if (IsField(line, "transfer-encoding")) {
+        ++codings;
+        coding = FieldValue(line);
+        continue;
+      }
+      if (IsField(line, "expect")) {
+        result.continue_wanted = result.continue_wanted || EqualsLowerAscii(FieldValue(line), "100-continue");
+        continue;
+      }
     }
     result.text.append(line).append("\r\n");
   }
 
-  if (lengths > 1) return Refused(400, "Bad Request");
+  // Both framings at once is how requests are smuggled past a proxy that reads the other one.
+  if (lengths > 1 || (lengths == 1 && codings > 0)) return Refused(400, "Bad Request");
+  if (codings > 0) {
+    if (codings > 1 || !EqualsLowerAscii(coding, "chunked")) return Refused(501, "Not Implemented");
+    return result;
+  }
+  result.body_length = 0;  // without a length or coding a request has no body
   if (lengths == 1) {
     std::size_t value = 0;
     const char* last = length.data() + length.size();
@@ -202,13 +211,7 @@ Head ReadHead(std::string_view head) {
       return Refused(413, "Payload Too Large");
     }
     result.body_length = value;
-  } else if (!coded) {
-    result.text += "Content-Length: 0\r\n";
-    result.body_length = 0;
   }
-  if (coded) result.body_length.reset();
-  result.text += "\r\n";
-  result.wait_for_body = result.body_length.has_value() && !expect;
   return result;
 }
 
@@ -219,12 +222,13 @@ struct Connection {
 };
 
 struct ReadyRequest {
-  std::string input;               // the head as handed on, then whatever followed it
-  std::optional<std::size_t> end;  // where the request ends in input, when known
+  std::string input;    // the head as handed on, the body, then whatever followed
+  std::size_t end = 0;  // where the request ends in input
 };
 
-// Holds connections until a whole request has come in, off the workers, so that a slow or
-// silent client costs a descriptor rather than a thread.
+// Holds connections until a whole request, body included, has come in, and writes the answers
+// the workers hand back, all off the workers, so that a slow or silent client costs a
+// descriptor rather than a thread.
 class Gate final {
  public:
   using Dispatch = std::function<void(Connection, ReadyRequest)>;
@@ -241,21 +245,23 @@ class Gate final {
   Gate(const Gate&) = delete;
   Gate& operator=(const Gate&) = delete;
 
-  // A new connection, or one awaiting its next request.
-  void Admit(Connection connection) {
+  // A new connection.
+  void Admit(int fd) {
     Entry entry;
-    entry.deadline = Clock::now() + kHeadTime;
-    entry.connection = std::move(connection);
+    entry.deadline = Clock::now() + kIdleTime;
+    entry.connection.fd = fd;
     Enter(std::move(entry));
   }
 
-  // A connection that is done: it gets to read its last answer before it is closed.
-  void Linger(int fd) {
-    ::shutdown(fd, SHUT_WR);
+  // An answer to write; then the connection awaits its next request when keep is set, and is
+  // closed otherwise.
+  void Deliver(Connection connection, std::string answer, bool keep) {
     Entry entry;
-    entry.phase = Phase::kLinger;
-    entry.deadline = Clock::now() + kLingerTime;
-    entry.connection.fd = fd;
+    entry.phase = Phase::kWrite;
+    entry.deadline = Clock::now() + kWriteTime;
+    entry.connection = std::move(connection);
+    entry.output = std::move(answer);
+    entry.keep = keep;
     Enter(std::move(entry));
   }
 
@@ -265,7 +271,8 @@ class Gate final {
   }
 
  private:
-  enum class Phase { kHead, kBody, kLinger };
+  enum class Phase { kHead, kBody, kWrite, kLinger };
+  enum class Chunks { kMore, kDone, kBad, kTooLarge };
 
   struct Entry {
     Connection connection;
@@ -275,6 +282,17 @@ class Gate final {
     int lines = 0;            // line ends found there
     std::size_t head_size = 0;
     Head head;
+    bool continued = false;  // "100 Continue" sent
+    // A chunked body: where its next size or trailer line starts, how far that line has been
+    // searched for its end, whether the trailer has begun, and the data so far.
+    std::size_t frame = 0;
+    std::size_t line_scan = 0;
+    bool trailer = false;
+    std::string body;
+    // An answer: its bytes, how many are out, and whether the connection is kept afterwards.
+    std::string output;
+    std::size_t written = 0;
+    bool keep = false;
   };
 
   void Enter(Entry entry) {
@@ -302,7 +320,8 @@ class Gate final {
       polls.assign({{stop_fd_, POLLIN, 0}, {wake_[0], POLLIN, 0}});
       auto next = Clock::time_point::max();
       for (const Entry& entry : entries) {
-        polls.push_back({entry.connection.fd, POLLIN, 0});
+        polls.push_back(
+            {entry.connection.fd, entry.phase == Phase::kWrite ? short{POLLOUT} : short{POLLIN}, 0});
         next = std::min(next, entry.deadline);
       }
       int timeout = -1;
@@ -314,7 +333,12 @@ class Gate final {
       if (polls[0].revents != 0) break;
 
       for (std::size_t i = 0; i + 2 < polls.size(); ++i) {
-        if (polls[i + 2].revents != 0) Receive(entries[i]);
+        if (polls[i + 2].revents == 0) continue;
+        if (entries[i].phase == Phase::kWrite) {
+          Write(entries[i]);
+        } else {
+          Receive(entries[i]);
+        }
       }
       if (polls[1].revents != 0) {
         char drain[64];
@@ -326,8 +350,8 @@ class Gate final {
           arrived.swap(arrivals_);
         }
         for (Entry& entry : arrived) {
-          // Connections that come back from a worker are counted already.
-          if (entry.phase == Phase::kHead && entry.connection.answered == 0) {
+          // Answers come back on connections that are counted already.
+          if (entry.phase == Phase::kHead) {
             if (open_ >= kMaxConnections) {
               ::close(entry.connection.fd);
               continue;
@@ -335,8 +359,8 @@ class Gate final {
             ++open_;
           }
           entries.push_back(std::move(entry));
-          // A kept connection may hold the next request already.
-          if (!entries.back().connection.input.empty()) Advance(entries.back());
+          // Most answers fit the socket's buffer at once.
+          if (entries.back().phase == Phase::kWrite) Write(entries.back());
         }
       }
       const auto now = Clock::now();
@@ -364,6 +388,9 @@ class Gate final {
       return;
     }
     if (entry.phase == Phase::kLinger) return;
+    // The request's first byte: from now on its deadline counts.
+    if (entry.phase == Phase::kHead && entry.connection.input.empty())
+      entry.deadline = Clock::now() + kRequestTime;
     entry.connection.input.append(buffer, static_cast<std::size_t>(got));
     Advance(entry);
   }
@@ -392,35 +419,144 @@ class Gate final {
         return;
       }
       entry.head_size = end;
+      entry.frame = entry.line_scan = end;
       entry.phase = Phase::kBody;
-      entry.deadline = Clock::now() + kBodyTime;
     }
-    if (entry.head.wait_for_body && input.size() < entry.head_size + *entry.head.body_length) return;
+
+    bool complete = false;
+    std::string_view body;
+    std::size_t body_end = 0;
+    if (entry.head.body_length) {
+      body_end = entry.head_size + *entry.head.body_length;
+      complete = input.size() >= body_end;
+      if (complete) body = std::string_view(input).substr(entry.head_size, *entry.head.body_length);
+    } else {
+      const Chunks read = ReadChunks(entry);
+      if (read == Chunks::kBad) {
+        Refuse(entry, 400, "Bad Request");
+        return;
+      }
+      if (read == Chunks::kTooLarge ||
+          (read == Chunks::kMore && input.size() - entry.head_size > kRawBodyLimit)) {
+        Refuse(entry, 413, "Payload Too Large");
+        return;
+      }
+      complete = read == Chunks::kDone;
+      body = entry.body;
+      body_end = entry.frame;
+    }
+    if (!complete) {
+      if (entry.head.continue_wanted && !entry.continued) {
+        SendNow(entry.connection.fd, "HTTP/1.1 100 Continue\r\n\r\n");
+        entry.continued = true;
+      }
+      return;
+    }
 
     ReadyRequest request;
-    if (entry.head.body_length) request.end = entry.head.text.size() + *entry.head.body_length;
     request.input = std::move(entry.head.text);
-    request.input.append(input, entry.head_size);
+    request.input.append("Content-Length: ")
+        .append(std::to_string(body.size()))
+        .append("\r\n\r\n")
+        .append(body);
+    request.end = request.input.size();
+    request.input.append(input, body_end);
     Connection connection = std::move(entry.connection);
     connection.input.clear();
     entry.connection.fd = -1;
     dispatch_(std::move(connection), std::move(request));
   }
 
-  void Refuse(Entry& entry, int status, const char* reason) {
-    SendNow(entry.connection.fd, Refusal(status, reason));
+  // Reads as much of a chunked body as has come; kDone leaves its end in entry.frame.
+  static Chunks ReadChunks(Entry& entry) {
+    const std::string& input = entry.connection.input;
+    for (;;) {
+      const std::size_t line_end = input.find("\r\n", entry.line_scan);
+      if (line_end == std::string::npos) {
+        entry.line_scan = std::max(entry.frame, input.size() - 1);  // a CR may end the input
+        return input.size() - entry.frame > kChunkLineLimit ? Chunks::kBad : Chunks::kMore;
+      }
+      if (line_end - entry.frame > kChunkLineLimit) return Chunks::kBad;
+      const std::string_view line = std::string_view(input).substr(entry.frame, line_end - entry.frame);
+      if (entry.trailer) {
+        entry.frame = entry.line_scan = line_end + 2;
+        if (line.empty()) return Chunks::kDone;
+        continue;
+      }
+      // A size in hexadecimal, then perhaps blanks and extensions, which mean nothing here.
+      std::size_t size = 0;
+      const auto [digits_end, error] = std::from_chars(line.data(), line.data() + line.size(), size, 16);
+      if (error == std::errc::invalid_argument) return Chunks::kBad;
+      if (error == std::errc::result_out_of_range) return Chunks::kTooLarge;
+      const std::string_view rest = line.substr(static_cast<std::size_t>(digits_end - line.data()));
+      if (!rest.empty() && rest.front() != ';' && rest.front() != ' ' && rest.front() != '\t')
+        return Chunks::kBad;
+      if (size > kBodyLimit - entry.body.size()) return Chunks::kTooLarge;
+      if (size == 0) {
+        entry.trailer = true;
+        entry.frame = entry.line_scan = line_end + 2;
+        continue;
+      }
+      const std::size_t data = line_end + 2;
+      if (input.size() < data + size + 2) {
+        entry.line_scan = line_end;
+        return Chunks::kMore;
+      }
+      if (input.compare(data + size, 2, "\r\n") != 0) return Chunks::kBad;
+      entry.body.append(input, data, size);
+      entry.frame = entry.line_scan = data + size + 2;
+    }
+  }
+
+  void Write(Entry& entry) {
+    while (entry.written < entry.output.size()) {
+      const ssize_t sent = ::send(entry.connection.fd, entry.output.data() + entry.written,
+                                  entry.output.size() - entry.written, MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (sent < 0 && errno == EINTR) continue;
+      if (sent < 0 && Retry()) return;
+      if (sent <= 0) {
+        Close(entry);
+        return;
+      }
+      entry.written += static_cast<std::size_t>(sent);
+    }
+    if (!entry.keep) {
+      Linger(entry);
+      return;
+    }
+    // The next request may be here already.
+    Entry next;
+    next.connection = std::move(entry.connection);
+    next.deadline = Clock::now() + (next.connection.input.empty() ? kIdleTime : kRequestTime);
+    entry = std::move(next);
+    if (!entry.connection.input.empty()) Advance(entry);
+  }
+
+  // The client gets to read what it was sent before the connection is closed.
+  void Linger(Entry& entry) {
     ::shutdown(entry.connection.fd, SHUT_WR);
     entry.phase = Phase::kLinger;
     entry.deadline = Clock::now() + kLingerTime;
     std::string().swap(entry.connection.input);
+    std::string().swap(entry.body);
+    std::string().swap(entry.output);
+  }
+
+  void Refuse(Entry& entry, int status, const char* reason) {
+    SendNow(entry.connection.fd, Refusal(status, reason));
+    Linger(entry);
   }
 
   void Expire(Entry& entry) {
-    // A kept connection with no new request is simply closed; a started request is told why.
+    // A kept connection with no new request, an answer the client does not read, and a
+    // lingering one are simply closed; a started request is told why.
     const bool started =
         entry.phase == Phase::kBody || (entry.phase == Phase::kHead && !entry.connection.input.empty());
-    if (started) SendNow(entry.connection.fd, Refusal(408, "Request Timeout"));
-    Close(entry);
+    if (started) {
+      Refuse(entry, 408, "Request Timeout");
+    } else {
+      Close(entry);
+    }
   }
 
   void Close(Entry& entry) {
@@ -439,47 +575,25 @@ class Gate final {
   std::thread thread_;
 };
 
-// The stream the library parses a request from: what the gate read, then the socket, under
-// deadlines for the rest of the body and for the answer.
+// The stream the library parses a request from and writes its answer to: both stay in memory,
+// since the gate has read the whole request and writes the answer.
 class RequestStream final : public httplib::Stream {
  public:
-  RequestStream(int fd, int stop_fd, std::string input)
-      : fd_(fd), stop_fd_(stop_fd), input_(std::move(input)), read_deadline_(Clock::now() + kBodyTime) {}
+  RequestStream(int fd, std::string input) : fd_(fd), input_(std::move(input)) {}
 
-  bool is_readable() const override {
-    return used_ < input_.size() || WaitFor(fd_, POLLIN, stop_fd_, read_deadline_);
-  }
-  bool is_writable() const override { return WaitFor(fd_, POLLOUT, stop_fd_, WriteDeadline()); }
+  bool is_readable() const override { return used_ < input_.size(); }
+  bool is_writable() const override { return true; }
 
   ssize_t read(char* ptr, size_t size) override {
-    if (used_ < input_.size()) {
-      const std::size_t n = std::min(size, input_.size() - used_);
-      std::memcpy(ptr, input_.data() + used_, n);
-      used_ += n;
-      return static_cast<ssize_t>(n);
-    }
-    if (from_socket_ >= kRawBodyLimit) return -1;
-    size = std::min(size, kRawBodyLimit - from_socket_);
-    for (;;) {
-      const ssize_t got = ::recv(fd_, ptr, size, MSG_DONTWAIT);
-      if (got >= 0) {
-        from_socket_ += static_cast<std::size_t>(got);
-        return got;
-      }
-      if (!Retry() || !WaitFor(fd_, POLLIN, stop_fd_, read_deadline_)) return -1;
-    }
+    if (used_ >= input_.size()) return -1;
+    const std::size_t n = std::min(size, input_.size() - used_);
+    std::memcpy(ptr, input_.data() + used_, n);
+    used_ += n;
+    return static_cast<ssize_t>(n);
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t sent = ::send(fd_, ptr + done, size - done, MSG_DONTWAIT | MSG_NOSIGNAL);
-      if (sent >= 0) {
-        done += static_cast<std::size_t>(sent);
-      } else if (!Retry() || !WaitFor(fd_, POLLOUT, stop_fd_, WriteDeadline())) {
-        return -1;
-      }
-    }
+    output_.append(ptr, size);
     return static_cast<ssize_t>(size);
   }
 
@@ -487,15 +601,11 @@ class RequestStream final : public httplib::Stream {
   void get_local_ip_and_port(std::string& ip, int& port) const override { Address(false, ip, port); }
   socket_t socket() const override { return fd_; }
 
-  std::size_t Used() const { return used_ + from_socket_; }
+  std::size_t Used() const { return used_; }
   std::string Unused() const { return input_.substr(used_); }
+  std::string TakeOutput() { return std::move(output_); }
 
  private:
-  Clock::time_point WriteDeadline() const {
-    if (!write_deadline_) write_deadline_ = Clock::now() + kWriteTime;
-    return *write_deadline_;
-  }
-
   void Address(bool peer, std::string& ip, int& port) const {
     sockaddr_storage address{};
     socklen_t length = sizeof address;
@@ -511,12 +621,9 @@ class RequestStream final : public httplib::Stream {
   }
 
   const int fd_;
-  const int stop_fd_;
   const std::string input_;
   std::size_t used_ = 0;
-  std::size_t from_socket_ = 0;
-  const Clock::time_point read_deadline_;
-  mutable std::optional<Clock::time_point> write_deadline_;
+  std::string output_;
 };
 
 // The accept loop's queue: handing a connection to the gate never blocks, so it runs at once.
@@ -546,7 +653,7 @@ class GuardedServer final : public httplib::Server {
     new_task_queue = [] { return new HandOver; };
     // Announced in every kept answer.
     set_keep_alive_max_count(kRequestsPerConnection);
-    set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(kHeadTime).count());
+    set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(kIdleTime).count());
     set_payload_max_length(kBodyLimit);
     set_socket_options(&ListeningSocketOptions);
     Post(".*", [&clock](const httplib::Request& request, httplib::Response& response,
@@ -562,7 +669,7 @@ class GuardedServer final : public httplib::Server {
   // their SYN dropped and retried a second or more later. For after binding.
   void WidenAcceptQueue() { ::listen(svr_sock_, SOMAXCONN); }
 
-  // Ends the waits on clients and joins the gate and the workers; for after stop().
+  // Ends the gate's waits on clients and joins the gate and the workers; for after stop().
   void Shutdown() {
     if (stop_[0] < 0) return;
     const char byte = 0;
@@ -578,22 +685,19 @@ class GuardedServer final : public httplib::Server {
  private:
   // Called by the accept loop for each connection (private virtual in the library).
   bool process_and_close_socket(socket_t sock) override {
-    gate_->Admit(Connection{sock, {}, 0});
+    gate_->Admit(sock);
     return true;
   }
 
   void Serve(Connection connection, ReadyRequest request) {
-    RequestStream stream(connection.fd, stop_[0], std::move(request.input));
-    const bool last = !request.end || connection.answered + 1 >= kRequestsPerConnection;
+    RequestStream stream(connection.fd, std::move(request.input));
+    const bool last = connection.answered + 1 >= kRequestsPerConnection;
     bool client_closes = false;
     const bool answered = process_request(stream, last, client_closes, nullptr);
-    if (answered && !last && !client_closes && stream.Used() == *request.end) {
-      connection.input = stream.Unused();
-      ++connection.answered;
-      gate_->Admit(std::move(connection));
-    } else {
-      gate_->Linger(connection.fd);
-    }
+    const bool keep = answered && !last && !client_closes && stream.Used() == request.end;
+    connection.input = keep ? stream.Unused() : std::string();
+    ++connection.answered;
+    gate_->Deliver(std::move(connection), stream.TakeOutput(), keep);
   }
 
   int stop_[2] = {-1, -1};  // readable once stopping

@@ -423,6 +423,12 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
     const auto polled = std::chrono::system_clock::now();
     PollResult result = Poll(options, service, client, stop.Cancel());
     if (stop.Stopped()) break;
+    if (const auto remote = schedule.RecordPeers(client.LastPeers());
+        remote && schedule.Interval() > options.Every) {
+      err << "morvane-query: the poll went on to " << TerminalSafe(*remote)
+          << ", which is not on this machine: polling every " << SecondsText(schedule.Interval())
+          << ", the shortest interval for such a service\n";
+    }
     const std::string polled_at = LocalClock(polled, true);
     std::string progress = "morvane-query: poll " + std::to_string(polls) + " at " + LocalClock(polled, false) + ": ";
     if (!result.Snapshot) {
