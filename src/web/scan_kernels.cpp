@@ -46,7 +46,7 @@ std::size_t FindBytes(std::string_view s, std::string_view needle, std::size_t f
     const void* hit = std::memchr(data + from, needle.front(), s.size() - from);
     return hit == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
   }
-#if defined(__SSE2__)
+#if defined(MORVANE_SSE2_KERNELS)
   // Sixteen candidates at a time: only those whose first two and last two bytes all match are
   // compared further. Markup is dense in a needle's first byte ("<", "/", "p"), and tags differ
   // near their ends ("</td>" and "</tr>"), where a search on the first byte alone stops at every one.

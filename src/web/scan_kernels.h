@@ -13,7 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#if defined(__SSE2__)
+// The SSE2 paths where the machine has SSE2, unless the build asks for the plain loops everywhere
+// (MORVANE_PORTABLE_KERNELS), which lets the tests run the plain loops on any machine. Every
+// vector path has a plain one beside it under #else.
+#if defined(__SSE2__) && !defined(MORVANE_PORTABLE_KERNELS)
+#define MORVANE_SSE2_KERNELS 1
 #include <emmintrin.h>
 #endif
 
@@ -59,7 +63,7 @@ class BlockLoader final {
  private:
   Masks LoadWhole(const char* block) const {
     Masks masks{};
-#if defined(__SSE2__)
+#if defined(MORVANE_SSE2_KERNELS)
     for (std::size_t at = 0; at < kBlockBytes; at += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + at));
       for (std::size_t set = 0; set < Sets; ++set) {
@@ -80,7 +84,7 @@ class BlockLoader final {
     return masks;
   }
 
-#if defined(__SSE2__)
+#if defined(MORVANE_SSE2_KERNELS)
   __m128i wanted_[Sets][PerSet];
 #else
   char bytes_[Sets][PerSet];
@@ -93,7 +97,7 @@ BlockLoader<Sets, PerSet>::BlockLoader(const std::array<std::string_view, Sets>&
     const std::string_view bytes = sets[set];
     for (std::size_t k = 0; k < PerSet; ++k) {
       const char byte = k < bytes.size() ? bytes[k] : bytes[0];
-#if defined(__SSE2__)
+#if defined(MORVANE_SSE2_KERNELS)
       wanted_[set][k] = _mm_set1_epi8(byte);
 #else
       bytes_[set][k] = byte;

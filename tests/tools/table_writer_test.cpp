@@ -11,6 +11,8 @@
 namespace morvane::cli {
 namespace {
 
+const std::string kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
 // Cells given as working text must come out as the same cells given in UTF-8 do, also when the
 // output passes the writer's buffer many times and cells need converting or escaping, and when a
 // cell ends in the middle of a character (a tab-separated line is converted whole).
@@ -90,6 +92,37 @@ TEST(TerminalSafeTest, LongCellsOfControlsKeepTheFieldsOfTheLine) {
       writer.Row(cells);
     }
     EXPECT_EQ(out.str(), "a\tb\n" + std::string(length, ' ') + "\tx\n") << length;
+  }
+}
+
+// A line's control bytes are counted a block at a time, with the bytes behind the last whole block
+// counted one by one: one control anywhere in a line, also past the point where the counters are
+// emptied on a long line, sends the line to the replacing path; the bytes next to the controls'
+// range are written as they are.
+TEST(TableWriterTest, OneControlByteAnywhereInALineIsReplaced) {
+  struct Byte {
+    char byte;
+    std::string written;
+  };
+  const Byte bytes[] = {
+      {'\x00', kReplacement}, {'\x01', kReplacement}, {'\x1F', kReplacement}, {'\x7F', kReplacement},
+      {'\n', " "},           {' ', " "},             {'~', "~"},
+  };
+  const std::vector<std::string> captions = {"a", "b"};
+  for (const Byte& b : bytes) {
+    for (const std::size_t tail : {std::size_t{0}, std::size_t{4200}}) {
+      for (std::size_t at = 0; at < 48; ++at) {
+        const std::string cell = std::string(at, 'a') + b.byte + std::string(tail, 'b');
+        std::ostringstream out;
+        {
+          TableWriter writer(captions, OutputFormat::kTsv, out);
+          const std::string_view cells[] = {cell, "x"};
+          writer.Row(cells);
+        }
+        EXPECT_EQ(out.str(), "a\tb\n" + std::string(at, 'a') + b.written + std::string(tail, 'b') + "\tx\n")
+            << "byte " << static_cast<int>(b.byte) << " at " << at << " tail " << tail;
+      }
+    }
   }
 }
 

@@ -1,6 +1,11 @@
 #include "query/table_output.h"
 
+// The same choice as the parsers' scan kernels: SSE2 where there is one, unless the build asks
+// for the plain loops everywhere.
+#if defined(__SSE2__) && !defined(MORVANE_PORTABLE_KERNELS)
+#define MORVANE_SSE2_CONTROL_COUNT 1
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -32,13 +37,15 @@ namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 
-// The bytes below 0x20 and DEL in text, sixteen at a time: every line of a table is counted.
+// The bytes below 0x20 and DEL in text, sixteen at a time with SSE2: every line of a table is
+// counted. Without SSE2 the byte loop at the end counts the whole text.
 std::size_t CountControlBytes(std::string_view text) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+#if defined(MORVANE_SSE2_CONTROL_COUNT)
   const __m128i highest_control = _mm_set1_epi8(0x1F);
   const __m128i del = _mm_set1_epi8(0x7F);
   __m128i counts = _mm_setzero_si128();  // per byte lane, added up before a lane could overflow
-  std::size_t count = 0;
-  std::size_t at = 0;
   for (int blocks = 0; at + 16 <= text.size(); at += 16, ++blocks) {
     if (blocks == 255) {
       const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
@@ -53,6 +60,7 @@ std::size_t CountControlBytes(std::string_view text) {
   }
   const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
   count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+#endif
   for (; at < text.size(); ++at) count += IsAsciiControl(text[at]) ? 1 : 0;
   return count;
 }
