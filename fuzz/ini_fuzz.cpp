@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "settings/settings_file.h"
@@ -66,15 +67,8 @@ std::vector<Line> LinesOf(std::string_view text, std::string_view section) {
   return lines;
 }
 
-void CheckWrite(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
-  const std::string result = morvane::WithIniValue(text, section, key, value);
-  const std::optional<std::string> read = morvane::IniValue(result, section, key);
-  if (!read || *read != value) __builtin_trap();
-  // Writing the same value again changes nothing.
-  if (morvane::WithIniValue(result, section, key, value) != result) __builtin_trap();
-
-  // Lines outside the section stay as they were and in their order, and so does everything
-  // before it. Each is looked for behind the one before, which keeps the check linear.
+// The lines outside section stay, in their order, and so does everything before it.
+void CheckOutsideKept(std::string_view text, std::string_view result, std::string_view section) {
   std::size_t before_section = text.size();
   std::size_t search_from = 0;
   for (const Line& line : LinesOf(text, section)) {
@@ -86,7 +80,34 @@ void CheckWrite(std::string_view text, std::string_view section, std::string_vie
     if (found == std::string::npos) __builtin_trap();
     search_from = found + line.content.size();
   }
-  if (std::string_view(result).substr(0, before_section) != text.substr(0, before_section)) __builtin_trap();
+  if (result.substr(0, before_section) != text.substr(0, before_section)) __builtin_trap();
+}
+
+void CheckWrite(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
+  const std::string result = morvane::WithIniValue(text, section, key, value);
+  const std::optional<std::string> read = morvane::IniValue(result, section, key);
+  if (!read || *read != value) __builtin_trap();
+  // Writing the same value again changes nothing.
+  if (morvane::WithIniValue(result, section, key, value) != result) __builtin_trap();
+
+  // Each line outside is looked for behind the one before, which keeps the check linear.
+  CheckOutsideKept(text, result, section);
+}
+
+void CheckSection(std::string_view text, const std::string& section, const std::string& key,
+                  const std::string& value) {
+  for (const bool empty : {false, true}) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (!empty) entries = {{key, value}, {key + "2", value}};
+    const std::string result = morvane::WithIniSection(text, section, entries);
+    const std::vector<morvane::IniLine> read = morvane::IniSectionLines(result, section);
+    if (read.size() != entries.size()) __builtin_trap();
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      if (read[i].Key != entries[i].first || read[i].Value != entries[i].second) __builtin_trap();
+    }
+    if (morvane::WithIniSection(result, section, entries) != result) __builtin_trap();
+    CheckOutsideKept(text, result, section);
+  }
 }
 
 bool HasCarriageReturn(const morvane::InitSettings& s) {
@@ -123,6 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string value = Usable(parts[2], "");
 
   CheckWrite(text, section, key, value);
+  CheckSection(text, section, key, value);
 
   CheckInitSettings(text, morvane::InitSettings{value, key, section});
   // What was read writes back to the same settings.

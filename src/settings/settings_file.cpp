@@ -26,20 +26,52 @@ std::string_view TrimSpaces(std::string_view text) {
   return text;
 }
 
-// The lines of a file one at a time: the text without its line end, and where the next begins.
-class LineReader final {
- public:
-  explicit LineReader(std::string_view text) : text_(text) {}
+// One line of the file as the format reads it.
+struct ParsedLine {
+  enum class Kind { kBlank, kComment, kHeader, kKey, kOther };
+  Kind kind = Kind::kBlank;
+  std::size_t begin = 0;   // where the line begins
+  std::size_t end = 0;     // where its text ends, before the line end
+  std::size_t next = 0;    // where the next line begins
+  std::string_view name;   // the section a header opens, a key, or the text of another line
+  std::string_view value;  // a key's value
+};
 
-  bool Next(std::string_view& line, std::size_t& begin, std::size_t& next) {
+// The lines of a file one at a time. A header is a line that starts with "[" (blanks before it
+// aside); its name runs to the first "]", whatever follows it. Lines end at LF, a CR before it
+// dropped; a comment starts with ";".
+class IniLines final {
+ public:
+  explicit IniLines(std::string_view text) : text_(text) {}
+
+  bool Next(ParsedLine& parsed) {
     if (at_ >= text_.size()) return false;
-    begin = at_;
+    parsed = ParsedLine{};
+    parsed.begin = at_;
     const std::size_t newline = text_.find('\n', at_);
-    std::size_t end = newline == std::string_view::npos ? text_.size() : newline;
-    next = newline == std::string_view::npos ? text_.size() : newline + 1;
-    if (end > begin && text_[end - 1] == '\r') --end;
-    line = text_.substr(begin, end - begin);
-    at_ = next;
+    parsed.end = newline == std::string_view::npos ? text_.size() : newline;
+    parsed.next = newline == std::string_view::npos ? text_.size() : newline + 1;
+    if (parsed.end > parsed.begin && text_[parsed.end - 1] == '\r') --parsed.end;
+    at_ = parsed.next;
+    const std::string_view line = text_.substr(parsed.begin, parsed.end - parsed.begin);
+    const std::string_view trimmed = TrimSpaces(line);
+    if (trimmed.starts_with('[')) {
+      const std::size_t close = trimmed.find(']');
+      parsed.kind = ParsedLine::Kind::kHeader;
+      parsed.name =
+          TrimSpaces(trimmed.substr(1, (close == std::string_view::npos ? trimmed.size() : close) - 1));
+    } else if (trimmed.empty()) {
+      parsed.kind = ParsedLine::Kind::kBlank;
+    } else if (trimmed.front() == ';') {
+      parsed.kind = ParsedLine::Kind::kComment;
+    } else if (const std::size_t equals = line.find('='); equals != std::string_view::npos) {
+      parsed.kind = ParsedLine::Kind::kKey;
+      parsed.name = TrimSpaces(line.substr(0, equals));
+      parsed.value = TrimSpaces(line.substr(equals + 1));
+    } else {
+      parsed.kind = ParsedLine::Kind::kOther;
+      parsed.name = trimmed;
+    }
     return true;
   }
 
@@ -47,23 +79,6 @@ class LineReader final {
   std::string_view text_;
   std::size_t at_ = 0;
 };
-
-// The section a header line opens, or nothing for other lines.
-std::optional<std::string_view> SectionOf(std::string_view line) {
-  line = TrimSpaces(line);
-  if (!line.starts_with('[')) return std::nullopt;
-  const std::size_t close = line.find(']');
-  return TrimSpaces(line.substr(1, (close == std::string_view::npos ? line.size() : close) - 1));
-}
-
-// The key of a "key=value" line, or nothing for comments and other lines.
-std::optional<std::string_view> KeyOf(std::string_view line) {
-  const std::string_view trimmed = TrimSpaces(line);
-  if (trimmed.empty() || trimmed.front() == ';') return std::nullopt;
-  const std::size_t equals = line.find('=');
-  if (equals == std::string_view::npos) return std::nullopt;
-  return TrimSpaces(line.substr(0, equals));
-}
 
 std::string_view LineEndOf(std::string_view text) {
   const std::size_t newline = text.find('\n');
@@ -79,6 +94,13 @@ void EndLastLine(std::string& text, std::string_view line_end) {
   text.append(text.back() == '\r' ? std::string_view("\n") : line_end);
 }
 
+// The section added at the end of text, with its lines.
+void AppendSection(std::string& text, std::string_view section, std::string_view lines,
+                   std::string_view line_end) {
+  EndLastLine(text, line_end);
+  text.append("[").append(section).append("]").append(line_end).append(lines);
+}
+
 using KeyValues = std::vector<std::pair<std::string_view, std::string_view>>;
 
 // The values of keys in section, in one pass over the text (settings files may be large).
@@ -86,20 +108,16 @@ std::vector<std::optional<std::string>> IniValues(std::string_view text, std::st
                                                   const std::vector<std::string_view>& keys) {
   std::vector<std::optional<std::string>> values(keys.size());
   bool inside = false;
-  LineReader lines(text);
-  std::string_view line;
-  std::size_t begin = 0;
-  std::size_t next = 0;
-  while (lines.Next(line, begin, next)) {
-    if (const auto name = SectionOf(line)) {
-      inside = EqualsNoCaseAscii(*name, section);
+  IniLines lines(text);
+  ParsedLine line;
+  while (lines.Next(line)) {
+    if (line.kind == ParsedLine::Kind::kHeader) {
+      inside = EqualsNoCaseAscii(line.name, section);
       continue;
     }
-    if (!inside) continue;
-    const auto name = KeyOf(line);
-    if (!name) continue;
+    if (!inside || line.kind != ParsedLine::Kind::kKey) continue;
     for (std::size_t k = 0; k < keys.size(); ++k) {
-      if (!values[k] && EqualsNoCaseAscii(*name, keys[k])) values[k] = std::string(TrimSpaces(line.substr(line.find('=') + 1)));
+      if (!values[k] && EqualsNoCaseAscii(line.name, keys[k])) values[k] = std::string(line.value);
     }
   }
   return values;
@@ -120,25 +138,22 @@ std::string WithIniValues(std::string_view text, std::string_view section, const
   std::optional<std::size_t> insert_at;
   bool inside = false;
   bool section_done = false;
-  LineReader lines(text);
-  std::string_view line;
-  std::size_t begin = 0;
-  std::size_t next = 0;
-  while (!section_done && lines.Next(line, begin, next)) {
-    if (const auto name = SectionOf(line)) {
+  IniLines lines(text);
+  ParsedLine line;
+  while (!section_done && lines.Next(line)) {
+    if (line.kind == ParsedLine::Kind::kHeader) {
       if (inside) section_done = true;  // the first such section is the one written to
-      inside = !section_done && !insert_at && EqualsNoCaseAscii(*name, section);
-      if (inside) insert_at = next;
+      inside = !section_done && !insert_at && EqualsNoCaseAscii(line.name, section);
+      if (inside) insert_at = line.next;
       continue;
     }
     if (!inside) continue;
-    if (!TrimSpaces(line).empty()) insert_at = next;
-    const auto name = KeyOf(line);
-    if (!name) continue;
+    if (line.kind != ParsedLine::Kind::kBlank) insert_at = line.next;
+    if (line.kind != ParsedLine::Kind::kKey) continue;
     for (std::size_t k = 0; k < entries.size(); ++k) {
-      if (!found[k] && EqualsNoCaseAscii(*name, entries[k].first)) {
+      if (!found[k] && EqualsNoCaseAscii(line.name, entries[k].first)) {
         found[k] = true;
-        replacements.push_back({begin, begin + line.size(), k});
+        replacements.push_back({line.begin, line.end, k});
         break;
       }
     }
@@ -167,10 +182,7 @@ std::string WithIniValues(std::string_view text, std::string_view section, const
     return result;
   }
   result.append(text.substr(copied));
-  if (!added.empty()) {
-    EndLastLine(result, line_end);
-    result.append("[").append(section).append("]").append(line_end).append(added);
-  }
+  if (!added.empty()) AppendSection(result, section, added, line_end);
   return result;
 }
 
@@ -186,6 +198,92 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
 std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key,
                          std::string_view value) {
   return WithIniValues(text, section, {{key, value}});
+}
+
+std::vector<IniLine> IniSectionLines(std::string_view text, std::string_view section) {
+  std::vector<IniLine> found;
+  bool inside = false;
+  IniLines lines(text);
+  ParsedLine line;
+  while (lines.Next(line)) {
+    if (line.kind == ParsedLine::Kind::kHeader) {
+      inside = EqualsNoCaseAscii(line.name, section);
+    } else if (inside && line.kind == ParsedLine::Kind::kKey) {
+      found.push_back({std::string(line.name), std::string(line.value)});
+    } else if (inside && line.kind == ParsedLine::Kind::kOther) {
+      found.push_back({std::string(line.name), std::nullopt});
+    }
+  }
+  return found;
+}
+
+std::string WithIniSection(std::string_view text, std::string_view section,
+                           const std::vector<std::pair<std::string, std::string>>& entries) {
+  const std::string_view line_end = LineEndOf(text);
+  std::string added;
+  for (const auto& [key, value] : entries) added.append(key).append("=").append(value).append(line_end);
+
+  // The lines that go, in the file's order, and where the entries are written.
+  std::vector<std::pair<std::size_t, std::size_t>> removed;
+  std::optional<std::size_t> insert_at;
+  bool placed = false;  // the entries took the place of a key line
+  bool seen = false;
+  enum class Place { kOutside, kFirst, kLater } place = Place::kOutside;
+  IniLines lines(text);
+  ParsedLine line;
+  while (lines.Next(line)) {
+    if (line.kind == ParsedLine::Kind::kHeader) {
+      if (!EqualsNoCaseAscii(line.name, section)) {
+        place = Place::kOutside;
+        continue;
+      }
+      place = seen ? Place::kLater : Place::kFirst;
+      seen = true;
+      if (place == Place::kFirst && !entries.empty()) {
+        insert_at = line.next;
+        continue;
+      }
+    } else if (place == Place::kOutside) {
+      continue;
+    } else if (place == Place::kFirst && !entries.empty()) {
+      // The user's comments and blank lines stay where they are.
+      if (line.kind == ParsedLine::Kind::kBlank) continue;
+      if (line.kind == ParsedLine::Kind::kComment) {
+        if (!placed) insert_at = line.next;
+        continue;
+      }
+      if (!placed) insert_at = line.begin;
+      placed = true;
+    }
+    removed.emplace_back(line.begin, line.next);
+  }
+
+  std::string result;
+  result.reserve(text.size() + added.size() + section.size() + 8);
+  std::size_t copied = 0;
+  const auto copy_to = [&](std::size_t at) {
+    result.append(text.substr(copied, at - copied));
+    copied = at;
+  };
+  bool written = false;
+  for (const auto& [begin, next] : removed) {
+    if (insert_at && !written && *insert_at <= begin) {
+      copy_to(*insert_at);
+      result.append(added);
+      written = true;
+    }
+    copy_to(begin);
+    copied = next;
+  }
+  if (insert_at && !written) {
+    copy_to(*insert_at);
+    // A last line without a line end gets one first.
+    if (*insert_at == text.size()) EndLastLine(result, line_end);
+    result.append(added);
+  }
+  copy_to(text.size());
+  if (!insert_at && !entries.empty()) AppendSection(result, section, added, line_end);
+  return result;
 }
 
 InitSettings ReadInitSettings(std::string_view text) {

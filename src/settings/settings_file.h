@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace morvane {
 
@@ -22,6 +24,24 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
 // added after the section's last line, or the section added at the end. Every other byte stays.
 std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key,
                          std::string_view value);
+
+// A line of a section that is neither blank nor a comment: "key=value" with blanks around both
+// dropped, or a line without "=", whose text stands as the key and which has no value.
+struct IniLine {
+  std::string Key;
+  std::optional<std::string> Value;
+};
+
+// Every such line of section, in every place the section stands, in the file's order.
+std::vector<IniLine> IniSectionLines(std::string_view text, std::string_view section);
+
+// text with the lines of section replaced by entries, written as "key=value" in their order.
+// Where the section first stands, its header as written, its comments and its blank lines stay,
+// and the entries take the place of its first key line (or follow its last non-blank line); its
+// other places go, and so does the whole section when entries is empty. Every byte outside the
+// section stays.
+std::string WithIniSection(std::string_view text, std::string_view section,
+                           const std::vector<std::pair<std::string, std::string>>& entries);
 
 struct InitSettings {
   std::string Start;   // departure station text

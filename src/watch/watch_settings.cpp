@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "queries/ticket_facts.h"
-#include "web/ascii_case.h"
+#include "settings/settings_file.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
@@ -59,20 +59,6 @@ std::optional<int> Number(std::string_view text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
-}
-
-std::string_view Trimmed(std::string_view line) {
-  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-  return line;
-}
-
-// "[name]" with blanks around it, compared without ASCII case.
-bool IsSectionLine(std::string_view line, std::string_view* name) {
-  line = Trimmed(line);
-  if (line.size() < 2 || line.front() != '[' || line.back() != ']') return false;
-  if (name) *name = Trimmed(line.substr(1, line.size() - 2));
-  return true;
 }
 
 }  // namespace
@@ -140,67 +126,25 @@ std::optional<StoredWatch> StoredWatchOfValue(std::string_view value) {
 
 StoredWatches ReadStoredWatches(std::string_view ini_text) {
   StoredWatches read;
-  bool inside = false;
-  for (std::string_view line : Split(ini_text, '\n')) {
-    std::string_view name;
-    if (IsSectionLine(line, &name)) {
-      inside = EqualsNoCaseAscii(name, kWatchSection);
-      continue;
-    }
-    if (!inside) continue;
-    line = Trimmed(line);
-    if (line.empty() || line.front() == ';') continue;
-    const std::size_t equals = line.find('=');
-    const std::string_view key = Trimmed(line.substr(0, equals));
-    if (equals == std::string_view::npos) {
-      read.Dropped.emplace_back(key);
-      continue;
-    }
-    if (auto stored = StoredWatchOfValue(Trimmed(line.substr(equals + 1)))) {
+  for (IniLine& line : IniSectionLines(ini_text, kWatchSection)) {
+    std::optional<StoredWatch> stored;
+    if (line.Value) stored = StoredWatchOfValue(*line.Value);
+    if (stored) {
       read.Watches.push_back(std::move(*stored));
     } else {
-      read.Dropped.emplace_back(key);
+      read.Dropped.push_back(std::move(line.Key));
     }
   }
   return read;
 }
 
 std::string WithStoredWatches(std::string_view ini_text, const std::vector<StoredWatch>& watches) {
-  // The file's own line ends are kept for the lines written.
-  const std::string line_end = ini_text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-  std::string section;
-  if (!watches.empty()) {
-    section.append("[").append(kWatchSection).append("]").append(line_end);
-    for (std::size_t i = 0; i < watches.size(); ++i) {
-      section.append("watch").append(std::to_string(i + 1)).append("=").append(StoredWatchValue(watches[i]));
-      section.append(line_end);
-    }
+  std::vector<std::pair<std::string, std::string>> entries;
+  entries.reserve(watches.size());
+  for (std::size_t i = 0; i < watches.size(); ++i) {
+    entries.emplace_back("watch" + std::to_string(i + 1), StoredWatchValue(watches[i]));
   }
-  std::string out;
-  bool inside = false;
-  bool written = false;
-  const auto lines = Split(ini_text, '\n');
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    const bool last = i + 1 == lines.size();
-    std::string_view name;
-    if (IsSectionLine(line, &name)) {
-      inside = EqualsNoCaseAscii(name, kWatchSection);
-      if (inside) {
-        if (!written) out += section;
-        written = true;
-        continue;
-      }
-    }
-    if (inside) continue;
-    out += line;
-    if (!last) out += '\n';
-  }
-  if (!written && !section.empty()) {
-    if (!out.empty() && out.back() != '\n') out += line_end;
-    out += section;
-  }
-  return out;
+  return WithIniSection(ini_text, kWatchSection, entries);
 }
 
 }  // namespace morvane

@@ -42,7 +42,8 @@ struct StoredWatches {
 
 StoredWatches ReadStoredWatches(std::string_view ini_text);
 
-// ini_text with the watch section replaced by watches (removed when there are none).
+// ini_text with the watch section's lines replaced by watches (the section removed when there are
+// none); its header and comments stay where they are.
 std::string WithStoredWatches(std::string_view ini_text, const std::vector<StoredWatch>& watches);
 
 // One watch as its value and back; nothing for a value that does not read as a watch.

@@ -14,6 +14,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "web/text_primitives.h"
 
@@ -69,6 +71,85 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"SectionHeaderEndsInALoneCr", "[init\r", "[init\r\nstart=S\r\n"},
         WriteCase{"OtherSectionEndsInALoneCr", "[other]\nk=v\r", "[other]\nk=v\r\n[init]\nstart=S\n"},
         WriteCase{"KeyOutsideTheSectionIsNotTouched", "start=out\n[init]\n", "start=out\n[init]\nstart=S\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using Lines = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+Lines SectionLines(std::string_view text, std::string_view section) {
+  Lines lines;
+  for (const IniLine& line : IniSectionLines(text, section)) lines.emplace_back(line.Key, line.Value);
+  return lines;
+}
+
+struct SectionReadCase {
+  const char* name;
+  std::string text;
+  Lines lines;
+};
+
+class IniSectionReadTest : public ::testing::TestWithParam<SectionReadCase> {};
+
+TEST_P(IniSectionReadTest, ReadsEveryLineOfTheSectionInOrder) {
+  EXPECT_EQ(SectionLines(GetParam().text, "watch"), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniSectionReadTest,
+    ::testing::Values(
+        SectionReadCase{"EveryPlaceOfTheSection", "[watch]\nb = 2 \r\n[other]\nx=9\n[ WATCH ] ; again\na=1\n",
+                        Lines{{"b", "2"}, {"a", "1"}}},
+        SectionReadCase{"CommentsAndBlanksAreNoLines", "[watch]\n; c=1\n\n \t\r\nk=\n", Lines{{"k", ""}}},
+        SectionReadCase{"LinesWithoutAnEqualsSign", "[watch]\n  junk line \r\n=v\nk=a=b\n",
+                        Lines{{"junk line", std::nullopt}, {"", "v"}, {"k", "a=b"}}},
+        SectionReadCase{"OnlyItsOwnSection", "k=1\n[watchlist]\nk=2\n[watch\n", Lines{}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SectionWriteCase {
+  const char* name;
+  std::string before;
+  bool empty;  // written without entries, else with a=1 and b=2
+  std::string after;
+};
+
+class IniSectionWriteTest : public ::testing::TestWithParam<SectionWriteCase> {};
+
+// The section's lines give way to the entries; every byte outside it stays.
+TEST_P(IniSectionWriteTest, ReplacesTheSectionsLines) {
+  const SectionWriteCase& c = GetParam();
+  const std::vector<std::pair<std::string, std::string>> entries =
+      c.empty ? std::vector<std::pair<std::string, std::string>>{}
+              : std::vector<std::pair<std::string, std::string>>{{"a", "1"}, {"b", "2"}};
+  const std::string written = WithIniSection(c.before, "watch", entries);
+  EXPECT_EQ(written, c.after);
+  EXPECT_EQ(SectionLines(written, "watch"), c.empty ? Lines{} : (Lines{{"a", "1"}, {"b", "2"}}));
+  EXPECT_EQ(WithIniSection(written, "watch", entries), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniSectionWriteTest,
+    ::testing::Values(
+        SectionWriteCase{
+            "InPlaceKeepingHeaderCommentsAndBlanks",
+            "x=0\r\n[Watch] ; mine\r\n; note\r\nold=1\r\n\r\n; end\r\njunk\r\nold2=2\r\n\r\n[other]\r\nk=v",
+            false, "x=0\r\n[Watch] ; mine\r\n; note\r\na=1\r\nb=2\r\n\r\n; end\r\n\r\n[other]\r\nk=v"},
+        SectionWriteCase{"LaterPlacesGo", "[watch]\nold=1\n[other]\nk=v\n[WATCH]\nold=2\n; there\n", false,
+                         "[watch]\na=1\nb=2\n[other]\nk=v\n"},
+        SectionWriteCase{"AfterTheLastNonBlankLineOfASectionWithoutKeys", "[watch]\n; note\n\n[other]\n",
+                         false, "[watch]\n; note\na=1\nb=2\n\n[other]\n"},
+        SectionWriteCase{"KeysOutsideTheSectionStay", "old=1\n[watch]\n", false,
+                         "old=1\n[watch]\na=1\nb=2\n"},
+        SectionWriteCase{"AddedAtTheEnd", "[other]\r\nk=v", false,
+                         "[other]\r\nk=v\r\n[watch]\r\na=1\r\nb=2\r\n"},
+        SectionWriteCase{"NewFile", "", false, "[watch]\r\na=1\r\nb=2\r\n"},
+        SectionWriteCase{"HeaderWithoutLineEnd", "[other]\nk=v\n[watch]", false,
+                         "[other]\nk=v\n[watch]\na=1\nb=2\n"},
+        SectionWriteCase{"CommentEndingInALoneCr", "[watch]\r\n; c\r", false,
+                         "[watch]\r\n; c\r\na=1\r\nb=2\r\n"},
+        SectionWriteCase{"KeyLineWithoutLineEnd", "[watch]\nold=1", false, "[watch]\na=1\nb=2\n"},
+        SectionWriteCase{"RemovedWithItsCommentsEverywhere",
+                         "[init]\nstart=a\n[watch]\n; c\nold=1\n\n[other]\nk=v\n[watch]\nold=2", true,
+                         "[init]\nstart=a\n[other]\nk=v\n"},
+        SectionWriteCase{"NothingToRemove", "[other]\nk=v", true, "[other]\nk=v"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InitSettingsTest, DefaultsForWhatIsMissingAndGbkValuesAsTheyStand) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,86 @@ TEST(WatchSettingsTest, WatchesSurviveTheFileAndLeaveTheRestAlone) {
   EXPECT_EQ(WithStoredWatches(in_the_middle, {}), "[init]\nstart=a\n[other]\nkey=value\n");
   EXPECT_EQ(WithStoredWatches("", {}), "");
 }
+
+struct HeaderCase {
+  const char* name;
+  std::string line;
+  bool opens_init;  // else a comment, so that the lines below it stay in the watch section
+};
+
+void PrintTo(const HeaderCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.line); }
+
+class WatchHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
+
+// A line after the watch section either opens [init] for the settings and the watches alike or
+// for neither: a save of the watches keeps every line of another section, the header as written.
+TEST_P(WatchHeaderTest, TheWatchesAndTheSettingsAgreeWhereASectionBegins) {
+  const HeaderCase& c = GetParam();
+  const std::string one = StoredWatchValue(Watch("北京", {"G1"}, {}, 1, false));
+  const std::string two = StoredWatchValue(Watch("南京", {}, {6}, 2, true));
+  const std::string start = AnsiFromUtf8("北京");
+  const std::string tail = "\r\n[other]\r\nk=v";
+  const std::string text =
+      "; mine\r\n[watch]\r\nwatch1=" + one + "\r\n" + c.line + "\r\nstart=" + start + "\r\n" + tail;
+
+  EXPECT_EQ(IniValue(text, "init", "start"), c.opens_init ? std::optional(start) : std::nullopt);
+  const StoredWatches read = ReadStoredWatches(text);
+  ASSERT_EQ(read.Watches.size(), 1u);
+  EXPECT_EQ(read.Dropped, c.opens_init ? std::vector<std::string>{} : std::vector<std::string>{"start"});
+
+  // A line in the watch section that does not read as a watch goes with the next save.
+  const std::string kept = c.line + "\r\n" + (c.opens_init ? "start=" + start + "\r\n" : "") + tail;
+  const std::string written = WithStoredWatches(text, {read.Watches[0], *StoredWatchOfValue(two)});
+  EXPECT_EQ(written, "; mine\r\n[watch]\r\nwatch1=" + one + "\r\nwatch2=" + two + "\r\n" + kept);
+  EXPECT_EQ(ReadStoredWatches(written).Watches.size(), 2u);
+  EXPECT_EQ(WithStoredWatches(text, {}), c.opens_init ? "; mine\r\n" + kept : "; mine\r\n" + tail.substr(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, WatchHeaderTest,
+                         ::testing::Values(HeaderCase{"Plain", "[init]", true},
+                                           HeaderCase{"CommentAfterTheHeader", "[init] ; last stations",
+                                                      true},
+                                           HeaderCase{"TextAfterTheHeader", "[init]x", true},
+                                           HeaderCase{"BlanksAndCase", " \t[ INIT ]\t", true},
+                                           HeaderCase{"NoClosingBracket", "[init", true},
+                                           HeaderCase{"TwoClosingBrackets", "[init]]", true},
+                                           HeaderCase{"LoneCrBeforeTheLineEnd", "[init]\r", true},
+                                           HeaderCase{"CommentedOut", ";[init]", false},
+                                           HeaderCase{"IndentedComment", "  ; [init]", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WatchHeaderForm {
+  const char* name;
+  std::string header;
+};
+
+void PrintTo(const WatchHeaderForm& form, std::ostream* out) {
+  *out << ::testing::PrintToString(form.header);
+}
+
+class WatchSectionHeaderTest : public ::testing::TestWithParam<WatchHeaderForm> {};
+
+// The watch section's own header, however written, is where the watches are read and written.
+TEST_P(WatchSectionHeaderTest, WatchesAreReadAndWrittenUnderIt) {
+  const std::string& header = GetParam().header;
+  const std::string one = StoredWatchValue(Watch("北京", {"G1"}, {}, 1, false));
+  const std::string two = StoredWatchValue(Watch("南京", {}, {6}, 2, true));
+  const std::string text = "[init]\nstart=a\n" + header + "\n; mine\nwatch1=" + one + "\n\n[other]\nk=v\n";
+  const StoredWatches read = ReadStoredWatches(text);
+  ASSERT_EQ(read.Watches.size(), 1u);
+  EXPECT_TRUE(read.Dropped.empty());
+  EXPECT_EQ(IniValue(text, "init", "start"), "a");
+  EXPECT_EQ(WithStoredWatches(text, {*StoredWatchOfValue(two)}),
+            "[init]\nstart=a\n" + header + "\n; mine\nwatch1=" + two + "\n\n[other]\nk=v\n");
+  EXPECT_EQ(WithStoredWatches(text, {}), "[init]\nstart=a\n[other]\nk=v\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, WatchSectionHeaderTest,
+                         ::testing::Values(WatchHeaderForm{"Plain", "[watch]"},
+                                           WatchHeaderForm{"Case", "[ Watch ]"},
+                                           WatchHeaderForm{"CommentAfterIt", "[watch] ; trains for May"},
+                                           WatchHeaderForm{"NoClosingBracket", "\t[WATCH"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A watch that does not read is dropped by its key; the others are kept.
 TEST(WatchSettingsTest, UnreadableWatchesAreDropped) {
