@@ -34,6 +34,7 @@
 #include "queries/query_dates.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/station_list.h"
+#include "queries/ticket_facts.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/client_area_widget.h"
 #include "widgets/report_list_widget.h"
@@ -91,14 +92,19 @@ std::vector<ReportColumn> TicketColumns() {
 
 // Times as times, travel times as hours and minutes, seats by what is left, the rest as text.
 std::vector<SortKind> TicketSortKinds() {
-  std::vector<SortKind> kinds{SortKind::Text, SortKind::Text, SortKind::Text, SortKind::Clock, SortKind::Clock, SortKind::Duration};
-  kinds.resize(15, SortKind::Seats);
-  kinds.push_back(SortKind::Text);
+  std::vector<SortKind> kinds(ShownColumnOf(kRemainingTicketCellCount), SortKind::Text);
+  kinds[ShownColumnOf(kDepartureCell)] = SortKind::Clock;
+  kinds[ShownColumnOf(kArrivalCell)] = SortKind::Clock;
+  kinds[ShownColumnOf(kTravelTimeCell)] = SortKind::Duration;
+  for (std::size_t seat = 0; seat < kSeatClasses.size(); ++seat) {
+    kinds[ShownColumnOf(kFirstSeatCell) + seat] = SortKind::Seats;
+  }
   return kinds;
 }
 
 // The ticket list's arrival time, from its departure time and travel time.
-constexpr DayMarkColumns kTicketDayMarks{4, 3, 5};
+constexpr DayMarkColumns kTicketDayMarks{ShownColumnOf(kArrivalCell), ShownColumnOf(kDepartureCell),
+                                         ShownColumnOf(kTravelTimeCell)};
 
 std::vector<ReportColumn> FareColumns() {
   static constexpr int kWidths[] = {100, 60, 70, 50, 50, 100, 70, 50, 50, 50, 70, 40, 50};

@@ -1,10 +1,9 @@
 #include "lists/row_order.h"
 
 #include <algorithm>
-#include <limits>
 #include <numeric>
 
-#include "queries/ticket_facts.h"
+#include "queries/ticket_sort_keys.h"
 
 namespace morvane {
 
@@ -12,29 +11,19 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Where a value's kind puts a cell: a smaller key sorts first.
-std::int64_t KeyOf(std::string_view cell, SortKind kind) {
-  constexpr std::int64_t kUnreadable = std::numeric_limits<std::int64_t>::max();
+// Where a value's kind puts a cell; the same keys order the command-line client's trains.
+RowSortKey KeyOf(std::string_view cell, SortKind kind) {
   switch (kind) {
     case SortKind::Clock:
-      if (const auto minutes = ClockMinutes(cell)) return *minutes;
-      return kUnreadable;
+      return ClockSortKey(cell);
     case SortKind::Duration:
-      if (const auto minutes = DurationMinutes(cell)) return *minutes;
-      return kUnreadable;
-    case SortKind::Seats: {
-      // Bands far apart: "有", then counts from the largest down, then "无", then "--".
-      constexpr std::int64_t kBand = std::int64_t{1} << 40;
-      const SeatCell seats = ReadSeatCell(cell);
-      if (!seats.Sold) return kUnreadable;
-      if (!*seats.Sold) return 3 * kBand;
-      if (seats.Count) return kBand - *seats.Count;
-      return *seats.Available ? 0 : 2 * kBand;
-    }
+      return TravelTimeSortKey(cell);
+    case SortKind::Seats:
+      return SeatSortKey(cell);
     case SortKind::Text:
       break;
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
@@ -89,15 +78,13 @@ std::vector<std::uint32_t> SortedRowOrder(const TextRows& rows, std::size_t cell
   // Each cell read once, not once per comparison.
   std::vector<std::int64_t> keys(rows.RowCount());
   for (std::size_t row = 0; row < keys.size(); ++row) {
-    keys[row] = KeyOf(rows.Cell(row, cell), kind);
-    if (arrival_day && kind == SortKind::Clock && keys[row] != std::numeric_limits<std::int64_t>::max()) {
-      const auto days = ArrivalDayOffset(rows.Cell(row, arrival_day->departure), rows.Cell(row, arrival_day->duration));
-      keys[row] += std::int64_t{24 * 60} * days.value_or(0);
-    }
+    const RowSortKey key = arrival_day && kind == SortKind::Clock
+                               ? ArrivalSortKey(rows.Cell(row, cell), rows.Cell(row, arrival_day->departure),
+                                                rows.Cell(row, arrival_day->duration))
+                               : KeyOf(rows.Cell(row, cell), kind);
+    keys[row] = key.Ordered(reversed);
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) {
-    return reversed ? keys[x] > keys[y] : keys[x] < keys[y];
-  });
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return keys[x] < keys[y]; });
   return order;
 }
 

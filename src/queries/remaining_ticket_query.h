@@ -20,6 +20,9 @@ inline constexpr int kRemainingTicketCellCount = 18;
 inline constexpr int kFirstShownCell = 2;
 inline constexpr int kTrainCodeCell = 17;
 
+// The column of the ticket list that shows a row's cell: the list's rows start at the caption.
+constexpr int ShownColumnOf(int cell) { return cell - kFirstShownCell; }
+
 struct RemainingTicketAnswer {
   std::string Caption;
   bool RowsParsed = false;

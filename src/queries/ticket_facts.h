@@ -30,6 +30,14 @@ struct SeatCell {
 };
 SeatCell ReadSeatCell(std::string_view cell);
 
+// Cells of a remaining-ticket row: the stations the passenger boards and leaves at, then the
+// departure, the arrival (on the day ArrivalDayOffset gives) and the travel time.
+inline constexpr int kFromStationCell = 3;
+inline constexpr int kToStationCell = 4;
+inline constexpr int kDepartureCell = 5;
+inline constexpr int kArrivalCell = 6;
+inline constexpr int kTravelTimeCell = 7;
+
 // The seat classes of the ticket list in column order, by an English key and the list's caption
 // (UTF-8); a class's cell in a row is kFirstSeatCell plus its place here. The fare list has the
 // same classes in the same order.

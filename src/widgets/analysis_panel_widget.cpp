@@ -12,6 +12,8 @@
 #include <algorithm>
 
 #include "platform/qt_text.h"
+#include "queries/remaining_ticket_query.h"
+#include "queries/ticket_facts.h"
 
 namespace morvane {
 
@@ -165,9 +167,9 @@ AnalysisPanelWidget::AnalysisPanelWidget(QWidget* parent, HandlerRunner run)
 
 void AnalysisPanelWidget::ShowTrains(std::shared_ptr<const TextRows> rows) {
   if (!rows) rows = std::make_shared<const TextRows>();
-  // Caption, then the departure and arrival times: sub-items 2 and 3.
   std::vector<AnalysisGroup> groups = BuildAnalysisTreeModel(rows->RowCount(), [&rows](std::size_t row) {
-    return AnalysisRow{rows->Cell(row, 0), rows->Cell(row, 3), rows->Cell(row, 4)};
+    return AnalysisRow{rows->Cell(row, ShownColumnOf(kFirstShownCell)), rows->Cell(row, ShownColumnOf(kDepartureCell)),
+                       rows->Cell(row, ShownColumnOf(kArrivalCell))};
   });
   tree_->SetTree(std::move(groups), std::move(rows));
   ApplyTreeExpansion();

@@ -29,9 +29,9 @@ TEST(RowOrderTest, EachKindSortsByItsValue) {
   const OrderCase cases[] = {
       {"clock", SortKind::Clock, {"23:10", "7:05", "09:00", "00:00"}, {3, 1, 2, 0}, {0, 2, 1, 3}},
       {"duration as hours", SortKind::Duration, {"39:20", "9:04", "29:50", "0:45"}, {3, 1, 2, 0}, {0, 2, 1, 3}},
-      {"unreadable time last", SortKind::Clock, {"--", "12:00", "", "06:00"}, {3, 1, 0, 2}, {0, 2, 1, 3}},
-      {"seats", SortKind::Seats, {"5", "无", "有", "--", "120", "0", "9"}, {2, 4, 6, 0, 5, 1, 3}, {3, 1, 5, 0, 6, 4, 2}},
-      {"seat text of no kind after --", SortKind::Seats, {"?", "--", "1"}, {2, 1, 0}, {0, 1, 2}},
+      {"unreadable times last both ways", SortKind::Clock, {"--", "12:00", "", "06:00"}, {3, 1, 0, 2}, {1, 3, 0, 2}},
+      {"seats", SortKind::Seats, {"5", "无", "有", "--", "120", "0", "9"}, {2, 4, 6, 0, 5, 1, 3}, {0, 6, 4, 2, 5, 1, 3}},
+      {"seat text of no kind after --", SortKind::Seats, {"?", "--", "1"}, {2, 1, 0}, {2, 1, 0}},
       {"text", SortKind::Text, {"K101(北京-上海)", "G10", "G2", "D301", "1461"}, {4, 3, 2, 1, 0}, {0, 1, 2, 3, 4}},
       // 长沙 before 上海 before 郑州: the code page orders common characters by their reading.
       {"chinese text", SortKind::Text, {"郑州", "上海", "长沙"}, {2, 1, 0}, {0, 1, 2}},
@@ -50,10 +50,10 @@ TEST(RowOrderTest, ArrivalsOfALaterDayComeAfterThoseOfTheDayOfDeparture) {
                                       {"23:49", "22:12", "25:37"},   // the next day
                                       {"08:00", "01:32", "54:28"},   // two days later
                                       {"--", "10:00", "1:00"},
-                                      {"07:00", "--", "1:00"}});    // no day known: the day of departure
+                                      {"07:00", "--", "1:00"}});    // no day known: with the unreadable
   const ArrivalDayCells day{1, 2};
-  EXPECT_EQ(SortedRowOrder(rows, 0, SortKind::Clock, false, day), (std::vector<std::uint32_t>{5, 1, 0, 2, 3, 4}));
-  EXPECT_EQ(SortedRowOrder(rows, 0, SortKind::Clock, true, day), (std::vector<std::uint32_t>{4, 3, 2, 0, 1, 5}));
+  EXPECT_EQ(SortedRowOrder(rows, 0, SortKind::Clock, false, day), (std::vector<std::uint32_t>{1, 0, 2, 3, 4, 5}));
+  EXPECT_EQ(SortedRowOrder(rows, 0, SortKind::Clock, true, day), (std::vector<std::uint32_t>{3, 2, 0, 1, 4, 5}));
   EXPECT_EQ(SortedRowOrder(rows, 0, SortKind::Clock, false), (std::vector<std::uint32_t>{0, 5, 3, 1, 2, 4}));
 }
 

@@ -83,7 +83,7 @@ TEST_F(TicketListOrderTest, ClicksSortByTheColumnsKindReverseAndReturnToTheServi
       {3, "G2 G10 D5 K1(北京-上海)", "K1(北京-上海) D5 G10 G2"},  // departure times
       {4, "D5 G10 G2 K1(北京-上海)", "K1(北京-上海) G2 G10 D5"},  // arrival times, K1's two days later
       {5, "D5 G10 G2 K1(北京-上海)", "K1(北京-上海) G2 G10 D5"},  // "9:04" before "16:50" before "38:40"
-      {6, "K1(北京-上海) G2 D5 G10", "G10 D5 G2 K1(北京-上海)"},  // 有, 12, 3, 无
+      {6, "K1(北京-上海) G2 D5 G10", "D5 G2 K1(北京-上海) G10"},  // 有, 12, 3, 无; 无 last both ways
   };
   QHeaderView* header = Tickets()->horizontalHeader();
   for (const SortCase& c : cases) {
@@ -106,6 +106,28 @@ TEST_F(TicketListOrderTest, ClicksSortByTheColumnsKindReverseAndReturnToTheServi
   ClickHeader(Tickets(), 5);
   EXPECT_EQ(Cell("ListView1", 3, 5), U("38:40"));
   EXPECT_EQ(Cell("ListView1", 3, 15), U("K1"));
+}
+
+// Trains that do not sell the class or have none left, and trains whose times do not read, stay
+// below the others whichever way the column is sorted.
+TEST_F(TicketListOrderTest, NoSeatsAndUnreadableTimesStayLastInEitherDirection) {
+  QueryWithAnswer(PageOf({{"K1", "23:10", "13:50", "38:40", "--"},
+                          {"G10", "09:00", "18:04", "9:04", "无"},
+                          {"G2", "7:05", "23:55", "16:50", "12"},
+                          {"D5", "--", "13:30", "1:30", "3"},  // no departure, so no day of arrival
+                          {"G4", "08:00", "10:00", "2:00", "有"}}));
+  const SortCase cases[] = {
+      {6, "G4 G2 D5 G10 K1", "D5 G2 G4 G10 K1"},
+      {3, "G2 G4 G10 K1 D5", "K1 G10 G4 G2 D5"},
+      {4, "G4 G10 G2 K1 D5", "K1 G2 G10 G4 D5"},  // K1 arrives two days later
+  };
+  for (const SortCase& c : cases) {
+    ClickHeader(Tickets(), c.column);
+    EXPECT_EQ(Captions().join(u' '), U(c.first)) << c.column;
+    ClickHeader(Tickets(), c.column);
+    EXPECT_EQ(Captions().join(u' '), U(c.second)) << c.column;
+    ClickHeader(Tickets(), c.column);
+  }
 }
 
 TEST_F(TicketListOrderTest, SelectedTrainSelectionAndCursorStayOnTheirTrain) {

@@ -42,46 +42,6 @@ std::vector<std::string_view> CommaSeparated(std::string_view text) {
 
 }  // namespace
 
-bool TicketFilter::Narrows() const {
-  return !Types.empty() || DepartAfter || DepartBefore || ArriveBefore || !SeatClasses.empty() || Limit;
-}
-
-bool TicketFilter::Keeps(RemainingTicketCells cells) const {
-  if (!Types.empty() && Types.find(TrainTypeOf(cells[kTrainCodeCell])) == std::string::npos) return false;
-  if (DepartAfter || DepartBefore) {
-    const auto departs = ClockMinutes(cells[5]);
-    if (!departs || (DepartAfter && *departs < *DepartAfter) || (DepartBefore && *departs > *DepartBefore)) return false;
-  }
-  if (ArriveBefore) {
-    const auto arrives = ClockMinutes(cells[6]);
-    if (!arrives || *arrives > *ArriveBefore) return false;
-  }
-  if (!SeatClasses.empty() && std::none_of(SeatClasses.begin(), SeatClasses.end(), [&](std::size_t seat) {
-        return SeatsAtLeast(cells[kFirstSeatCell + seat], 1);
-      })) {
-    return false;
-  }
-  return true;
-}
-
-std::optional<int> TicketFilter::SortKey(RemainingTicketCells cells) const {
-  switch (Order) {
-    case TicketOrder::kService:
-      return 0;
-    case TicketOrder::kDepart:
-      return ClockMinutes(cells[5]);
-    case TicketOrder::kDuration:
-      return DurationMinutes(cells[7]);
-    case TicketOrder::kArrive: {
-      const auto departs = ClockMinutes(cells[5]);
-      const auto takes = DurationMinutes(cells[7]);
-      if (!departs || !takes) return std::nullopt;
-      return *departs + *takes;
-    }
-  }
-  return std::nullopt;
-}
-
 std::variant<TicketFilter, std::string> ParseTicketFilter(const CommandOptions& options) {
   TicketFilter filter;
   if (const auto types = options.Get("type")) {
@@ -132,30 +92,6 @@ std::variant<TicketFilter, std::string> ParseTicketFilter(const CommandOptions& 
     filter.Limit = value;
   }
   return filter;
-}
-
-std::vector<std::size_t> OrderedRows(const TicketFilter& filter, const std::vector<RemainingTicketRow>& rows) {
-  struct Kept {
-    std::size_t row;
-    std::optional<int> key;
-  };
-  std::vector<Kept> kept;
-  std::vector<std::string_view> cells;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    cells.assign(rows[i].begin(), rows[i].end());
-    kept.push_back({i, filter.SortKey(cells)});
-  }
-  // Rows without a key go last in either direction; equal keys keep the service's order.
-  std::stable_sort(kept.begin(), kept.end(), [&](const Kept& a, const Kept& b) {
-    if (a.key.has_value() != b.key.has_value()) return a.key.has_value();
-    if (!a.key) return false;
-    return filter.Reverse ? *a.key > *b.key : *a.key < *b.key;
-  });
-  std::vector<std::size_t> order;
-  for (const Kept& k : kept) order.push_back(k.row);
-  if (filter.Order == TicketOrder::kService && filter.Reverse) std::reverse(order.begin(), order.end());
-  if (filter.Limit && order.size() > *filter.Limit) order.resize(*filter.Limit);
-  return order;
 }
 
 }  // namespace morvane::cli

@@ -71,13 +71,13 @@ JsonDocument TicketJson(RemainingTicketCells cells) {
   train["train_type"] = std::string(1, TrainTypeOf(code));
   train["origin"] = ends ? JsonDocument(Utf8Cell(ends->Origin)) : JsonDocument(nullptr);
   train["terminus"] = ends ? JsonDocument(Utf8Cell(ends->Terminus)) : JsonDocument(nullptr);
-  train["from_station"] = Utf8Cell(cells[3]);
-  train["to_station"] = Utf8Cell(cells[4]);
-  train["depart"] = Utf8Cell(cells[5]);
-  train["arrive"] = Utf8Cell(cells[6]);
-  train["duration"] = Utf8Cell(cells[7]);
-  train["duration_minutes"] = OrNull(DurationMinutes(cells[7]));
-  train["arrival_day_offset"] = OrNull(ArrivalDayOffset(cells[5], cells[7]));
+  train["from_station"] = Utf8Cell(cells[kFromStationCell]);
+  train["to_station"] = Utf8Cell(cells[kToStationCell]);
+  train["depart"] = Utf8Cell(cells[kDepartureCell]);
+  train["arrive"] = Utf8Cell(cells[kArrivalCell]);
+  train["duration"] = Utf8Cell(cells[kTravelTimeCell]);
+  train["duration_minutes"] = OrNull(DurationMinutes(cells[kTravelTimeCell]));
+  train["arrival_day_offset"] = OrNull(ArrivalDayOffset(cells[kDepartureCell], cells[kTravelTimeCell]));
   JsonDocument seats = JsonDocument::object();
   for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
     const std::string_view cell = cells[kFirstSeatCell + i];
@@ -165,16 +165,19 @@ void AppendTicketJson(std::string& out, RemainingTicketCells cells, std::string&
   ends ? json.Text(ends->Origin) : void(out += "null");
   json.Key("terminus");
   ends ? json.Text(ends->Terminus) : void(out += "null");
-  constexpr std::pair<std::string_view, int> kTextCells[] = {
-      {"from_station", 3}, {"to_station", 4}, {"depart", 5}, {"arrive", 6}, {"duration", 7}};
+  constexpr std::pair<std::string_view, int> kTextCells[] = {{"from_station", kFromStationCell},
+                                                             {"to_station", kToStationCell},
+                                                             {"depart", kDepartureCell},
+                                                             {"arrive", kArrivalCell},
+                                                             {"duration", kTravelTimeCell}};
   for (const auto& [key, cell] : kTextCells) {
     json.Key(key);
     json.Text(cells[cell]);
   }
   json.Key("duration_minutes");
-  json.Value(DurationMinutes(cells[7]));
+  json.Value(DurationMinutes(cells[kTravelTimeCell]));
   json.Key("arrival_day_offset");
-  json.Value(ArrivalDayOffset(cells[5], cells[7]));
+  json.Value(ArrivalDayOffset(cells[kDepartureCell], cells[kTravelTimeCell]));
   json.Key("seats");
   json.Open();
   for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {

@@ -349,8 +349,8 @@ EventProgramCall ProgramCall(const WatchOptions& options, const WatchEvent& even
                       {"MORVANE_DATE", IsoDate(watch.Date)},
                       {"MORVANE_FROM", Utf8FromAnsi(watch.From)},
                       {"MORVANE_TO", Utf8FromAnsi(watch.To)},
-                      {"MORVANE_DEPART", Utf8FromAnsi(event.Row[5])},
-                      {"MORVANE_ARRIVE", Utf8FromAnsi(event.Row[6])}};
+                      {"MORVANE_DEPART", Utf8FromAnsi(event.Row[kDepartureCell])},
+                      {"MORVANE_ARRIVE", Utf8FromAnsi(event.Row[kArrivalCell])}};
   return call;
 }
 
