@@ -342,7 +342,9 @@ INSTANTIATE_TEST_SUITE_P(
         FileWriteCase{"LinkToAnotherUsersFileFails",
                       [](const fs::path& d) {
                         WriteFile(d / "theirs.ini", "old", 0666);
-                        if (::geteuid() == 0) EXPECT_EQ(::chown((d / "theirs.ini").c_str(), 65534, 65534), 0);
+                        if (::geteuid() == 0) {
+                          EXPECT_EQ(::chown((d / "theirs.ini").c_str(), 65534, 65534), 0);
+                        }
                         fs::create_symlink("theirs.ini", d / "init.ini");
                         return d / "init.ini";
                       },
