@@ -47,10 +47,11 @@ std::variant<CheckedTicketQuery, int> CheckTicketQuery(const CommandOptions& opt
   if (!date_text) return UsageError(err, "请选择查询日期！ (--date YYYY-MM-DD)");
   const auto date = ParseDateArgument(*date_text);
   if (!date) return UsageError(err, "invalid date \"" + *date_text + "\", expected YYYY-MM-DD");
-  const CivilDate last_day = AddDays(context.today, kQueryDayCount - 1);
-  if (*date < context.today || *date > last_day) {
+  const CivilDate today = StartDay(context);
+  const CivilDate last_day = AddDays(today, kQueryDayCount - 1);
+  if (*date < today || *date > last_day) {
     return UsageError(err, "--date " + *date_text + " is not a day the service sells: choose one from " +
-                               IsoDate(context.today) + " to " + IsoDate(last_day));
+                               IsoDate(today) + " to " + IsoDate(last_day));
   }
 
   CheckedTicketQuery checked;

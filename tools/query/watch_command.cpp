@@ -350,7 +350,7 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
   std::string scratch;
   bool found = false;
   for (long polls = 1;; ++polls) {
-    const CivilDate today = context.clock ? context.clock() : context.today;
+    const CivilDate today = context.clock ? context.clock() : StartDay(context);
     if (WatchDayPassed(options.Watch, today)) {
       err << "morvane-query: " << IsoDate(options.Watch.Date) << " has passed; the watch ends\n";
       break;
