@@ -166,7 +166,7 @@ std::optional<WatchOptions> ReadWatchOptions(const CommandOptions& options, cons
   if (options.Get("train")) {
     const auto trains = WorkTextArgument(options, "train", "train codes", err, status);
     if (!trains) return std::nullopt;
-    read.Watch.Trains = CommaList(*trains);
+    read.Watch.Trains = CommaList(TypedTrainCode(*trains));
   }
   if (const auto seats = options.Get("seat")) {
     for (const std::string& name : CommaList(*seats)) {
