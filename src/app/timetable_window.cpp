@@ -15,6 +15,7 @@
 #include "platform/qt_application.h"
 #include "platform/qt_text.h"
 #include "platform/request_waiter.h"
+#include "queries/remaining_ticket_query.h"
 #include "queries/service_requests.h"
 #include "timetable/timetable_parser.h"
 #include "widgets/report_list_widget.h"
@@ -147,7 +148,7 @@ void TForm2::Button2Click() {
   };
   std::string answer;
   try {
-    answer = PostTimetableQuery(post, timetable_service_base_, WorkTextOf(typed));
+    answer = PostTimetableQuery(post, timetable_service_base_, TypedTrainCode(WorkTextOf(typed)));
   } catch (const PostFailure&) {
     seams_.dialogs.Warning(Text("获取数据失败！"));
     return;

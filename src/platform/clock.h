@@ -7,7 +7,7 @@ namespace morvane {
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Today's date on the local calendar, read anew at every call.
+  // Today in China (ChinaToday), read anew at every call.
   virtual CivilDate Today() const = 0;
 };
 

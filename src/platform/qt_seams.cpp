@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QDate>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QMessageBox>
@@ -74,10 +73,7 @@ bool QtConnectedState::IsInternetDisconnected() {
   return is_number && (state == kAsleep || state == kDisconnected);
 }
 
-CivilDate SystemClock::Today() const {
-  const QDate today = QDate::currentDate();
-  return CivilDate{today.year(), today.month(), today.day()};
-}
+CivilDate SystemClock::Today() const { return ChinaToday(); }
 
 std::filesystem::path ProcessCurrentDirectory::Path() const { return std::filesystem::current_path(); }
 

@@ -1,7 +1,9 @@
 #include "queries/query_dates.h"
 
+#include <unicode/timezone.h>
+
 #include <chrono>
-#include <ctime>
+#include <memory>
 
 #include "web/text_primitives.h"
 
@@ -27,12 +29,31 @@ std::string FourDigits(int value) {
 
 }  // namespace
 
-CivilDate LocalToday() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+std::chrono::minutes ChinaUtcOffset(std::chrono::system_clock::time_point instant) {
+  // China has kept UTC+8 without summer time since 1991; that stands in should ICU lack the zone.
+  constexpr std::chrono::minutes kSince1991{8 * 60};
+  // Const use of a time zone is thread-safe in ICU; the zone is read from ICU's data once.
+  static const std::unique_ptr<const icu::TimeZone> china = [] {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone("Asia/Shanghai"));
+    if (zone && *zone == icu::TimeZone::getUnknown()) zone.reset();
+    return zone;
+  }();
+  if (!china) return kSince1991;
+  const auto since_epoch = std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch());
+  int32_t raw = 0;
+  int32_t summer = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  china->getOffset(static_cast<UDate>(since_epoch.count()), false, raw, summer, status);
+  if (U_FAILURE(status)) return kSince1991;
+  return std::chrono::duration_cast<std::chrono::minutes>(std::chrono::milliseconds{raw + summer});
 }
+
+CivilDate ChinaDateAt(std::chrono::system_clock::time_point instant) {
+  const auto in_china = std::chrono::floor<std::chrono::minutes>(instant) + ChinaUtcOffset(instant);
+  return FromYmd(std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(in_china)});
+}
+
+CivilDate ChinaToday() { return ChinaDateAt(std::chrono::system_clock::now()); }
 
 CivilDate AddDays(CivilDate date, int days) {
   const std::chrono::sys_days start{ToYmd(date)};

@@ -2,6 +2,7 @@
 
 // The query days offered by the date box and the day a query goes out for.
 
+#include <chrono>
 #include <compare>
 #include <string>
 #include <vector>
@@ -15,8 +16,15 @@ struct CivilDate {
   friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
 };
 
-// Today on the local calendar.
-CivilDate LocalToday();
+// The offset of China's time from UTC at instant, read from the tz database (Asia/Shanghai).
+std::chrono::minutes ChinaUtcOffset(std::chrono::system_clock::time_point instant);
+
+// The calendar day in China at instant. The service sells by this day, whatever time zone the
+// machine is set to.
+CivilDate ChinaDateAt(std::chrono::system_clock::time_point instant);
+
+// ChinaDateAt(now): the first day on sale.
+CivilDate ChinaToday();
 
 inline constexpr int kQueryDayCount = 15;
 

@@ -189,6 +189,19 @@ std::string TrainCodeOfCaption(std::string_view caption) {
   return open == std::string_view::npos ? std::string() : std::string(caption.substr(0, open));
 }
 
+std::string TypedTrainCode(std::string_view typed) {
+  std::string code(typed);
+  for (std::size_t at = 0; at < code.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(code[at]);
+    if (byte >= 0x81) {
+      ++at;  // a lead byte: its trail byte may look like a letter
+    } else if (byte >= 'a' && byte <= 'z') {
+      code[at] = static_cast<char>(byte - 'a' + 'A');
+    }
+  }
+  return code;
+}
+
 const std::vector<std::string>& RemainingTicketColumnCaptions() {
   static const std::vector<std::string> captions = [] {
     std::vector<std::string> list;

@@ -58,6 +58,10 @@ std::string RemainingTicketCaption(std::string_view answer);
 // The part of a row caption in front of its first "("; empty when the caption has no "(".
 std::string TrainCodeOfCaption(std::string_view caption);
 
+// A train code as a person typed it (working text): Latin letters in upper case, as the service
+// writes codes ("g1" is G1); every other character as it is, the bytes of a GBK character too.
+std::string TypedTrainCode(std::string_view typed);
+
 // Column captions of the ticket list (16 columns; the last, hidden one has none).
 const std::vector<std::string>& RemainingTicketColumnCaptions();
 }  // namespace morvane

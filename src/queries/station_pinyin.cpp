@@ -3,6 +3,7 @@
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -115,6 +116,34 @@ std::vector<std::string> StationsMatching(std::string_view typed_utf8) {
     if (by_name || by_pinyin) names.push_back(station.Name);
   }
   return names;
+}
+
+StationText ResolveStationText(std::string_view typed_utf8) {
+  const std::string typed = Trimmed(typed_utf8);
+  StationText resolved;
+  const auto& names = StationNames();
+  if (std::find(names.begin(), names.end(), typed) != names.end()) {
+    resolved.Kind = StationTextKind::kListed;
+    resolved.Name = typed;
+    return resolved;
+  }
+  const std::string pinyin = PinyinQuery(typed);
+  if (pinyin.empty()) return resolved;
+  std::vector<std::string> whole;
+  for (const StationPinyin& station : StationPinyinTable()) {
+    if (station.Full.starts_with(pinyin) || station.Initials.starts_with(pinyin)) {
+      resolved.Candidates.push_back(station.Name);
+      if (station.Full == pinyin || station.Initials == pinyin) whole.push_back(station.Name);
+    }
+  }
+  if (resolved.Candidates.size() == 1 || whole.size() == 1) {
+    resolved.Kind = StationTextKind::kByPinyin;
+    resolved.Name = resolved.Candidates.size() == 1 ? resolved.Candidates.front() : whole.front();
+    resolved.Candidates.clear();
+  } else if (!resolved.Candidates.empty()) {
+    resolved.Kind = StationTextKind::kAmbiguous;
+  }
+  return resolved;
 }
 
 }  // namespace morvane

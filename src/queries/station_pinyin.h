@@ -36,4 +36,22 @@ std::span<const PlaceNameReading> PlaceNameReadings();
 // case ignored). A blank text finds every station.
 std::vector<std::string> StationsMatching(std::string_view typed_utf8);
 
+// What a station text given by a person (UTF-8, trimmed) stands for.
+enum class StationTextKind {
+  kListed,     // a name of the station list, taken as it is
+  kByPinyin,   // Latin letters that name one station by full pinyin or initials
+  kAmbiguous,  // Latin letters that fit several stations
+  kUnlisted,   // anything else: perhaps a station the service knows and the list lacks
+};
+struct StationText {
+  StationTextKind Kind = StationTextKind::kUnlisted;
+  std::string Name;                    // kListed, kByPinyin: the list's name
+  std::vector<std::string> Candidates;  // kAmbiguous: the stations it fits, in list order
+};
+
+// Latin text is read as the station box's completion reads it; when several stations start so,
+// the one whose whole pinyin or initials it is wins if only one is ("xian" is 西安, not 仙桃).
+// Only Latin text builds the readings: a Chinese name is looked up in the list alone.
+StationText ResolveStationText(std::string_view typed_utf8);
+
 }  // namespace morvane

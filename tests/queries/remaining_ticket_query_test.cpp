@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "support/gbk.h"
 #include "support/step_by_step_ticket_parse.h"
@@ -194,6 +195,20 @@ TEST(TrainCodeTest, TakesTheCaptionUpToItsFirstParenthesis) {
   EXPECT_EQ(TrainCodeOfCaption("(a)"), "");
   EXPECT_EQ(TrainCodeOfCaption("K1"), "");
   EXPECT_EQ(TrainCodeOfCaption(""), "");
+}
+
+TEST(TrainCodeTest, TypedCodeTakesCapitalLettersOnly) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"g1", "G1"},
+      {"G1", "G1"},
+      {"d5,g7", "D5,G7"},
+      {" k 12 ", " K 12 "},
+      {"", ""},
+      // 乤 is 0x81 0x61 in GBK: its trail byte is no "a".
+      {AnsiFromUtf8("乤g1"), AnsiFromUtf8("乤G1")},
+      {AnsiFromUtf8("ｇ1"), AnsiFromUtf8("ｇ1")},
+  };
+  for (const auto& [typed, code] : cases) EXPECT_EQ(TypedTrainCode(typed), code) << Utf8FromAnsi(typed);
 }
 
 }  // namespace

@@ -159,5 +159,39 @@ TEST(StationPinyin, BlankTextFindsEveryStation) {
   EXPECT_EQ(StationsMatching("  "), StationNames());
 }
 
+struct ResolveCase {
+  const char* typed;
+  StationTextKind kind;
+  std::string name;
+  std::vector<std::string> candidates;
+};
+
+TEST(StationPinyin, GivenTextResolvesToOneListedStationOrNone) {
+  using enum StationTextKind;
+  const ResolveCase cases[] = {
+      {"北京", kListed, "北京", {}},
+      {" 天长 ", kListed, "天长", {}},
+      {"beijing", kByPinyin, "北京", {}},
+      {"Bei Jing", kByPinyin, "北京", {}},
+      {"gz", kByPinyin, "广州", {}},
+      {"xiame", kByPinyin, "厦门", {}},
+      // Several start so, one of them is the whole reading.
+      {"xian", kByPinyin, "西安", {}},
+      {"bj", kAmbiguous, "", {"宝鸡", "北京"}},
+      {"bei", kAmbiguous, "", {"北安", "北海", "北京", "北票"}},
+      // Chinese text is never completed: the service may know 北京南 or 京.
+      {"北京南", kUnlisted, "", {}},
+      {"京", kUnlisted, "", {}},
+      {"zzz", kUnlisted, "", {}},
+      {"g1", kUnlisted, "", {}},
+  };
+  for (const ResolveCase& c : cases) {
+    const StationText resolved = ResolveStationText(c.typed);
+    EXPECT_EQ(resolved.Kind, c.kind) << c.typed;
+    EXPECT_EQ(resolved.Name, c.name) << c.typed;
+    EXPECT_EQ(resolved.Candidates, c.candidates) << c.typed;
+  }
+}
+
 }  // namespace
 }  // namespace morvane

@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{{TrainRow("G1", kNone), TrainRow("D5", kNone)}},
                    {{TrainRow("G1", "--,--,1,--,--,--,有,--,无"), TrainRow("D5", "--,--,无,--,--,--,有,--,无")}},
                    {{TrainRow("G1", "--,--,2,--,--,--,有,--,9"), TrainRow("D5", "--,--,无,--,--,--,有,--,无")}}},
-                  {"--count", "3", "--train", "G1", "--seat", "硬卧,no_seat", "--min", "2"},
+                  // A code in small letters is the service's G1.
+                  {"--count", "3", "--train", "g1", "--seat", "硬卧,no_seat", "--min", "2"},
                   0,
                   {"available G1 hard_sleeper,no_seat"},
                   3},

@@ -260,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"BlanksOnly", "   ", "/lieche/checi.php?checi="},
                       // The prompt with blanks around it passes the check.
                       TypedCase{"PromptWithBlanks", " 请输入车次 ", "/lieche/checi.php?checi=%C7%EB%CA%E4%C8%EB%B3%B5%B4%CE"},
-                      TypedCase{"NeedsEncoding", " K1 2#&? ", "/lieche/checi.php?checi=K1%202%23%26%3F"}),
+                      TypedCase{"NeedsEncoding", " K1 2#&? ", "/lieche/checi.php?checi=K1%202%23%26%3F"},
+                      TypedCase{"SmallLetters", "g1", "/lieche/checi.php?checi=G1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AnswerCase {

@@ -23,7 +23,7 @@ constexpr std::string_view kUsage =
     "                            [--now YYYY-MM-DDTHH:MM] [--speed N]\n"
     "  --host HOST      address to listen on (default 127.0.0.1); one beyond the loopback\n"
     "                   addresses needs --allow-remote as well\n"
-    "  --now TIME       start the service's clock at this local time (default: the local time)\n"
+    "  --now TIME       start the service's clock at this time in China (default: the time now)\n"
     "  --speed N        run the clock N simulated minutes per real minute (0 to "
     "100000, default 1; 0 stops it)\n"
     "All answers are simulated: a made-up railway over the program's station list.\n";

@@ -1,7 +1,7 @@
 #include "demo_service/service_clock.h"
 
 #include <charconv>
-#include <ctime>
+#include <chrono>
 
 namespace morvane::demo {
 
@@ -61,23 +61,22 @@ std::optional<ClockMinute> ParseClockMinute(std::string_view text) {
   return MinuteOf(date, hour * 60 + minute);
 }
 
-ClockMinute LocalMinuteNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return MinuteOf(CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday}, local.tm_hour * 60 + local.tm_min);
+ClockMinute ChinaMinuteNow() {
+  const auto now = std::chrono::system_clock::now();
+  const auto in_china = std::chrono::floor<std::chrono::minutes>(now) + ChinaUtcOffset(now);
+  return in_china.time_since_epoch().count();
 }
 
 ServiceClock::ServiceClock() : ServiceClock(std::nullopt, 1) {}
 
 ServiceClock::ServiceClock(std::optional<ClockMinute> start, int speed)
-    : follows_local_time_(!start && speed == 1),
-      start_(start ? *start : LocalMinuteNow()),
+    : follows_china_time_(!start && speed == 1),
+      start_(start ? *start : ChinaMinuteNow()),
       speed_(speed),
       began_(std::chrono::steady_clock::now()) {}
 
 ClockMinute ServiceClock::Now() const {
-  if (follows_local_time_) return LocalMinuteNow();
+  if (follows_china_time_) return ChinaMinuteNow();
   const auto real = std::chrono::steady_clock::now() - began_;
   const auto simulated = std::chrono::duration_cast<std::chrono::milliseconds>(real).count() * speed_;
   return start_ + simulated / 60000;

@@ -1,7 +1,8 @@
 #pragma once
 
-// The demo service's clock: local time by default, or a time given for tests, running at real
-// speed or faster so that a watch for returned tickets can be tried in minutes.
+// The demo service's clock: the time in China by default, as the real service keeps it, or a
+// time given for tests, running at real speed or faster so that a watch for returned tickets can
+// be tried in minutes.
 
 #include <chrono>
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 namespace morvane::demo {
 
-// Minutes since 1970-01-01 00:00 on the local calendar.
+// Minutes since 1970-01-01 00:00 on the service's calendar.
 using ClockMinute = std::int64_t;
 
 ClockMinute MinuteOf(CivilDate date, int minute_of_day = 0);
@@ -22,24 +23,24 @@ inline int MinuteOfDay(ClockMinute minute) { return static_cast<int>(((minute % 
 // "YYYY-MM-DDTHH:MM"; nothing for any other text or a day the calendar does not have.
 std::optional<ClockMinute> ParseClockMinute(std::string_view text);
 
-// The local time now.
-ClockMinute LocalMinuteNow();
+// The time in China now.
+ClockMinute ChinaMinuteNow();
 
 // The largest speed taken: a simulated year in about six real minutes.
 inline constexpr int kMaxClockSpeed = 100000;
 
 class ServiceClock final {
  public:
-  // Local time at real speed.
+  // The time in China at real speed.
   ServiceClock();
-  // Starts at start (the local time when nothing) and runs speed simulated minutes per real minute;
+  // Starts at start (the time in China when nothing) and runs speed simulated minutes per real minute;
   // 0 stops it.
   ServiceClock(std::optional<ClockMinute> start, int speed);
 
   ClockMinute Now() const;
 
  private:
-  bool follows_local_time_;  // no start given and real speed: the local clock itself
+  bool follows_china_time_;  // no start given and real speed: the clock itself
   ClockMinute start_;
   int speed_;
   std::chrono::steady_clock::time_point began_;

@@ -36,8 +36,14 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
     filter = AgencyFilterOf(*filter_text);
   } else {
     // The station menu items read the city off their caption, the station text and " 代售点".
-    const auto station = WorkTextArgument(options, "station", "station names", err, status);
+    auto station = WorkTextArgument(options, "station", "station names", err, status);
     if (!station) return status;
+    if (const std::string trimmed = TrimBlanks(*station); !trimmed.empty()) {
+      // Resolved before the cut at the first blank, which would leave "bei" of "bei jing".
+      const auto resolved = ResolveStationArgument("station", trimmed, err, status, nullptr);
+      if (!resolved) return status;
+      if (*resolved != trimmed) *station = *resolved;
+    }
     city = CityOfStationItem(*station + AnsiFromUtf8(" 代售点"));
   }
   // The window's lookup: the first province whose city list holds the text, a part of a city's

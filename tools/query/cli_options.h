@@ -22,13 +22,21 @@ enum class OutputFormat { kTsv, kCsv, kJson };
 
 // What a run takes from its surroundings; tests set them.
 struct CliContext {
-  CivilDate today;                  // the first day the service sells
+  // The first day the service sells; when not given, read from clock at first need, so that a
+  // command without a date never pays for the time zone.
+  std::optional<CivilDate> today;
   std::filesystem::path directory;  // where services.ini is read
   // Today read anew, for a command that runs past midnight (the MCP server, the watch); without
   // it the day stays `today`.
   std::function<CivilDate()> clock = {};
   int input = 0;  // where a server reads its requests
 };
+
+// The first day the service sells, for a command starting now.
+inline CivilDate StartDay(const CliContext& context) {
+  if (context.today) return *context.today;
+  return context.clock ? context.clock() : ChinaToday();
+}
 
 // Every usage error looks the same: the program's name, the message, a hint to --help.
 // Returns kExitBadUsage.

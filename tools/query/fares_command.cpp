@@ -25,8 +25,10 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
   if (!format) return UsageError(err, std::string(kFormatChoices));
   if (!options.Get("train")) return UsageError(err, "--train CODE is needed: the train whose fares are asked");
   int status = kExitBadUsage;
-  const auto train = WorkTextArgument(options, "train", "train codes", err, status);
+  auto train = WorkTextArgument(options, "train", "train codes", err, status);
   if (!train) return status;
+  *train = TypedTrainCode(*train);
+  const std::string train_utf8 = TerminalSafe(Utf8FromAnsi(*train));
 
   // One client for both requests, as the window has: cookies of the first go with the second.
   FormPostClient client(ClientOptions(options));
@@ -43,14 +45,14 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
   });
   if (!row && listed_without_code) {
     // The code is the caption's part in front of "(": a caption without one gives none to ask with.
-    err << "morvane-query: the train " << options.GetOr("train", "")
+    err << "morvane-query: the train " << train_utf8
         << " is listed without a train code (its caption holds no \"(\"), so its fares cannot be asked\n";
     return kExitServiceFailed;
   }
   if (!row) {
-    err << "morvane-query: the train " << options.GetOr("train", "") << " is not in the list of "
-        << options.GetOr("from", "") << " to " << options.GetOr("to", "") << " on " << options.GetOr("date", "")
-        << '\n';
+    err << "morvane-query: the train " << train_utf8 << " is not in the list of " << TerminalSafe(outcome.From)
+        << " to " << TerminalSafe(outcome.To) << " on " << options.GetOr("date", "") << '\n';
+    WriteUnlistedStations(outcome.Unlisted, "", err);
     return kExitServiceFailed;
   }
 
@@ -71,9 +73,9 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
   if (*format == OutputFormat::kJson) {
     const JsonDocument query = {{"command", "fares"},
                                 {"date", options.GetOr("date", "")},
-                                {"from", std::string(TrimBlanksView(options.GetOr("from", "")))},
-                                {"to", std::string(TrimBlanksView(options.GetOr("to", "")))},
-                                {"train", options.GetOr("train", "")}};
+                                {"from", outcome.From},
+                                {"to", outcome.To},
+                                {"train", Utf8FromAnsi(*train)}};
     JsonListWriter list(out, {{"query", query}}, "fares");
     list.Item(FareJson(fare_row));
     list.Finish();

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "queries/query_dates.h"
 #include "query/huge_pages.h"
 #include "query/query_cli.h"
 #include "web/text_primitives.h"
@@ -49,8 +51,9 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::error_code no_directory;
-  const morvane::cli::CliContext context{morvane::LocalToday(), std::filesystem::current_path(no_directory),
-                                         &morvane::LocalToday, 0};
+  // The days on sale follow the date in China, whatever the machine's time zone.
+  const morvane::cli::CliContext context{std::nullopt, std::filesystem::current_path(no_directory),
+                                         &morvane::ChinaToday, 0};
   // Whatever fails is said on stderr; nothing ends the program with an abort.
   try {
     const int status = morvane::cli::RunQueryCli(args, std::cout, std::cerr, context);

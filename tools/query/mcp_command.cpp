@@ -9,7 +9,7 @@ int RunMcpCommand(const CommandOptions& options, const CliContext& context, std:
   for (const char* name : {"service", "timetable-service", "timeout"}) {
     if (const auto value = options.Get(name)) settings.service_options.push_back("--" + std::string(name) + "=" + *value);
   }
-  settings.today = context.clock ? context.clock : [today = context.today] { return today; };
+  settings.today = context.clock ? context.clock : [today = StartDay(context)] { return today; };
   settings.directory = context.directory;
   err << "morvane-query mcp: serving the Model Context Protocol on standard input and output\n";
   return RunMcpServer(context.input, out, err, std::move(settings));

@@ -131,7 +131,8 @@ const std::vector<Tool>& Tools() {
        "class, and sorting. 查询两站之间某日各车次的余票，可按车型、时间、席别筛选并排序。",
        {{"date", "date", ArgumentKind::kText, true, kDateSchema},
         {"from", "from", ArgumentKind::kText, true,
-         TextSchema("Departure station, a name of the station list (see stations). 出发站。")},
+         TextSchema("Departure station, a name of the station list (see stations), or its pinyin or initials "
+                    "when they name one station. 出发站（站名、拼音或首字母）。")},
         {"to", "to", ArgumentKind::kText, true, TextSchema("Arrival station. 到达站。")},
         {"types", "type", ArgumentKind::kText, false,
          TextSchema("Train types by the code's first letter: G, D, C, Z, T, K, and O for the rest; several "
@@ -306,6 +307,43 @@ std::string MessageOf(const std::string& err) {
   return message;
 }
 
+// The client's messages name its options ("--from"); the assistant knows the tool's arguments.
+std::string NamedAsArguments(const Tool& tool, std::string message) {
+  for (const ToolArgument& argument : tool.arguments) {
+    if (argument.option.empty()) continue;
+    const std::string option = "--" + std::string(argument.option);
+    for (std::size_t at = message.find(option); at != std::string::npos; at = message.find(option, at)) {
+      const std::size_t end = at + option.size();
+      const char next = end < message.size() ? message[end] : ' ';
+      if ((next >= 'a' && next <= 'z') || next == '-' || next == '_') {
+        at = end;  // a longer option: "--depart-after" is not "--depart"
+        continue;
+      }
+      message.replace(at, option.size(), argument.name);
+      at += argument.name.size();
+    }
+  }
+  return message;
+}
+
+// The client's notes of a run that succeeded ("--from "beijing" is taken as 北京"): what the
+// result itself does not show.
+std::string NotesOf(const std::string& err) {
+  constexpr std::string_view kNote = "morvane-query: note: ";
+  std::string notes;
+  for (std::size_t at = err.find(kNote); at != std::string::npos; at = err.find(kNote, at)) {
+    if (at > 0 && err[at - 1] != '\n') {
+      at += kNote.size();
+      continue;
+    }
+    const std::size_t end = err.find('\n', at);
+    notes.append("note: ").append(err, at + kNote.size(), end - at - kNote.size()).append("\n");
+    if (end == std::string::npos) break;
+    at = end;
+  }
+  return notes;
+}
+
 std::string IsoDay(CivilDate date) { return IsoDate(date); }
 
 Json CurrentDate(CivilDate today) {
@@ -399,10 +437,10 @@ Json CallTool(const Tool& tool, const Json& arguments, const McpServerSettings& 
   std::ostringstream out;
   std::ostringstream err;
   const int status = RunQueryCli(args, out, err, CliContext{today, settings.directory});
-  if (status != kExitSuccess) return ToolResult(MessageOf(err.str()), true);
+  if (status != kExitSuccess) return ToolResult(NamedAsArguments(tool, MessageOf(err.str())), true);
   Json structured = Json::parse(out.str(), nullptr, false);
   if (structured.is_discarded()) return ToolResult("the result could not be read", true);
-  std::string text = Render(tool.command, structured);
+  std::string text = Render(tool.command, structured) + NamedAsArguments(tool, NotesOf(err.str()));
   return ToolResult(std::move(text), false, std::move(structured));
 }
 

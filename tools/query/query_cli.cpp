@@ -64,8 +64,9 @@ const std::vector<OptionEntry>& CommonOptions() {
 
 const OptionEntry kDateOption{"date", "YYYY-MM-DD", "travel day: today or one of the 14 days after it"};
 const OptionEntry kFromOption{"from", "STATION",
-                              "departure station, a name of the station list (others are asked for too; "
-                              "see the stations command)"};
+                              "departure station: a name of the station list, or its pinyin or initials when they "
+                              "name one station (beijing, bj); other names are asked for too (see the stations "
+                              "command)"};
 const OptionEntry kToOption{"to", "STATION", "arrival station"};
 
 const std::vector<CommandEntry>& Commands() {

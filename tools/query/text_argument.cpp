@@ -1,5 +1,7 @@
 #include "query/text_argument.h"
 
+#include "queries/station_pinyin.h"
+#include "query/table_output.h"
 #include "web/text_primitives.h"
 
 namespace morvane::cli {
@@ -35,6 +37,33 @@ std::optional<std::string> WorkTextArgument(const CommandOptions& options, std::
     return std::nullopt;
   }
   return AnsiFromWide(*typed);
+}
+
+std::optional<std::string> ResolveStationArgument(std::string_view name, const std::string& station,
+                                                  std::ostream& err, int& status,
+                                                  std::vector<std::string>* unlisted) {
+  const std::string typed = Utf8FromAnsi(station);
+  const std::string option = "--" + std::string(name);
+  StationText resolved = ResolveStationText(typed);
+  switch (resolved.Kind) {
+    case StationTextKind::kListed:
+      return station;
+    case StationTextKind::kByPinyin:
+      err << "morvane-query: note: " << option << " \"" << TerminalSafe(typed) << "\" is taken as " << resolved.Name
+          << ", the station of the list it reads as\n";
+      return AnsiFromUtf8(resolved.Name);
+    case StationTextKind::kAmbiguous: {
+      std::string names;
+      for (const std::string& candidate : resolved.Candidates) names.append(names.empty() ? "" : ", ").append(candidate);
+      status = UsageError(err, option + " \"" + TerminalSafe(typed) + "\" fits several stations of the list: " + names +
+                                   "; give one of them");
+      return std::nullopt;
+    }
+    case StationTextKind::kUnlisted:
+      break;
+  }
+  if (unlisted) unlisted->push_back(typed);
+  return station;
 }
 
 std::string IsoDate(CivilDate date) {

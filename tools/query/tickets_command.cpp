@@ -5,7 +5,6 @@
 #include "queries/query_dates.h"
 #include "queries/ticket_facts.h"
 #include "queries/service_requests.h"
-#include "queries/station_list.h"
 #include "query/date_argument.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
@@ -29,17 +28,14 @@ std::optional<std::string> StationArgument(const CommandOptions& options, std::s
   return text;
 }
 
-// A station the lists do not offer is still asked for; the note tells a mistyped name from a
-// service failure.
-void NoteUnlistedStation(const std::string& station, std::ostream& err) {
-  const std::string utf8 = Utf8FromAnsi(station);
-  const auto& names = StationNames();
-  if (std::find(names.begin(), names.end(), utf8) == names.end()) {
-    err << "morvane-query: note: \"" << utf8 << "\" is not in the station list; asking the service anyway\n";
+}  // namespace
+
+void WriteUnlistedStations(const std::vector<std::string>& unlisted, std::string_view what, std::ostream& err) {
+  for (const std::string& station : unlisted) {
+    err << "morvane-query: note: \"" << TerminalSafe(station) << "\" is not in the station list" << what
+        << " (the stations command finds the list's names)\n";
   }
 }
-
-}  // namespace
 
 std::variant<CheckedTicketQuery, int> CheckTicketQuery(const CommandOptions& options, const CliContext& context,
                                                        std::ostream& err) {
@@ -47,10 +43,11 @@ std::variant<CheckedTicketQuery, int> CheckTicketQuery(const CommandOptions& opt
   if (!date_text) return UsageError(err, "请选择查询日期！ (--date YYYY-MM-DD)");
   const auto date = ParseDateArgument(*date_text);
   if (!date) return UsageError(err, "invalid date \"" + *date_text + "\", expected YYYY-MM-DD");
-  const CivilDate last_day = AddDays(context.today, kQueryDayCount - 1);
-  if (*date < context.today || *date > last_day) {
+  const CivilDate today = StartDay(context);
+  const CivilDate last_day = AddDays(today, kQueryDayCount - 1);
+  if (*date < today || *date > last_day) {
     return UsageError(err, "--date " + *date_text + " is not a day the service sells: choose one from " +
-                               IsoDate(context.today) + " to " + IsoDate(last_day));
+                               IsoDate(today) + " to " + IsoDate(last_day));
   }
 
   CheckedTicketQuery checked;
@@ -65,12 +62,20 @@ std::variant<CheckedTicketQuery, int> CheckTicketQuery(const CommandOptions& opt
   if (!to) return status;
   if (from->empty()) return UsageError(err, "请填写发站！！ (--from STATION)");
   if (to->empty()) return UsageError(err, "请填写到站！！ (--to STATION)");
-  NoteUnlistedStation(*from, err);
-  NoteUnlistedStation(*to, err);
-  checked.From = *from;
-  checked.To = *to;
-  checked.Query.FromStationEncoded = EncodeQueryValue(*from);
-  checked.Query.ToStationEncoded = EncodeQueryValue(*to);
+  auto from_station = ResolveStationArgument("from", *from, err, status, &checked.Unlisted);
+  if (!from_station) return status;
+  auto to_station = ResolveStationArgument("to", *to, err, status, &checked.Unlisted);
+  if (!to_station) return status;
+  // A station the lists do not offer is still asked for; the note tells a mistyped name from a
+  // service failure.
+  for (const std::string& station : checked.Unlisted) {
+    err << "morvane-query: note: \"" << TerminalSafe(station)
+        << "\" is not in the station list; asking the service anyway\n";
+  }
+  checked.From = std::move(*from_station);
+  checked.To = std::move(*to_station);
+  checked.Query.FromStationEncoded = EncodeQueryValue(checked.From);
+  checked.Query.ToStationEncoded = EncodeQueryValue(checked.To);
   return checked;
 }
 
@@ -78,8 +83,12 @@ std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions
                                                             FormPostClient& client, std::ostream& err) {
   auto checked = CheckTicketQuery(options, context, err);
   if (const int* status = std::get_if<int>(&checked)) return *status;
+  CheckedTicketQuery& query = std::get<CheckedTicketQuery>(checked);
   TicketQueryOutcome outcome;
-  static_cast<TicketQuery&>(outcome) = std::get<CheckedTicketQuery>(checked).Query;
+  static_cast<TicketQuery&>(outcome) = query.Query;
+  outcome.From = Utf8FromAnsi(query.From);
+  outcome.To = Utf8FromAnsi(query.To);
+  outcome.Unlisted = std::move(query.Unlisted);
 
   std::optional<std::string> answer;
   try {
@@ -87,10 +96,12 @@ std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions
   } catch (const PostFailure& failure) {
     err << "获取数据失败！\n";
     WriteFailureDetail(failure.what(), err);
+    WriteUnlistedStations(outcome.Unlisted, ", perhaps the service does not know it either", err);
     return kExitServiceFailed;
   }
   if (!answer) {
     err << "获取数据失败！\n";
+    WriteUnlistedStations(outcome.Unlisted, ", perhaps the service does not know it either", err);
     return kExitServiceFailed;
   }
   if (!HoldsRemainingTicketMarks(*answer)) {
@@ -140,11 +151,10 @@ class TicketRowSink final {
   std::optional<JsonListWriter> json_;
 };
 
-JsonDocument TicketQueryJson(const CommandOptions& options, const TicketFilter& filter) {
-  JsonDocument query = {{"command", "tickets"},
-                        {"date", options.GetOr("date", "")},
-                        {"from", std::string(TrimBlanksView(options.GetOr("from", "")))},
-                        {"to", std::string(TrimBlanksView(options.GetOr("to", "")))}};
+JsonDocument TicketQueryJson(const CommandOptions& options, const TicketQueryOutcome& outcome,
+                             const TicketFilter& filter) {
+  JsonDocument query = {
+      {"command", "tickets"}, {"date", options.GetOr("date", "")}, {"from", outcome.From}, {"to", outcome.To}};
   if (!filter.Narrows() && !filter.Reorders()) return query;
   JsonDocument asked = JsonDocument::object();
   if (!filter.Types.empty()) {
@@ -180,11 +190,12 @@ int RunTicketsCommand(const CommandOptions& options, const CliContext& context, 
   FormPostClient client(ClientOptions(options));
   auto result = QueryRemainingTickets(options, context, client, err);
   if (const int* status = std::get_if<int>(&result)) return *status;
-  std::string& answer = std::get<TicketQueryOutcome>(result).AnswerText;
+  TicketQueryOutcome& outcome = std::get<TicketQueryOutcome>(result);
+  std::string& answer = outcome.AnswerText;
 
   const std::string caption = Utf8FromAnsi(RemainingTicketCaption(answer));
   err << TerminalSafe(caption) << '\n';
-  const JsonDocument head = {{"query", TicketQueryJson(options, filter)}, {"caption", caption}};
+  const JsonDocument head = {{"query", TicketQueryJson(options, outcome, filter)}, {"caption", caption}};
   TicketRowSink sink(*format, head, out);
   std::size_t trains = 0;
   std::size_t shown = 0;
@@ -210,6 +221,7 @@ int RunTicketsCommand(const CommandOptions& options, const CliContext& context, 
     });
   }
   sink.Finish(trains);
+  if (trains == 0) WriteUnlistedStations(outcome.Unlisted, ", and the answer lists no train", err);
   if (filter.Narrows()) err << "morvane-query: showing " << shown << " of " << trains << " trains\n";
   return kExitSuccess;
 }

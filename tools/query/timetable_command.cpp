@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "queries/remaining_ticket_query.h"
 #include "queries/service_requests.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
@@ -19,8 +20,9 @@ int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::o
   const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
   if (!format) return UsageError(err, std::string(kFormatChoices));
   int status = kExitBadUsage;
-  const auto code = WorkTextArgument(options, "train", "train codes", err, status);
+  auto code = WorkTextArgument(options, "train", "train codes", err, status);
   if (!code) return status;
+  *code = TypedTrainCode(*code);
   // As the window checks it: untrimmed, so blanks only go out as an empty code.
   if (code->empty() || *code == AnsiFromUtf8("请输入车次")) return UsageError(err, "请输入车次！！ (--train CODE)");
 
@@ -38,7 +40,7 @@ int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::o
   // Rows go out as they are cut; the table starts with the first, as the no-data result comes first.
   std::optional<TableWriter> table;
   std::optional<JsonListWriter> list;
-  const JsonDocument head = {{"query", {{"command", "timetable"}, {"train", options.GetOr("train", "")}}}};
+  const JsonDocument head = {{"query", {{"command", "timetable"}, {"train", Utf8FromAnsi(*code)}}}};
   const bool has_data = ScanTimetableAnswer(answer, [&](TimetableCells cells) {
     if (*format == OutputFormat::kJson) {
       if (!list) list.emplace(out, head, "stops");
@@ -50,7 +52,7 @@ int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::o
   });
   if (!has_data || (!table && !list)) {
     err << "没有该趟次数据！\n";
-    const std::string train = TerminalSafe(options.GetOr("train", ""));
+    const std::string train = TerminalSafe(Utf8FromAnsi(*code));
     if (!HoldsTimetableMarks(answer)) {
       err << "morvane-query: the answer of " << TimetableAddress(options.GetOr("timetable-service", ""), *code)
           << " is not a timetable page: is --timetable-service the timetable site?\n";

@@ -192,7 +192,7 @@ std::optional<WatchOptions> ReadWatchOptions(const CommandOptions& options, cons
   if (options.Get("train")) {
     const auto trains = WorkTextArgument(options, "train", "train codes", err, status);
     if (!trains) return std::nullopt;
-    read.Watch.Trains = CommaList(*trains);
+    read.Watch.Trains = CommaList(TypedTrainCode(*trains));
   }
   if (const auto seats = options.Get("seat")) {
     for (const std::string& name : CommaList(*seats)) {
@@ -415,7 +415,7 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
     out.flush();
   }
   for (long polls = 1;; ++polls) {
-    const CivilDate today = context.clock ? context.clock() : context.today;
+    const CivilDate today = context.clock ? context.clock() : StartDay(context);
     if (WatchDayPassed(options.Watch, today)) {
       err << "morvane-query: " << IsoDate(options.Watch.Date) << " has passed; the watch ends\n";
       break;
