@@ -484,7 +484,7 @@ std::vector<std::string> ProcessWatchArgs(test::ScriptedServer& service, const s
                                           const char* every) {
   service.Enqueue({test::MakeReply(TicketPage({TrainRow("G1", "有,--,无,--,--,--,无,--,无"),
                                                TrainRow("D5", "有,--,无,--,--,--,无,--,无")}))});
-  return {"watch", "--service", service.BaseUrl(), "--date", IsoDate(AddDays(LocalToday(), 3)), "--from", "北京",
+  return {"watch", "--service", service.BaseUrl(), "--date", IsoDate(AddDays(ChinaToday(), 3)), "--from", "北京",
           "--to", "上海", "--every", every, "--count", "2", "--exec", program};
 }
 
