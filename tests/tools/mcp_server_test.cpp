@@ -48,6 +48,8 @@ TEST(McpFramingTest, RepliesToEveryRequestOfTheInput) {
       {"blank lines", {"\n  \n" + Ping(5) + "\n\n"}, {"id:5"}},
       {"notification", {R"({"jsonrpc":"2.0","method":"notifications/initialized"})" "\n" + Ping(6) + "\n"}, {"id:6"}},
       {"a response to nothing", {R"({"jsonrpc":"2.0","id":7,"result":{}})" "\n"}, {}},
+      {"an error response to nothing", {R"({"jsonrpc":"2.0","id":7,"error":{"code":1,"message":"x"}})" "\n"}, {}},
+      {"an id without a method", {R"({"jsonrpc":"2.0","id":7})" "\n" + Ping(8) + "\n"}, {"error:-32600", "id:8"}},
       {"not JSON", {"hello\n" + Ping(8) + "\n"}, {"error:-32700", "id:8"}},
       {"cut JSON", {R"({"jsonrpc":"2.0","id":1)" "\n"}, {"error:-32700"}},
       {"a batch", {"[" + Ping(1) + "]\n"}, {"error:-32600"}},
@@ -146,18 +148,28 @@ TEST(McpServerTest, AServicesTextCannotBreakTheFraming) {
   }
 }
 
-// A whole number the command cannot take is the tool's error, naming the argument; nothing is asked.
-TEST(McpServerTest, AWholeNumberOutOfRangeNamesTheArgument) {
-  for (const char* limit : {"18446744073709551615", "9223372036854775807", "1000000000", "0", "-1",
-                            "-9223372036854775808", "2.5"}) {
+// An argument the command cannot take is the tool's error, naming the argument; nothing is asked.
+TEST(McpServerTest, AnArgumentItCannotTakeIsNamed) {
+  const std::string limit_message = "argument limit is a whole number from 1 to 999999999";
+  const std::pair<const char*, std::string> cases[] = {
+      {R"("limit":18446744073709551615)", limit_message},
+      {R"("limit":9223372036854775807)", limit_message},
+      {R"("limit":1000000000)", limit_message},
+      {R"("limit":0)", limit_message},
+      {R"("limit":-1)", limit_message},
+      {R"("limit":-9223372036854775808)", limit_message},
+      {R"("limit":2.5)", limit_message},
+      {R"("seat_classes":[])", "argument seat_classes names at least one class; leave it out for every class"},
+  };
+  for (const auto& [argument, message] : cases) {
     std::ostringstream log;
     McpServer server(Settings({"--service=http://127.0.0.1:1"}), log);
     const std::string request =
-        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"tickets","arguments":{"date":"2031-05-02","from":"北京","to":"上海","limit":)" +
-        std::string(limit) + "}}}";
+        R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"tickets","arguments":{"date":"2031-05-02","from":"北京","to":"上海",)" +
+        std::string(argument) + "}}}";
     const auto reply = nlohmann::json::parse(*server.Handle(request));
-    EXPECT_EQ(reply["result"]["isError"], true) << limit;
-    EXPECT_EQ(reply["result"]["content"][0]["text"], "argument limit is a whole number from 1 to 999999999") << limit;
+    EXPECT_EQ(reply["result"]["isError"], true) << argument;
+    EXPECT_EQ(reply["result"]["content"][0]["text"], message) << argument;
   }
 }
 

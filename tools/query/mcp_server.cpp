@@ -381,7 +381,8 @@ std::variant<std::vector<std::string>, std::string> CommandLineOf(const Tool& to
           if (!text.empty()) text += ',';
           text += item.get<std::string>();
         }
-        if (text.empty()) continue;  // no class given: no filter
+        // As "--seat" with no class: leaving the argument out is how every class is asked for.
+        if (value.empty()) return "argument " + name + " names at least one class; leave it out for every class";
         break;
       case ArgumentKind::kFlag:
         if (!value.is_boolean()) return "argument " + name + " is true or false";
@@ -521,7 +522,11 @@ std::optional<std::string> McpServer::Handle(std::string_view message) {
   if (has_id && !id.is_string() && !id.is_number_integer()) {
     return reply(ErrorReply(nullptr, kInvalidRequest, "invalid request: the id is a string or an integer"));
   }
-  if (!request.contains("method")) return std::nullopt;  // a response: this server asks nothing
+  if (!request.contains("method")) {
+    // A response (this server asks nothing) is passed over; anything else without a method is no request.
+    if (request.contains("result") || request.contains("error") || !has_id) return std::nullopt;
+    return reply(ErrorReply(id, kInvalidRequest, "invalid request: a request names its method"));
+  }
   if (request.value("jsonrpc", Json()) != "2.0" || !request["method"].is_string()) {
     return has_id ? std::optional(reply(ErrorReply(id, kInvalidRequest, "invalid request: not JSON-RPC 2.0")))
                   : std::nullopt;
