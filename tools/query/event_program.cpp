@@ -103,17 +103,16 @@ EventProgramOutcome OutcomeOf(int status) {
   return outcome;
 }
 
+// The outcome of a wait that ended with the program's end or with losing it; nothing while it runs.
+std::optional<EventProgramOutcome> SettledOutcome(ChildWait waited, const Child& child) {
+  if (waited == ChildWait::kEnded) return OutcomeOf(child.Status());
+  if (waited == ChildWait::kLost) return EventProgramOutcome{std::string("lost it: ") + std::strerror(child.Error())};
+  return std::nullopt;
+}
+
 // The program after the watch was asked to stop: its grace, then SIGTERM, then SIGKILL.
 EventProgramOutcome EndAfterStop(Child& child, const EventProgramStop& stop) {
-  switch (child.Wait(-1, stop.Grace)) {
-    case ChildWait::kEnded:
-      return OutcomeOf(child.Status());
-    case ChildWait::kLost:
-      return {std::string("lost it: ") + std::strerror(child.Error())};
-    case ChildWait::kStopAsked:
-    case ChildWait::kTimeUp:
-      break;
-  }
+  if (auto settled = SettledOutcome(child.Wait(-1, stop.Grace), child)) return *settled;
   const std::string running = "still running " + SecondsText(stop.Grace) + " after the stop, ";
   kill(child.Pid(), SIGTERM);
   if (child.Wait(-1, stop.AfterTerm) == ChildWait::kEnded) return {running + "ended with SIGTERM"};
@@ -164,15 +163,7 @@ EventProgramOutcome RunEventProgram(const std::string& program, const EventProgr
   if (spawned != 0) return {std::string("cannot start it: ") + std::strerror(spawned)};
 
   Child child(pid);
-  switch (child.Wait(stop.Fd, std::nullopt)) {
-    case ChildWait::kEnded:
-      return OutcomeOf(child.Status());
-    case ChildWait::kLost:
-      return {std::string("lost it: ") + std::strerror(child.Error())};
-    case ChildWait::kStopAsked:
-    case ChildWait::kTimeUp:
-      break;
-  }
+  if (auto settled = SettledOutcome(child.Wait(stop.Fd, std::nullopt), child)) return *settled;
   return EndAfterStop(child, stop);
 }
 
