@@ -131,45 +131,30 @@ void TicketWatcher::PollNow() {
   if (poll_thread_.joinable()) poll_thread_.join();
   auto* cancel = new PostCancel;
   cancel_ = cancel;
-  const TicketQuery query = stored_.Watch.Query();
-  poll_thread_ = std::thread([this, cancel, query, base = service_base_] {
-    std::optional<std::string> answer;
-    std::string problem;
-    try {
-      const FormPost post = [&](const std::string& body, const std::string& url) {
-        return client_.PostForm(body, url, cancel);
-      };
-      answer = PostRemainingTicketQuery(post, base, query);
-      if (!answer || !HoldsRemainingTicketMarks(*answer)) {
-        problem = "获取数据失败！";
-        answer.reset();
-      }
-    } catch (const PostCancelled&) {
-      return;
-    } catch (const std::exception& failure) {
-      problem = std::string("获取数据失败！ ") + Utf8FromAnsi(failure.what());
-    }
+  poll_thread_ = std::thread([this, cancel, watch = stored_.Watch, base = service_base_] {
+    const FormPost post = [&](const std::string& body, const std::string& url) {
+      return client_.PostForm(body, url, cancel);
+    };
+    WatchPoll poll = PollWatch(watch, post, base);
+    if (poll.Cancelled) return;
     QMetaObject::invokeMethod(
-        this,
-        [this, answer = std::move(answer), problem = std::move(problem),
-         peers = client_.LastPeers()]() mutable { Finish(std::move(answer), std::move(problem), peers); },
+        this, [this, poll = std::move(poll), peers = client_.LastPeers()]() mutable { Finish(std::move(poll), peers); },
         Qt::QueuedConnection);
   });
 }
 
-void TicketWatcher::Finish(std::optional<std::string> answer, std::string problem,
-                           const std::vector<std::string>& peers) {
+void TicketWatcher::Finish(WatchPoll poll, const std::vector<std::string>& peers) {
   delete cancel_;
   cancel_ = nullptr;
   ++polls_;
   schedule_.RecordPeers(peers);
   state_ = stored_.Paused ? State::kPaused : State::kWaiting;
-  if (!answer) {
+  if (!poll.Snapshot) {
     schedule_.RecordFailure();
-    last_result_ = QString::fromStdString(problem);
+    last_result_ = QString::fromStdString(poll.Problem);
   } else {
     schedule_.RecordSuccess();
-    WatchSnapshot snapshot = SnapshotOfAnswer(stored_.Watch, std::move(*answer));
+    WatchSnapshot snapshot = std::move(*poll.Snapshot);
     const auto events = CompareWatchAnswers(stored_.Watch, previous_ ? &*previous_ : nullptr, snapshot);
     last_result_ = Text("%1 趟列车").arg(snapshot.size());
     previous_ = std::move(snapshot);

@@ -61,7 +61,7 @@ class TicketWatcher final : public QObject {
  private:
   void PollNow();
   // peers: the addresses the poll connected to.
-  void Finish(std::optional<std::string> answer, std::string problem, const std::vector<std::string>& peers);
+  void Finish(WatchPoll poll, const std::vector<std::string>& peers);
   void Schedule();
 
   StoredWatch stored_;

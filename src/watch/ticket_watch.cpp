@@ -10,6 +10,7 @@
 
 #include "queries/ticket_facts.h"
 #include "web/ascii_case.h"
+#include "web/form_post_client.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
@@ -97,6 +98,28 @@ WatchEventText DescribeWatchEvent(const WatchDefinition& watch, const WatchEvent
     text.Body += std::string(kSeatClasses[seat_class].Caption) + " " + Utf8FromAnsi(event.Row[kFirstSeatCell + seat_class]);
   }
   return text;
+}
+
+WatchPoll PollWatch(const WatchDefinition& watch, const FormPost& post, const std::string& service_base) {
+  WatchPoll poll;
+  std::optional<std::string> answer;
+  try {
+    answer = PostRemainingTicketQuery(post, service_base, watch.Query());
+  } catch (const PostCancelled&) {
+    poll.Cancelled = true;
+    return poll;
+  } catch (const std::exception& failure) {
+    poll.Problem = "获取数据失败！ (" + Utf8FromAnsi(failure.what()) + ")";
+    return poll;
+  }
+  if (!answer) {
+    poll.Problem = "获取数据失败！ (the service refused the query)";
+  } else if (!HoldsRemainingTicketMarks(*answer)) {
+    poll.Problem = "获取数据失败！ (not a remaining-ticket answer)";
+  } else {
+    poll.Snapshot = SnapshotOfAnswer(watch, std::move(*answer));
+  }
+  return poll;
 }
 
 bool IsLoopbackHost(std::string_view host) {

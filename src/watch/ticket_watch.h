@@ -39,6 +39,17 @@ using WatchSnapshot = std::vector<RemainingTicketRow>;
 // The watched trains of an answer (trimmed, not the refusal).
 WatchSnapshot SnapshotOfAnswer(const WatchDefinition& watch, std::string answer);
 
+// What one poll of a watch gave: the watched trains, or why there are none.
+struct WatchPoll {
+  std::optional<WatchSnapshot> Snapshot;
+  std::string Problem;     // UTF-8, "获取数据失败！ (…)"; it may hold the service's text
+  bool Cancelled = false;  // the post was given up; Problem is empty
+};
+
+// One poll: the watch's query posted through post to service_base, the answer checked and cut
+// into the watched trains. Failures of the exchange come back as the poll's problem, never thrown.
+WatchPoll PollWatch(const WatchDefinition& watch, const FormPost& post, const std::string& service_base);
+
 enum class WatchEventKind {
   kAvailable,  // one or more watched classes reached the threshold
   kGone,       // a train of the last answer is missing from this one

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "queries/ticket_facts.h"
 #include "support/ticket_pages.h"
+#include "web/form_post_client.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
@@ -101,6 +103,43 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A loopback service may be polled as fast as asked; any other gets 30 s at least.
+// One poll as the window's watch list and the command-line watch both make it: the answer's
+// watched trains, or a problem that says what went wrong, and a cancelled post as neither.
+TEST(WatchPollTest, TheAnswerOrWhatWentWrong) {
+  WatchDefinition watch;
+  watch.Date = {2031, 5, 2};
+  watch.From = AnsiFromUtf8("北京");
+  watch.To = AnsiFromUtf8("上海");
+  watch.Trains = {"G1"};
+  const std::string page = AnsiFromUtf8(test::TicketPage({TrainRow("G1", kNone), TrainRow("K9", kNone)}));
+  struct Case {
+    const char* name;
+    std::function<std::string()> answer;  // or throws
+    std::size_t trains;                   // in the snapshot; none when problem or cancelled
+    const char* problem;
+    bool cancelled;
+  } const cases[] = {
+      {"an answer", [&] { return page; }, 1, "", false},
+      {"refused", [] { return std::string("  no \r\n"); }, 0, "获取数据失败！ (the service refused the query)", false},
+      {"another page", [] { return std::string("<html>hello</html>"); }, 0,
+       "获取数据失败！ (not a remaining-ticket answer)", false},
+      {"a failed exchange", []() -> std::string { throw PostFailure("No answer within 5 ms"); }, 0,
+       "获取数据失败！ (No answer within 5 ms)", false},
+      {"given up", []() -> std::string { throw PostCancelled(); }, 0, "", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> urls;
+    const WatchPoll poll = PollWatch(
+        watch, [&](const std::string&, const std::string& url) { urls.push_back(url); return c.answer(); },
+        "http://127.0.0.1:9");
+    EXPECT_EQ(urls, std::vector<std::string>{"http://127.0.0.1:9/TrainQuery/iframeLeftTicketByStation.jsp"}) << c.name;
+    EXPECT_EQ(poll.Snapshot.has_value(), c.trains > 0) << c.name;
+    EXPECT_EQ(poll.Snapshot ? poll.Snapshot->size() : 0, c.trains) << c.name;
+    EXPECT_EQ(poll.Problem, c.problem) << c.name;
+    EXPECT_EQ(poll.Cancelled, c.cancelled) << c.name;
+  }
+}
+
 TEST(WatchScheduleTest, IntervalFloorByService) {
   struct Case {
     const char* base;

@@ -354,31 +354,10 @@ EventProgramCall ProgramCall(const WatchOptions& options, const WatchEvent& even
   return call;
 }
 
-// What one poll gave: the watched trains, or why it failed.
-struct PollResult {
-  std::optional<WatchSnapshot> Snapshot;
-  std::string Problem;
-};
-
-PollResult Poll(const WatchOptions& options, const std::string& service, FormPostClient& client, PostCancel& cancel) {
-  const FormPost post = [&](const std::string& body, const std::string& url) {
-    return client.PostForm(body, url, &cancel);
-  };
-  std::optional<std::string> answer;
-  try {
-    answer = PostRemainingTicketQuery(post, service, options.Watch.Query());
-  } catch (const PostCancelled&) {
-    return {std::nullopt, "stopped"};
-  } catch (const PostFailure& failure) {
-    std::string detail;
-    for (const char c : std::string_view(failure.what())) {
-      detail += static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F ? c : '?';
-    }
-    return {std::nullopt, "获取数据失败！ (" + detail + ")"};
-  }
-  if (!answer) return {std::nullopt, "获取数据失败！ (the service refused the query)"};
-  if (!HoldsRemainingTicketMarks(*answer)) return {std::nullopt, "获取数据失败！ (not a remaining-ticket answer)"};
-  return {SnapshotOfAnswer(options.Watch, std::move(*answer)), {}};
+WatchPoll Poll(const WatchOptions& options, const std::string& service, FormPostClient& client, PostCancel& cancel) {
+  return PollWatch(
+      options.Watch, [&](const std::string& body, const std::string& url) { return client.PostForm(body, url, &cancel); },
+      service);
 }
 
 std::string SecondsText(Milliseconds delay) {
@@ -421,7 +400,7 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
       break;
     }
     const auto polled = std::chrono::system_clock::now();
-    PollResult result = Poll(options, service, client, stop.Cancel());
+    WatchPoll result = Poll(options, service, client, stop.Cancel());
     if (stop.Stopped()) break;
     if (const auto remote = schedule.RecordPeers(client.LastPeers());
         remote && schedule.Interval() > options.Every) {
@@ -434,7 +413,7 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
     if (!result.Snapshot) {
       schedule.RecordFailure();
       failed = true;
-      progress += result.Problem;
+      progress += result.Cancelled ? std::string("stopped") : TerminalSafe(result.Problem);
     } else {
       schedule.RecordSuccess();
       if (!previous) {
