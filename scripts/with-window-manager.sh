@@ -22,13 +22,23 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
-HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
+# On a loaded machine the display may take a moment to take connections after it is named, and
+# openbox gives up at once when it cannot connect: wait for the display, and start openbox again
+# should it end before it has taken over the screen.
+for _ in $(seq 200); do xprop -root >/dev/null 2>&1 && break; sleep 0.05; done
+managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for attempt in 1 2 3; do
+  HOME="$work" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  openbox=$!
+  pids+=($openbox)
+  for _ in $(seq 400); do
+    managed && break
+    kill -0 "$openbox" 2>/dev/null || break
+    sleep 0.05
+  done
+  managed && break
 done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || {
+managed || {
   cat "$work/openbox.log" >&2
   echo "openbox did not start" >&2
   exit 1
