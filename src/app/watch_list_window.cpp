@@ -82,19 +82,14 @@ QString TicketWatcher::StateText() const {
   return {};
 }
 
-void TicketWatcher::Start() {
+void TicketWatcher::Start(std::chrono::milliseconds first_poll_delay) {
   if (state_ == State::kPaused || state_ == State::kEnded) return;
-  PollNow();
-}
-
-void TicketWatcher::StartAfter(std::chrono::milliseconds delay) {
-  if (state_ == State::kPaused || state_ == State::kEnded) return;
-  if (delay <= std::chrono::milliseconds::zero()) {
+  if (first_poll_delay <= std::chrono::milliseconds::zero()) {
     PollNow();
     return;
   }
-  next_poll_ = QDateTime::currentDateTime().addMSecs(delay.count());
-  timer_->start(delay);
+  next_poll_ = QDateTime::currentDateTime().addMSecs(first_poll_delay.count());
+  timer_->start(first_poll_delay);
 }
 
 void TicketWatcher::Pause() {
@@ -287,7 +282,7 @@ void WatchListWindow::Adopt(std::unique_ptr<TicketWatcher> watcher, std::chrono:
   connect(raw, &TicketWatcher::EventRaised, this, [this, raw](const WatchEvent& event) { OnEvent(raw, event); });
   watchers_.push_back(std::move(watcher));
   // Started from the event loop, so that a watch added in a handler polls after it.
-  QTimer::singleShot(0, raw, [raw, first_poll_delay] { raw->StartAfter(first_poll_delay); });
+  QTimer::singleShot(0, raw, [raw, first_poll_delay] { raw->Start(first_poll_delay); });
 }
 
 int WatchListWindow::ChosenRow() const {

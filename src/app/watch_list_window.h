@@ -49,8 +49,7 @@ class TicketWatcher final : public QObject {
   QString LastEvent() const { return last_event_; }
   int Polls() const { return polls_; }
 
-  void Start();   // the first poll at once
-  void StartAfter(std::chrono::milliseconds delay);
+  void Start(std::chrono::milliseconds first_poll_delay = {});  // the first poll at once by default
   void Pause();
   void Resume();  // polls at once
 

@@ -27,6 +27,7 @@
 
 #include "demo_service/demo_routes.h"
 #include "demo_service/railway_model.h"
+#include "web/ascii_case.h"
 
 namespace morvane::demo {
 
@@ -140,18 +141,9 @@ Head Refused(int status, const char* reason) {
   return head;
 }
 
-bool EqualsLowerAscii(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    const char c = text[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != lower[i]) return false;
-  }
-  return true;
-}
-
 bool IsField(std::string_view line, std::string_view lower_name) {
   return line.size() > lower_name.size() && line[lower_name.size()] == ':' &&
-         EqualsLowerAscii(line.substr(0, lower_name.size()), lower_name);
+         EqualsNoCaseAscii(line.substr(0, lower_name.size()), lower_name);
 }
 
 std::string_view FieldValue(std::string_view line) {
@@ -188,7 +180,7 @@ Head ReadHead(std::string_view head) {
         continue;
       }
       if (IsField(line, "expect")) {
-        result.continue_wanted = result.continue_wanted || EqualsLowerAscii(FieldValue(line), "100-continue");
+        result.continue_wanted = result.continue_wanted || EqualsNoCaseAscii(FieldValue(line), "100-continue");
         continue;
       }
     }
@@ -198,7 +190,7 @@ Head ReadHead(std::string_view head) {
   // Both framings at once is how requests are smuggled past a proxy that reads the other one.
   if (lengths > 1 || (lengths == 1 && codings > 0)) return Refused(400, "Bad Request");
   if (codings > 0) {
-    if (codings > 1 || !EqualsLowerAscii(coding, "chunked")) return Refused(501, "Not Implemented");
+    if (codings > 1 || !EqualsNoCaseAscii(coding, "chunked")) return Refused(501, "Not Implemented");
     return result;
   }
   result.body_length = 0;  // without a length or coding a request has no body

@@ -354,12 +354,6 @@ EventProgramCall ProgramCall(const WatchOptions& options, const WatchEvent& even
   return call;
 }
 
-WatchPoll Poll(const WatchOptions& options, const std::string& service, FormPostClient& client, PostCancel& cancel) {
-  return PollWatch(
-      options.Watch, [&](const std::string& body, const std::string& url) { return client.PostForm(body, url, &cancel); },
-      service);
-}
-
 std::string SecondsText(Milliseconds delay) {
   if (delay < Milliseconds(1000)) return std::to_string(delay.count()) + " ms";
   const long long tenths = (delay.count() + 50) / 100;
@@ -400,7 +394,10 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
       break;
     }
     const auto polled = std::chrono::system_clock::now();
-    WatchPoll result = Poll(options, service, client, stop.Cancel());
+    WatchPoll result = PollWatch(
+        options.Watch,
+        [&](const std::string& body, const std::string& url) { return client.PostForm(body, url, &stop.Cancel()); },
+        service);
     if (stop.Stopped()) break;
     if (const auto remote = schedule.RecordPeers(client.LastPeers());
         remote && schedule.Interval() > options.Every) {
