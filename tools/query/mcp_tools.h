@@ -1,0 +1,34 @@
+#pragma once
+
+// The tools of the MCP server: their descriptions for tools/list and the calls themselves. The
+// server (mcp_server.*) frames the messages and decides when a call runs; this side knows what a
+// tool takes and answers.
+
+#include <functional>
+#include <string_view>
+
+#include "query/json_output.h"
+#include "query/mcp_server.h"
+#include "web/form_post_client.h"
+
+namespace morvane::cli {
+
+// What a call has from the server beside its arguments.
+struct McpToolCall {
+  const McpServerSettings& settings;
+  // Cancelled by the server when the client cancels the request; the call's posts give up then.
+  PostCancel* cancel = nullptr;
+};
+
+// The "tools" array of the tools/list result.
+const JsonDocument& McpToolDescriptions();
+
+bool IsMcpTool(std::string_view name);
+
+// Runs the tool `name` (IsMcpTool) and writes the JSON text of the tools/call result object
+// through write, in one or more pieces, in order. A bad argument or a failed query is a result
+// with isError, never an exception.
+void CallMcpTool(std::string_view name, const JsonDocument& arguments, const McpToolCall& call,
+                 const std::function<void(std::string_view)>& write);
+
+}  // namespace morvane::cli
