@@ -11,25 +11,16 @@
 namespace morvane {
 
 struct StationPinyin {
-  std::string Name;      // as the station list holds it
-  std::string Syllables; // lower-case, toneless, one blank between syllables: "chang sha"
-  std::string Full;      // the syllables run together: "changsha"
-  std::string Initials;  // each syllable's first letter: "cs"
+  std::string_view Name;      // as the station list holds it
+  std::string_view Syllables; // lower-case, toneless, one blank between syllables: "chang sha"
+  std::string_view Full;      // the syllables run together: "changsha"
+  std::string_view Initials;  // each syllable's first letter: "cs"
 };
 
-// Every station of StationNames(), in its order. Built at the first call.
-const std::vector<StationPinyin>& StationPinyinTable();
-
-// ICU's Han-Latin reading of text, character by character, tones stripped, lower case, one blank
-// between syllables. A character ICU cannot read stays as it is.
-std::string HanLatinSyllables(std::string_view text);
-
-// Stations whose place-name reading differs from the common reading of their characters.
-struct PlaceNameReading {
-  std::string_view Name;
-  std::string_view Syllables;
-};
-std::span<const PlaceNameReading> PlaceNameReadings();
+// Every station of StationNames(), in its order: ICU's Han-Latin reading of each character, or a
+// place name's own reading, written at build time (tools/station_readings/), so that nothing here
+// loads the transliterator.
+std::span<const StationPinyin> StationPinyinTable();
 
 // The station names that typed finds, in station-list order: those containing it, and, when it
 // is Latin letters and blanks, those whose full pinyin or initials start with it (blanks and
@@ -51,7 +42,6 @@ struct StationText {
 
 // Latin text is read as the station box's completion reads it; when several stations start so,
 // the one whose whole pinyin or initials it is wins if only one is ("xian" is 西安, not 仙桃).
-// Only Latin text builds the readings: a Chinese name is looked up in the list alone.
 StationText ResolveStationText(std::string_view typed_utf8);
 
 }  // namespace morvane

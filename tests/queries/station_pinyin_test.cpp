@@ -93,7 +93,7 @@ TEST(StationPinyin, EveryStationReadsAsReviewed) {
   for (std::size_t i = 0; i < table.size(); ++i) {
     const StationPinyin& station = table[i];
     EXPECT_EQ(station.Name, StationNames()[i]);
-    const auto reviewed = ReviewedReadings().find(station.Name);
+    const auto reviewed = ReviewedReadings().find(std::string(station.Name));
     ASSERT_NE(reviewed, ReviewedReadings().end()) << station.Name;
     EXPECT_EQ(station.Syllables, reviewed->second) << station.Name;
   }
@@ -105,23 +105,6 @@ TEST(StationPinyin, FullPinyinAndInitialsFollowTheSyllables) {
   ASSERT_NE(station, StationPinyinTable().end());
   EXPECT_EQ(station->Full, "huolinguole");
   EXPECT_EQ(station->Initials, "hlgl");
-}
-
-// An override that ICU already reads the same way would hide a change in ICU's data; one for a
-// name outside the list would never be used.
-TEST(StationPinyin, EachPlaceNameReadingIsNeeded) {
-  for (const PlaceNameReading& reading : PlaceNameReadings()) {
-    EXPECT_NE(std::find(StationNames().begin(), StationNames().end(), reading.Name), StationNames().end())
-        << reading.Name;
-    EXPECT_NE(HanLatinSyllables(reading.Name), reading.Syllables) << reading.Name;
-  }
-}
-
-TEST(StationPinyin, HanLatinReadsCharacterByCharacterWithoutTones) {
-  EXPECT_EQ(HanLatinSyllables("北京"), "bei jing");
-  EXPECT_EQ(HanLatinSyllables("泸州"), "lu zhou");  // ICU reads the word as one: "luzhou"
-  EXPECT_EQ(HanLatinSyllables("G1"), "g 1");
-  EXPECT_EQ(HanLatinSyllables(""), "");
 }
 
 struct MatchCase {
