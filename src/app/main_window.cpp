@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "app/main_window_layout.h"
+#include "lists/main_window_layout.h"
 #include "app/timetable_window.h"
 #include "app/watch_list_window.h"
 #include "platform/handler_guard.h"
