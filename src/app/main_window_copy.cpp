@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 
-#include "app/list_commands_window.h"
+#include "widgets/result_list_box_widget.h"
 #include "app/main_window.h"
 #include "widgets/report_list_widget.h"
 

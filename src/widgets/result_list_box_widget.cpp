@@ -1,4 +1,4 @@
-#include "app/list_commands_window.h"
+#include "widgets/result_list_box_widget.h"
 
 #include "lists/row_copy.h"
 #include "platform/qt_text.h"
