@@ -13,7 +13,6 @@
 #include <algorithm>
 
 #include "platform/qt_text.h"
-#include "queries/service_requests.h"
 #include "queries/ticket_facts.h"
 #include "settings/settings_file.h"
 
