@@ -2,43 +2,38 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCloseEvent>
-#include <QEvent>
 #include <QKeyEvent>
-#include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QWindow>
-#include <QVBoxLayout>
+#include <tuple>
 #include <vector>
 
-#include "app/main_window_layout.h"
 #include "app/timetable_window.h"
 #include "app/watch_list_window.h"
+#include "lists/main_window_layout.h"
 #include "platform/handler_guard.h"
 #include "platform/outer_frame.h"
 #include "platform/qt_application.h"
 #include "platform/qt_text.h"
 #include "queries/agency_query.h"
 #include "queries/fare_query.h"
-#include "queries/province_table.h"
 #include "queries/query_dates.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/station_list.h"
 #include "queries/ticket_facts.h"
+#include "widgets/agency_box_widget.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/client_area_widget.h"
+#include "widgets/query_bar_widget.h"
 #include "widgets/report_list_widget.h"
-#include "widgets/station_completion_widget.h"
+#include "widgets/result_list_box_widget.h"
 
 namespace morvane {
 
@@ -53,36 +48,10 @@ constexpr int kDesignClientHeight = 527;
 constexpr int kStatusPanel0Width = 500;
 constexpr int kStatusPanel1Width = 300;
 
-QLabel* FixedLabel(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-  auto* label = Named(new QLabel(Text(caption), parent), name);
-  label->setAlignment(Qt::AlignCenter);
-  label->setGeometry(geometry);
-  return label;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRect geometry) {
-  auto* button = Named(new QPushButton(Text(caption), parent), name);
-  button->setGeometry(geometry);
-  return button;
-}
-
-QComboBox* Combo(QWidget* parent, const char* name, bool editable, QRect geometry) {
-  auto* combo = Named(new QComboBox(parent), name);
-  combo->setEditable(editable);
-  if (editable) combo->setInsertPolicy(QComboBox::NoInsert);
-  combo->setMaxVisibleItems(12);
-  combo->setGeometry(geometry);
-  return combo;
-}
-
-// A group box whose only content is a list filling its client area.
-QGroupBox* ListBox(const char* name, const char* caption, ReportListView* list, QWidget* parent) {
-  auto* box = Named(new QGroupBox(Text(caption), parent), name);
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(2, 2, 2, 2);
-  layout->addWidget(list);
-  return box;
-}
+// The hidden last columns of the ticket and fare lists are never copied.
+constexpr std::size_t kTicketColumnsCopied = 15;
+constexpr std::size_t kFareColumnsCopied = 12;
+constexpr std::size_t kAgencyColumnsCopied = 4;
 
 std::vector<ReportColumn> TicketColumns() {
   // Design widths; the last column holds the train code and stays out of sight.
@@ -122,7 +91,7 @@ QAction* Item(QMenu* menu, const char* name, const char* caption, bool enabled =
   return action;
 }
 
-QAction* Separator(QMenu* menu, const char* name) { return Named(menu->addSeparator(), name); }
+void Separator(QMenu* menu, const char* name) { Named(menu->addSeparator(), name); }
 
 // services.ini's time limit for a post, where it sets one, over the client's own.
 FormPostClientOptions WithRequestTimeout(FormPostClientOptions limits, const ServiceSettings& services) {
@@ -167,48 +136,39 @@ void TForm1::BuildControls() {
   auto* client = Named(new AnchoredClient(this, QSize(kDesignClientWidth, kDesignClientHeight)), "Client");
   setCentralWidget(client);
 
-  bar_.GroupBox1 = Named(new QGroupBox(client), "GroupBox1");
-  client->Place(bar_.GroupBox1, {8, 8, 777, 57}, kLeft | kTop | kRight);
-  bar_.Panel2 = Named(new QWidget(bar_.GroupBox1), "Panel2");
-  bar_.Panel2->setGeometry(8, 8, 761, 41);
-  bar_.Label3 = FixedLabel(bar_.Panel2, "Label3", "日期", {7, 15, 32, 13});
-  bar_.ComboBox1 = Combo(bar_.Panel2, "ComboBox1", false, {47, 12, 145, 21});
-  bar_.Label1 = FixedLabel(bar_.Panel2, "Label1", "发站", {207, 15, 32, 13});
-  bar_.ComboBox2 = Combo(bar_.Panel2, "ComboBox2", true, {247, 12, 129, 21});
-  bar_.Label2 = FixedLabel(bar_.Panel2, "Label2", "到站", {391, 15, 32, 13});
-  bar_.ComboBox3 = Combo(bar_.Panel2, "ComboBox3", true, {431, 12, 129, 21});
-  for (QComboBox* station : {bar_.ComboBox2, bar_.ComboBox3}) Named(new StationCompletion(station), "StationCompletion");
-  bar_.Button1 = Button(bar_.Panel2, "Button1", "查询", {583, 8, 75, 25});
-  bar_.Button2 = Button(bar_.Panel2, "Button2", "关闭", {678, 8, 75, 25});
-  bar_.Button1->setDefault(true);
-  waiter_.AddGiveUpButton(bar_.Button2);  // "关闭" during a post gives the post up, as Esc does
+  query_bar_ = Named(new QueryBarWidget(client), "GroupBox1");
+  client->Place(query_bar_, {8, 8, 777, 57}, kLeft | kTop | kRight);
+  waiter_.AddGiveUpButton(query_bar_->CloseButton());  // "关闭" during a post gives the post up, as Esc does
 
+  // Every copy of this window is headed by whatever the date box shows at that moment.
+  const auto copy = [this](std::size_t copied_columns) {
+    return ResultListBoxWidget::Copy{copied_columns, [this] { return query_bar_->DayText(); }, seams_.dialogs,
+                                     seams_.clipboard};
+  };
   const QString hint = Text("单击右键弹出菜单，选择操作");
-  lists_.ListView1 = Named(new ReportListView(TicketColumns(), true, hint, client), "ListView1");
-  lists_.ListView1->SetHotTracking(true);
-  lists_.ListView1->SetSortKinds(TicketSortKinds());
-  lists_.ListView1->SetDayMarkColumns(kTicketDayMarks);
-  lists_.GroupBox2 = ListBox("GroupBox2", "余票信息", lists_.ListView1, client);
-  client->Place(lists_.GroupBox2, {8, 72, 777, 193}, kLeft | kTop | kRight);
+  ticket_list_ = new ResultListBoxWidget(client, {"GroupBox2", "ListView1", "PopupMenu1"}, Text("余票信息"),
+                                         TicketColumns(), true, hint, TicketListShares(), copy(kTicketColumnsCopied));
+  ticket_list_->List()->SetHotTracking(true);
+  ticket_list_->List()->SetSortKinds(TicketSortKinds());
+  ticket_list_->List()->SetDayMarkColumns(kTicketDayMarks);
+  client->Place(ticket_list_, {8, 72, 777, 193}, kLeft | kTop | kRight);
 
-  lists_.ListView2 = Named(new ReportListView(FareColumns(), false, hint, client), "ListView2");
-  lists_.GroupBox3 = ListBox("GroupBox3", "票价信息", lists_.ListView2, client);
-  client->Place(lists_.GroupBox3, {8, 272, 777, 81}, kLeft | kTop | kRight);
+  fare_list_ = new ResultListBoxWidget(client, {"GroupBox3", "ListView2", "PopupMenu2"}, Text("票价信息"),
+                                       FareColumns(), false, hint, FareListShares(), copy(kFareColumnsCopied));
+  client->Place(fare_list_, {8, 272, 777, 81}, kLeft | kTop | kRight);
 
-  lists_.ListView3 = Named(new ReportListView(AgencyColumns(), true, hint, client), "ListView3");
-  lists_.ListView3->SetSortKinds(std::vector<SortKind>(AgencyColumns().size(), SortKind::Text));
-  lists_.GroupBox4 = ListBox("GroupBox4", "代售点", lists_.ListView3, client);
-  client->Place(lists_.GroupBox4, {8, 360, 601, 161}, kLeft | kTop | kRight | kBottom);
+  agency_list_ = new ResultListBoxWidget(client, {"GroupBox4", "ListView3", "PopupMenu3"}, Text("代售点"),
+                                         AgencyColumns(), true, hint, AgencyListShares(), copy(kAgencyColumnsCopied));
+  agency_list_->List()->SetSortKinds(std::vector<SortKind>(AgencyColumns().size(), SortKind::Text));
+  client->Place(agency_list_, {8, 360, 601, 161}, kLeft | kTop | kRight | kBottom);
 
-  agency_.GroupBox5 = Named(new QGroupBox(Text("代售点查询"), client), "GroupBox5");
-  client->Place(agency_.GroupBox5, {616, 360, 169, 161}, kTop | kRight | kBottom);
-  agency_.ComboBox4 = Combo(agency_.GroupBox5, "ComboBox4", false, {8, 20, 153, 21});
-  agency_.ComboBox5 = Combo(agency_.GroupBox5, "ComboBox5", false, {8, 54, 153, 21});
-  agency_.Edit1 = Named(new QLineEdit(agency_.GroupBox5), "Edit1");
-  agency_.Edit1->setGeometry(8, 88, 153, 21);
-  agency_.Button3 = Button(agency_.GroupBox5, "Button3", "查询", {46, 120, 75, 25});
+  agency_box_ = Named(new AgencyBoxWidget(client, {Text("请选择省份"), Text("请选择城市名称"), Text("地址中包含")}),
+                      "GroupBox5");
+  client->Place(agency_box_, {616, 360, 169, 161}, kTop | kRight | kBottom);
 
-  BuildAnalysisPanel(client);
+  Panel1 = Named(new AnalysisPanelWidget(client, [this](const std::function<void()>& handler) { Run(handler); }),
+                 "Panel1");
+  Panel1->raise();
   client->AfterResize([this] { Run([this] { FormResize(); }); });
 
   status_.StatusBar1 = Named(new QStatusBar(this), "StatusBar1");
@@ -220,131 +180,111 @@ void TForm1::BuildControls() {
   status_.StatusBar1->addWidget(panels, 1);
 }
 
-void TForm1::BuildAnalysisPanel(QWidget* client) {
-  Panel1 = Named(new AnalysisPanelWidget(client, [this](const std::function<void()>& handler) { Run(handler); }),
-                 "Panel1");
-  Panel1->raise();
+QAction* TForm1::Command(QAction* action, void (TForm1::*handler)()) {
+  connect(action, &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+  return action;
 }
 
 void TForm1::BuildMenus() {
-  menus_.MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
-  setMenuBar(menus_.MainMenu1);
+  auto* bar = Named(new QMenuBar(this), "MainMenu1");
+  setMenuBar(bar);
 
-  QMenu* file = Named(menus_.MainMenu1->addMenu(Text("文件")), "N2Menu");
-  menus_.N2 = Named(file->menuAction(), "N2");
-  menus_.N3 = Item(file, "N3", "网络连接测试");
-  menus_.N33 = Item(file, "N33", "使用说明");
-  menus_.N4 = Separator(file, "N4");
-  menus_.N5 = Item(file, "N5", "关闭");
+  QMenu* file = Named(bar->addMenu(Text("文件")), "N2Menu");
+  Named(file->menuAction(), "N2");
+  Command(Item(file, "N3", "网络连接测试"), &TForm1::N3Click);
+  Command(Item(file, "N33", "使用说明"), &TForm1::N33Click);
+  Separator(file, "N4");
+  Command(Item(file, "N5", "关闭"), &TForm1::N5Click);
 
-  QMenu* sites = Named(menus_.MainMenu1->addMenu(Text("列车查询网站")), "N16Menu");
-  menus_.N16 = Named(sites->menuAction(), "N16");
-  menus_.N17 = Item(sites, "N17", "酷讯火车票");
-  menus_.N18 = Item(sites, "N18", "中国火车票网");
-  menus_.N19 = Item(sites, "N19", "火车网");
-  menus_.N20 = Item(sites, "N20", "中国铁路时刻网");
-  menus_.N581 = Item(sites, "N581", "58火车票");
-  menus_.N21 = Item(sites, "N21", "火车票余票查询");
-  menus_.N22 = Item(sites, "N22", "极品时刻表");
-  menus_.N23 = Item(sites, "N23", "铁路客户服务中心");
+  QMenu* sites = Named(bar->addMenu(Text("列车查询网站")), "N16Menu");
+  Named(sites->menuAction(), "N16");
+  Command(Item(sites, "N17", "酷讯火车票"), &TForm1::N17Click);
+  Command(Item(sites, "N18", "中国火车票网"), &TForm1::N18Click);
+  Command(Item(sites, "N19", "火车网"), &TForm1::N19Click);
+  Command(Item(sites, "N20", "中国铁路时刻网"), &TForm1::N20Click);
+  Command(Item(sites, "N581", "58火车票"), &TForm1::N581Click);
+  Command(Item(sites, "N21", "火车票余票查询"), &TForm1::N21Click);
+  Command(Item(sites, "N22", "极品时刻表"), &TForm1::N22Click);
+  Command(Item(sites, "N23", "铁路客户服务中心"), &TForm1::N23Click);
 
-  menus_.N31 = Named(menus_.MainMenu1->addAction(Text("列车时刻查询")), "N31");
-  menus_.N24 = Named(menus_.MainMenu1->addAction(Text("下载最新版本")), "N24");
-  watch_menus_.WatchList = Named(menus_.MainMenu1->addAction(Text("有票提醒")), "WatchList");
+  Command(Named(bar->addAction(Text("列车时刻查询")), "N31"), &TForm1::N31Click);
+  Command(Named(bar->addAction(Text("下载最新版本")), "N24"), &TForm1::N24Click);
+  Command(Named(bar->addAction(Text("有票提醒")), "WatchList"), &TForm1::WatchListClick);
 
-  menus_.PopupMenu1 = Named(new QMenu(this), "PopupMenu1");
-  menus_.N1 = Item(menus_.PopupMenu1, "N1", "查询票价");
-  menus_.N6 = Item(menus_.PopupMenu1, "N6", "发站 代售点", false);
-  menus_.N7 = Item(menus_.PopupMenu1, "N7", "到站 代售点", false);
-  menus_.N30 = Item(menus_.PopupMenu1, "N30", "列车时刻查询");
-  watch_menus_.WatchTrain1 = Item(menus_.PopupMenu1, "WatchTrain1", "有票提醒");
-  menus_.N8 = Separator(menus_.PopupMenu1, "N8");
-  menus_.N9 = Item(menus_.PopupMenu1, "N9", "全选");
-  menus_.N10 = Item(menus_.PopupMenu1, "N10", "复制");
-  menus_.N28 = Separator(menus_.PopupMenu1, "N28");
-  menus_.N29 = Item(menus_.PopupMenu1, "N29", "车次分析", false);
-  lists_.ListView1->SetPopupMenu(menus_.PopupMenu1);
+  QMenu* tickets = ticket_list_->Menu();
+  menus_.N1 = Item(tickets, "N1", "查询票价");
+  menus_.N6 = Item(tickets, "N6", "发站 代售点", false);
+  menus_.N7 = Item(tickets, "N7", "到站 代售点", false);
+  menus_.N30 = Command(Item(tickets, "N30", "列车时刻查询"), &TForm1::N30Click);
+  QAction* watch_train1 = Item(tickets, "WatchTrain1", "有票提醒");
+  Separator(tickets, "N8");
+  ticket_list_->AddSelectAllItem("N9");
+  ticket_list_->AddCopyItem("N10");
+  Separator(tickets, "N28");
+  menus_.N29 = Command(Item(tickets, "N29", "车次分析", false), &TForm1::N29Click);
 
-  menus_.PopupMenu2 = Named(new QMenu(this), "PopupMenu2");
-  menus_.N11 = Item(menus_.PopupMenu2, "N11", "复制");
-  lists_.ListView2->SetPopupMenu(menus_.PopupMenu2);
+  fare_list_->AddCopyItem("N11");
 
-  menus_.PopupMenu3 = Named(new QMenu(this), "PopupMenu3");
-  menus_.N12 = Item(menus_.PopupMenu3, "N12", "全选");
-  menus_.N13 = Item(menus_.PopupMenu3, "N13", "复制");
-  menus_.N14 = Separator(menus_.PopupMenu3, "N14");
-  menus_.Google1 = Item(menus_.PopupMenu3, "Google1", "Google 地图搜索");
-  menus_.N15 = Item(menus_.PopupMenu3, "N15", "百度 地图搜索");
-  lists_.ListView3->SetPopupMenu(menus_.PopupMenu3);
+  agency_list_->AddSelectAllItem("N12");
+  agency_list_->AddCopyItem("N13");
+  QMenu* agencies = agency_list_->Menu();
+  Separator(agencies, "N14");
+  Command(Item(agencies, "Google1", "Google 地图搜索"), &TForm1::Google1Click);
+  Command(Item(agencies, "N15", "百度 地图搜索"), &TForm1::N15Click);
 
   menus_.PopupMenu4 = Named(new QMenu(this), "PopupMenu4");
   menus_.N25 = Item(menus_.PopupMenu4, "N25", "查询票价");
   menus_.N26 = Item(menus_.PopupMenu4, "N26", "发站 代售点");
   menus_.N27 = Item(menus_.PopupMenu4, "N27", "到站 代售点");
-  menus_.N32 = Item(menus_.PopupMenu4, "N32", "列车时刻查询");
-  watch_menus_.WatchTrain4 = Item(menus_.PopupMenu4, "WatchTrain4", "有票提醒");
+  menus_.N32 = Command(Item(menus_.PopupMenu4, "N32", "列车时刻查询"), &TForm1::N30Click);
+  menus_.WatchTrain4 = Item(menus_.PopupMenu4, "WatchTrain4", "有票提醒");
+
+  // The handlers that ask which item was chosen.
+  for (QAction* fares : {menus_.N1, menus_.N25}) {
+    connect(fares, &QAction::triggered, this, [this, fares] { Run([this, fares] { N1Click(fares); }); });
+  }
+  for (QAction* station : {menus_.N6, menus_.N7, menus_.N26, menus_.N27}) {
+    connect(station, &QAction::triggered, this, [this, station] { Run([this, station] { N6Click(station); }); });
+  }
+  for (QAction* watch : {watch_train1, menus_.WatchTrain4}) {
+    connect(watch, &QAction::triggered, this, [this, watch] { Run([this, watch] { WatchTrainsClick(watch); }); });
+  }
 }
 
 void TForm1::ConnectHandlers() {
-  connect(bar_.Button1, &QPushButton::clicked, this, [this] { Run([this] { Button1Click(); }); });
-  connect(bar_.Button2, &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
-  connect(menus_.N5, &QAction::triggered, this, [this] { Run([this] { N5Click(); }); });
-  // A list may get its width only after the window's size change has been handled (at the first
-  // showing, where no window manager sends a second one): its shares follow it then.
-  const std::pair<ReportListView*, const std::vector<int>*> shared[] = {
-      {lists_.ListView1, &TicketListShares()}, {lists_.ListView2, &FareListShares()}, {lists_.ListView3, &AgencyListShares()}};
-  for (const auto& [list, shares] : shared) {
-    connect(list, &ReportListView::WidthChanged, this,
-            [this, list = list, shares = shares] { ApplyColumnShares(list, *shares); });
+  connect(query_bar_->QueryButton(), &QPushButton::clicked, this, [this] { Run([this] { Button1Click(); }); });
+  connect(query_bar_->CloseButton(), &QPushButton::clicked, this, [this] { Run([this] { Button2Click(); }); });
+
+  const std::tuple<ResultListBoxWidget*, void (TForm1::*)(), void (TForm1::*)()> lists[] = {
+      {ticket_list_, &TForm1::N9Click, &TForm1::N10Click},
+      {fare_list_, nullptr, &TForm1::N11Click},
+      {agency_list_, &TForm1::N12Click, &TForm1::N13Click}};
+  for (const auto& [list, select_all, copy] : lists) {
+    if (select_all != nullptr) {
+      connect(list, &ResultListBoxWidget::SelectAllChosen, this,
+              [this, select_all = select_all] { Run([this, select_all] { (this->*select_all)(); }); });
+    }
+    connect(list, &ResultListBoxWidget::CopyChosen, this, [this, copy = copy] { Run([this, copy] { (this->*copy)(); }); });
   }
-  // Ctrl+C copies as the list's copy command does.
-  for (const auto& [list, copy] : {std::pair{lists_.ListView1, menus_.N10}, std::pair{lists_.ListView2, menus_.N11}, std::pair{lists_.ListView3, menus_.N13}}) {
-    connect(list, &ReportListView::CopyKeyPressed, copy, &QAction::trigger);
-  }
-  connect(lists_.ListView1, &ReportListView::RowSelectionChanged, this,
+  ReportListView* tickets = ticket_list_->List();
+  connect(tickets, &ReportListView::RowSelectionChanged, this,
           [this](int row) { Run([this, row] { ListView1SelectItem(row); }); });
   // A sort moves the rows, not the choice: the selected train stays the same train.
-  connect(lists_.ListView1, &ReportListView::RowsReordered, this, [this](const std::vector<int>& new_row_of_old_row) {
+  connect(tickets, &ReportListView::RowsReordered, this, [this](const std::vector<int>& new_row_of_old_row) {
     int& train = Query.SelectedTrainIndex;
     if (train >= 0 && static_cast<std::size_t>(train) < new_row_of_old_row.size()) {
       train = new_row_of_old_row[static_cast<std::size_t>(train)];
     }
   });
-  agency_.Edit1->installEventFilter(this);
+
+  connect(agency_box_, &AgencyBoxWidget::ProvinceChosen, this, [this] { Run([this] { ComboBox4Change(); }); });
+  connect(agency_box_, &AgencyBoxWidget::FilterPressed, this, [this] { Run([this] { Edit1MouseDown(); }); });
+  connect(agency_box_, &AgencyBoxWidget::QueryPressed, this,
+          [this] { Run([this] { N6Click(agency_box_->QueryButton()); }); });
 
   connect(Panel1, &AnalysisPanelWidget::NodeChanged, this,
           [this](const QModelIndex& node) { Run([this, node] { TreeView1Change(node); }); });
   connect(Panel1, &AnalysisPanelWidget::MenuRequested, this, [this](const QPoint& at) { menus_.PopupMenu4->popup(at); });
-  connect(menus_.N29, &QAction::triggered, this, [this] { Run([this] { N29Click(); }); });
-
-  for (QAction* fares : {menus_.N1, menus_.N25}) {
-    connect(fares, &QAction::triggered, this, [this, fares] { Run([this, fares] { N1Click(fares); }); });
-  }
-  // Chosen by the user, by mouse or keyboard, also when the same province is chosen again.
-  connect(agency_.ComboBox4, &QComboBox::activated, this, [this] { Run([this] { ComboBox4Change(); }); });
-  for (QAction* timetable : {menus_.N30, menus_.N32}) {
-    connect(timetable, &QAction::triggered, this, [this] { Run([this] { N30Click(); }); });
-  }
-  connect(menus_.N31, &QAction::triggered, this, [this] { Run([this] { N31Click(); }); });
-  for (QAction* watch : {watch_menus_.WatchTrain1, watch_menus_.WatchTrain4}) {
-    connect(watch, &QAction::triggered, this, [this, watch] { Run([this, watch] { WatchTrainsClick(watch); }); });
-  }
-  connect(watch_menus_.WatchList, &QAction::triggered, this, [this] { Run([this] { WatchListClick(); }); });
-
-  const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-      {menus_.N9, &TForm1::N9Click},     {menus_.N10, &TForm1::N10Click}, {menus_.N11, &TForm1::N11Click}, {menus_.N12, &TForm1::N12Click},
-      {menus_.N13, &TForm1::N13Click},   {menus_.N17, &TForm1::N17Click}, {menus_.N18, &TForm1::N18Click}, {menus_.N19, &TForm1::N19Click},
-      {menus_.N20, &TForm1::N20Click},   {menus_.N581, &TForm1::N581Click}, {menus_.N21, &TForm1::N21Click}, {menus_.N22, &TForm1::N22Click},
-      {menus_.N23, &TForm1::N23Click},   {menus_.N24, &TForm1::N24Click}, {menus_.Google1, &TForm1::Google1Click},
-      {menus_.N15, &TForm1::N15Click},   {menus_.N33, &TForm1::N33Click}, {menus_.N3, &TForm1::N3Click},
-  };
-  for (const auto& [action, handler] : commands) {
-    connect(action, &QAction::triggered, this, [this, handler = handler] { Run([this, handler] { (this->*handler)(); }); });
-  }
-  connect(agency_.Button3, &QPushButton::clicked, this, [this] { Run([this] { N6Click(agency_.Button3); }); });
-  for (QAction* station : {menus_.N6, menus_.N7, menus_.N26, menus_.N27}) {
-    connect(station, &QAction::triggered, this, [this, station] { Run([this, station] { N6Click(station); }); });
-  }
 }
 
 // Enter and Esc are handled as keys that no control took, not as window shortcuts: a shortcut
@@ -357,12 +297,12 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
       if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget()); focused != nullptr) {
         focused->click();
       } else {
-        bar_.Button1->click();
+        query_bar_->QueryButton()->click();
       }
       event->accept();
       return;
     case Qt::Key_Escape:
-      bar_.Button2->click();
+      query_bar_->CloseButton()->click();
       event->accept();
       return;
     default:
@@ -382,12 +322,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::SetTabOrder() {
-  const QWidget* order[] = {bar_.ComboBox1, bar_.ComboBox2, bar_.ComboBox3, bar_.Button1, bar_.Button2, lists_.ListView1, lists_.ListView2, lists_.ListView3,
-                            agency_.ComboBox4, agency_.ComboBox5, agency_.Edit1,     agency_.Button3, Panel1->CloseButton(), Panel1->Tree(),
-                            Panel1->ExpandSwitch()};
-  for (std::size_t i = 1; i < std::size(order); ++i) {
-    setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+  std::vector<QWidget*> order = query_bar_->TabChain();
+  for (ResultListBoxWidget* list : {ticket_list_, fare_list_, agency_list_}) order.push_back(list->List());
+  for (QWidget* control : agency_box_->TabChain()) order.push_back(control);
+  for (QWidget* control : std::initializer_list<QWidget*>{Panel1->CloseButton(), Panel1->Tree(), Panel1->ExpandSwitch()}) {
+    order.push_back(control);
   }
+  for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void TForm1::Run(const std::function<void()>& handler) { RunHandler(seams_.dialogs, handler); }
@@ -411,12 +352,8 @@ void TForm1::FormResize() {
            std::max(outer.height(), kOuterHeight) - frame_extra.height());
   }
 
-  bar_.Panel2->move(CentredOffset(bar_.GroupBox1->width(), bar_.Panel2->width()), CentredOffset(bar_.GroupBox1->height(), bar_.Panel2->height()));
   PlaceAnalysisPanel();  // also puts back a panel the user dragged away
-
-  ApplyColumnShares(lists_.ListView1, TicketListShares());
-  ApplyColumnShares(lists_.ListView2, FareListShares());
-  ApplyColumnShares(lists_.ListView3, AgencyListShares());
+  for (ResultListBoxWidget* list : {ticket_list_, fare_list_, agency_list_}) list->ApplyColumnShares();
 
   status_.StatusPanel0->resize(FirstStatusPanelWidth(status_.StatusBar1->width()), status_.StatusPanel0->height());
   status_.StatusPanel1->move(status_.StatusPanel0->x() + status_.StatusPanel0->width(), status_.StatusPanel1->y());
@@ -442,47 +379,14 @@ void TForm1::OpenAt(const ScreenRect& kept) {
   frame_fit_->StartAt(QSize(fitted.Width, fitted.Height), QPoint(fitted.Left, fitted.Top));
 }
 
-void TForm1::ApplyColumnShares(ReportListView* list, const std::vector<int>& shares) {
-  // The list's outer width, frame included; the hidden columns get 0 again.
-  const std::vector<int> widths = ShareWidths(list->width(), shares);
-  for (std::size_t column = 0; column < widths.size(); ++column) {
-    list->setColumnWidth(static_cast<int>(column), widths[column]);
-  }
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == agency_.Edit1 &&
-      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
-    Run([this] { Edit1MouseDown(); });
-  }
-  return QMainWindow::eventFilter(watched, event);
-}
-
 void TForm1::FormCreate() {
   FormReady = false;
-  agency_.Edit1->setText(Text("地址中包含"));
-
-  bar_.ComboBox1->clear();
-  bar_.ComboBox1->addItem(Text("请选择查询日期"));
-  for (const std::string& day : QueryDateItems(seams_.clock.Today())) bar_.ComboBox1->addItem(QtText(day));
-  bar_.ComboBox1->setCurrentIndex(0);
-
+  agency_box_->Reset();
+  query_bar_->SetDays(Text("请选择查询日期"), QueryDateItems(seams_.clock.Today()));
   Query.SelectedTrainIndex = -1;
-
   QStringList stations;
   for (const std::string& name : StationNames()) stations.push_back(QtTextFromUtf8(name));
-  for (QComboBox* box : {bar_.ComboBox2, bar_.ComboBox3}) {
-    box->clear();
-    box->addItems(stations);
-    box->setCurrentIndex(-1);
-    box->clearEditText();
-  }
-
-  agency_.ComboBox4->clear();
-  agency_.ComboBox4->addItem(Text("请选择省份"));
-  for (const ProvinceRow& row : ProvinceTable()) agency_.ComboBox4->addItem(QtText(row.Province));
-  agency_.ComboBox4->setCurrentIndex(0);
-
+  query_bar_->SetStationNames(stations);
   FormReady = true;
 }
 

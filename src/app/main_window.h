@@ -20,23 +20,19 @@
 #include "web/form_post_client.h"
 
 class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QMenuBar;
-class QPushButton;
 class QStatusBar;
 class QModelIndex;
 
 namespace morvane {
 
+class AgencyBoxWidget;
 class AnalysisPanelWidget;
 class OuterFrameFit;
+class QueryBarWidget;
+class ResultListBoxWidget;
 class TForm2;
-class ReportListView;
 class WatchListWindow;
 struct WatchDefinition;
 
@@ -119,7 +115,6 @@ class TForm1 final : public QMainWindow {
   void N29Click();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -127,16 +122,14 @@ class TForm1 final : public QMainWindow {
  private:
   void BuildControls();
   void BuildMenus();
-  void BuildAnalysisPanel(QWidget* client);
   void ConnectHandlers();
   void SetTabOrder();
   void Run(const std::function<void()>& handler);
-  // A station box's text without line breaks and the other control characters but the tab.
-  static QString StationText(const QComboBox* box);
+  // A menu item that runs a handler of this window.
+  QAction* Command(QAction* action, void (TForm1::*handler)());
   // The commands that act on an answer's stations and trains: their captions, and whether an
   // answer is there for them.
   void SetAnswerCommands(const QString& from_item, const QString& to_item, bool enabled);
-  void ApplyColumnShares(ReportListView* list, const std::vector<int>& shares);
   TForm2& EnsureForm2();
   // The outer frame as the settings file keeps it: where the window stands, or would stand
   // when not maximised; and a kept place, fitted to its screen, as the place to open at.
@@ -157,45 +150,12 @@ class TForm1 final : public QMainWindow {
   std::future<void> station_readings_;  // the station boxes' pinyin, built once the window shows
   std::unique_ptr<WatchListWindow> watch_list_;  // created when shown, with the stored watches
 
-  // The watch commands: on both popup menus and the menu bar.
-  struct WatchMenus {
-    QAction* WatchTrain1 = nullptr;
-    QAction* WatchTrain4 = nullptr;
-    QAction* WatchList = nullptr;
-  } watch_menus_;
-
-  // The query bar: day, stations, the query and close buttons.
-  struct QueryBar {
-    QGroupBox* GroupBox1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QComboBox* ComboBox3 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-  } bar_;
-
-  // The three result lists in their group boxes: tickets, fares, agencies.
-  struct ResultLists {
-    QGroupBox* GroupBox2 = nullptr;
-    ReportListView* ListView1 = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    ReportListView* ListView2 = nullptr;
-    QGroupBox* GroupBox4 = nullptr;
-    ReportListView* ListView3 = nullptr;
-  } lists_;
-
-  // The agency query box: province, city, address filter and its query button.
-  struct AgencyBox {
-    QGroupBox* GroupBox5 = nullptr;
-    QComboBox* ComboBox4 = nullptr;
-    QComboBox* ComboBox5 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* Button3 = nullptr;
-  } agency_;
+  // The window's parts, each owning its controls under their design names.
+  QueryBarWidget* query_bar_ = nullptr;        // GroupBox1: day, stations, Button1, Button2
+  ResultListBoxWidget* ticket_list_ = nullptr;  // GroupBox2, ListView1, PopupMenu1
+  ResultListBoxWidget* fare_list_ = nullptr;    // GroupBox3, ListView2, PopupMenu2
+  ResultListBoxWidget* agency_list_ = nullptr;  // GroupBox4, ListView3, PopupMenu3
+  AgencyBoxWidget* agency_box_ = nullptr;       // GroupBox5: province, city, filter, Button3
 
   // The status bar and its two panels.
   struct StatusStrip {
@@ -204,48 +164,20 @@ class TForm1 final : public QMainWindow {
     QLabel* StatusPanel1 = nullptr;
   } status_;
 
-  // The main menu, and the popup menus of the three lists (1 to 3) and of the tree (4).
-  struct Menus {
-    QMenuBar* MainMenu1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* N33 = nullptr;
-    QAction* N4 = nullptr;
-    QAction* N5 = nullptr;
-    QAction* N16 = nullptr;
-    QAction* N17 = nullptr;
-    QAction* N18 = nullptr;
-    QAction* N19 = nullptr;
-    QAction* N20 = nullptr;
-    QAction* N581 = nullptr;
-    QAction* N21 = nullptr;
-    QAction* N22 = nullptr;
-    QAction* N23 = nullptr;
-    QAction* N31 = nullptr;
-    QAction* N24 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+  // The menu items whose caption or state follow the answer or the chosen train, or whose
+  // handler asks which of them was chosen; the other items are only connected.
+  struct AnswerMenus {
     QAction* N1 = nullptr;
     QAction* N6 = nullptr;
     QAction* N7 = nullptr;
     QAction* N30 = nullptr;
-    QAction* N8 = nullptr;
-    QAction* N9 = nullptr;
-    QAction* N10 = nullptr;
-    QAction* N28 = nullptr;
     QAction* N29 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    QAction* N11 = nullptr;
-    QMenu* PopupMenu3 = nullptr;
-    QAction* N12 = nullptr;
-    QAction* N13 = nullptr;
-    QAction* N14 = nullptr;
-    QAction* Google1 = nullptr;
-    QAction* N15 = nullptr;
     QMenu* PopupMenu4 = nullptr;
     QAction* N25 = nullptr;
     QAction* N26 = nullptr;
     QAction* N27 = nullptr;
     QAction* N32 = nullptr;
+    QAction* WatchTrain4 = nullptr;
   } menus_;
 
   AnalysisPanelWidget* Panel1 = nullptr;  // owns GroupBox6, TreeView1, CheckBox1 and Button4

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/list_commands_window.h"
+#include "widgets/result_list_box_widget.h"
 #include "platform/handler_guard.h"
 #include "platform/outer_frame.h"
 #include "platform/qt_application.h"

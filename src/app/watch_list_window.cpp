@@ -13,7 +13,6 @@
 #include <algorithm>
 
 #include "platform/qt_text.h"
-#include "queries/service_requests.h"
 #include "queries/ticket_facts.h"
 #include "settings/settings_file.h"
 
@@ -50,21 +49,16 @@ TicketWatcher::TicketWatcher(StoredWatch stored, std::string service_base, std::
                              std::function<double()> random, QObject* parent)
     : QObject(parent),
       stored_(std::move(stored)),
-      service_base_(std::move(service_base)),
       today_(std::move(today)),
-      schedule_(WatchSchedule::kDefaultInterval, IsLoopbackService(service_base_), std::move(random)),
+      poller_(stored_.Watch, std::move(service_base), std::move(random)),
       timer_(new QTimer(this)) {
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, &TicketWatcher::PollNow);
   if (stored_.Paused) state_ = State::kPaused;
 }
 
-TicketWatcher::~TicketWatcher() {
-  // A poll still running is cancelled; its outcome has nowhere to go.
-  if (cancel_ != nullptr) cancel_->Cancel();
-  if (poll_thread_.joinable()) poll_thread_.join();
-  delete cancel_;
-}
+// A poll still running is cancelled by the poller, which joins its thread.
+TicketWatcher::~TicketWatcher() = default;
 
 StoredWatch TicketWatcher::Stored() const {
   StoredWatch stored = stored_;
@@ -74,7 +68,7 @@ StoredWatch TicketWatcher::Stored() const {
 
 QString TicketWatcher::StateText() const {
   switch (state_) {
-    case State::kWaiting: return schedule_.Failures() > 0 ? Text("等待重试") : Text("监视中");
+    case State::kWaiting: return poller_.Failures() > 0 ? Text("等待重试") : Text("监视中");
     case State::kPolling: return Text("查询中");
     case State::kPaused: return Text("已暂停");
     case State::kEnded: return Text("已结束");
@@ -123,37 +117,19 @@ void TicketWatcher::PollNow() {
   last_poll_ = QDateTime::currentDateTime();
   next_poll_ = {};
   emit Changed();
-  if (poll_thread_.joinable()) poll_thread_.join();
-  auto* cancel = new PostCancel;
-  cancel_ = cancel;
-  poll_thread_ = std::thread([this, cancel, watch = stored_.Watch, base = service_base_] {
-    const FormPost post = [&](const std::string& body, const std::string& url) {
-      return client_.PostForm(body, url, cancel);
-    };
-    WatchPoll poll = PollWatch(watch, post, base);
-    if (poll.Cancelled) return;
-    QMetaObject::invokeMethod(
-        this, [this, poll = std::move(poll), peers = client_.LastPeers()]() mutable { Finish(std::move(poll), peers); },
-        Qt::QueuedConnection);
-  });
+  // Queued to this object: a watcher gone before the poll ended hears nothing.
+  poller_.Begin([this] { QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection); });
 }
 
-void TicketWatcher::Finish(WatchPoll poll, const std::vector<std::string>& peers) {
-  delete cancel_;
-  cancel_ = nullptr;
+void TicketWatcher::Finish() {
+  const WatchPoller::Outcome outcome = poller_.Finish();
   ++polls_;
-  schedule_.RecordPeers(peers);
   state_ = stored_.Paused ? State::kPaused : State::kWaiting;
-  if (!poll.Snapshot) {
-    schedule_.RecordFailure();
-    last_result_ = QString::fromStdString(poll.Problem);
+  if (!outcome.Trains) {
+    last_result_ = QString::fromStdString(outcome.Problem);
   } else {
-    schedule_.RecordSuccess();
-    WatchSnapshot snapshot = std::move(*poll.Snapshot);
-    const auto events = CompareWatchAnswers(stored_.Watch, previous_ ? &*previous_ : nullptr, snapshot);
-    last_result_ = Text("%1 趟列车").arg(snapshot.size());
-    previous_ = std::move(snapshot);
-    for (const WatchEvent& event : events) {
+    last_result_ = Text("%1 趟列车").arg(*outcome.Trains);
+    for (const WatchEvent& event : outcome.Events) {
       const WatchEventText text = DescribeWatchEvent(stored_.Watch, event);
       last_event_ = ClockText(QDateTime::currentDateTime()) + u' ' + QtTextFromUtf8(text.Summary) + u' ' +
                     QtTextFromUtf8(text.Body).replace(u'\n', u' ');
@@ -165,7 +141,7 @@ void TicketWatcher::Finish(WatchPoll poll, const std::vector<std::string>& peers
 }
 
 void TicketWatcher::Schedule() {
-  const auto delay = schedule_.NextDelay();
+  const auto delay = poller_.NextDelay();
   next_poll_ = QDateTime::currentDateTime().addMSecs(delay.count());
   timer_->start(std::chrono::milliseconds(delay));
 }

@@ -7,19 +7,16 @@
 #include <QDateTime>
 #include <QObject>
 #include <QWidget>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "watch/ticket_watch.h"
+#include "watch/watch_poller.h"
 #include "watch/watch_settings.h"
-#include "web/form_post_client.h"
 
 class QTableWidget;
 class QTimer;
@@ -27,8 +24,8 @@ class QPushButton;
 
 namespace morvane {
 
-// One watch and its polls. A poll runs on a thread of its own with the watch's own client; its
-// outcome comes back to the window thread as a queued call.
+// One watch and its polls as the window shows them: the poller runs each poll on a thread of its
+// own, whose end comes back to the window thread as a queued call; the timer waits between polls.
 class TicketWatcher final : public QObject {
   Q_OBJECT
 
@@ -39,7 +36,7 @@ class TicketWatcher final : public QObject {
                 std::function<double()> random, QObject* parent = nullptr);
   ~TicketWatcher() override;
 
-  const WatchDefinition& Watch() const { return stored_.Watch; }
+  const WatchDefinition& Watch() const { return poller_.Watch(); }
   StoredWatch Stored() const;
   State CurrentState() const { return state_; }
   QString StateText() const;
@@ -59,20 +56,14 @@ class TicketWatcher final : public QObject {
 
  private:
   void PollNow();
-  // peers: the addresses the poll connected to.
-  void Finish(WatchPoll poll, const std::vector<std::string>& peers);
+  void Finish();
   void Schedule();
 
   StoredWatch stored_;
-  std::string service_base_;
   std::function<CivilDate()> today_;
-  WatchSchedule schedule_;
-  FormPostClient client_;
-  PostCancel* cancel_ = nullptr;  // the running poll's
-  std::thread poll_thread_;
+  WatchPoller poller_;
   QTimer* timer_;
   State state_ = State::kWaiting;
-  std::optional<WatchSnapshot> previous_;
   QDateTime last_poll_;
   QDateTime next_poll_;
   QString last_result_;

@@ -188,6 +188,23 @@ bool AnalysisPanelWidget::IsTrainChosen() const {
   return !chosen.isEmpty() && NodeLevel(chosen.front()) == 2;
 }
 
+std::vector<std::string> AnalysisPanelWidget::TrainsUnderCurrentNode() const {
+  std::vector<std::string> trains;
+  const QModelIndex node = TreeView1->currentIndex();
+  if (!node.isValid()) return trains;
+  std::vector<QModelIndex> pending{node};
+  while (!pending.empty()) {
+    const QModelIndex at = pending.back();
+    pending.pop_back();
+    if (tree_->TrainRow(at) >= 0) {
+      trains.emplace_back(tree_->TrainCaption(at));
+      continue;
+    }
+    for (int child = tree_->rowCount(at) - 1; child >= 0; --child) pending.push_back(tree_->index(child, 0, at));
+  }
+  return trains;
+}
+
 void AnalysisPanelWidget::CheckBox1Click() { ApplyTreeExpansion(); }
 
 void AnalysisPanelWidget::Button4Click() { hide(); }

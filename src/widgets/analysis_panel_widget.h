@@ -93,6 +93,9 @@ class AnalysisPanelWidget final : public QFrame {
   std::optional<std::string> TrainOf(const QModelIndex& node) const;
   // Whether the tree's selected node is a train node.
   bool IsTrainChosen() const;
+  // The captions (working text) of the trains under the tree's current node, in the tree's
+  // order: the node's own train, or every train of a group or category; none without a node.
+  std::vector<std::string> TrainsUnderCurrentNode() const;
 
   QTreeView* Tree() const { return TreeView1; }
   QCheckBox* ExpandSwitch() const { return CheckBox1; }

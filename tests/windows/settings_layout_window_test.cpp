@@ -8,7 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "app/main_window_layout.h"
+#include "lists/main_window_layout.h"
 #include "main_window_fixture.h"
 #include "settings/settings_file.h"
 

@@ -82,6 +82,29 @@ TEST_F(WatchWindowTest, APollChangesNothingTheUsersQueryOwns) {
   EXPECT_EQ(requests[1].find("user=1"), std::string::npos) << requests[1];
 }
 
+// The tree's "有票提醒" watches the trains under the current node: a train node's own, or a
+// group's or category's in the tree's order; a caption without a code ("1461") gives none.
+TEST_F(WatchWindowTest, TheTreeWatchesTheTrainsUnderItsNode) {
+  QueryWithAnswer(TicketPage("北京至上海", ThreeTrains()));
+  ASSERT_EQ(List("ListView1")->RowCount(), 3);
+  form_->ChooseWatchClasses = [] { return std::make_optional(std::make_pair(std::vector<std::size_t>{}, 1L)); };
+  const struct {
+    QModelIndex node;
+    std::vector<std::string> trains;
+  } cases[] = {
+      {Node(0, 4, 0), {"K101"}},               // a train node
+      {Node(1, 0), {"G7"}},                     // 上午发车
+      {Node(0), {"G7", "K101"}},                // by class: high speed first
+  };
+  for (const auto& [node, trains] : cases) {
+    server_.Enqueue({MakeReply(Page(false))});
+    Tree()->setCurrentIndex(node);
+    Action("WatchTrain4")->trigger();
+    ASSERT_FALSE(form_->Watches().Watchers().empty());
+    EXPECT_EQ(form_->Watches().Watchers().back()->Watch().Trains, trains) << node.data().toString().toStdString();
+  }
+}
+
 // A watch survives a restart through init.ini; the init section stays as it was, and a watch
 // that cannot be read is dropped with a message.
 TEST_F(WatchWindowTest, WatchesAreKeptInTheSettingsFile) {

@@ -1,4 +1,4 @@
-#include "app/main_window_layout.h"
+#include "lists/main_window_layout.h"
 
 namespace morvane {
 

@@ -1,19 +1,19 @@
 // The analysis panel's part in the main window: what a chosen tree node does to the window.
 
 #include <QAction>
-#include <QGroupBox>
 
 #include "app/main_window.h"
 #include "platform/qt_text.h"
 #include "queries/remaining_ticket_query.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/report_list_widget.h"
+#include "widgets/result_list_box_widget.h"
 
 namespace morvane {
 
 void TForm1::PlaceAnalysisPanel() {
   // The outer width, frame included, as the panel has always been placed.
-  Panel1->move((frameGeometry().width() - Panel1->width()) / 2, lists_.GroupBox2->y());
+  Panel1->move((frameGeometry().width() - Panel1->width()) / 2, ticket_list_->y());
 }
 
 void TForm1::TreeView1Change(const QModelIndex& node) {
@@ -27,15 +27,16 @@ void TForm1::TreeView1Change(const QModelIndex& node) {
   }
   menus_.N32->setText(LiteralCaption(QtText(TrainCodeOfCaption(*train))) + u' ' + timetable);
 
-  for (int row = lists_.ListView1->RowCount() - 1; row >= 0; --row) {
-    if (lists_.ListView1->IsRowSelected(row)) lists_.ListView1->SetRowSelected(row, false);
+  ReportListView& tickets = *ticket_list_->List();
+  for (int row = tickets.RowCount() - 1; row >= 0; --row) {
+    if (tickets.IsRowSelected(row)) tickets.SetRowSelected(row, false);
   }
-  for (int row = lists_.ListView1->RowCount() - 1; row >= 0; --row) {
-    if (lists_.ListView1->Caption(row) != *train) continue;
-    lists_.ListView1->setFocus();
-    lists_.ListView1->SetRowSelected(row, true);
-    lists_.ListView1->SetCurrentRow(row);  // the keyboard goes on from the chosen train
-    lists_.ListView1->ScrollToRow(row);
+  for (int row = tickets.RowCount() - 1; row >= 0; --row) {
+    if (tickets.Caption(row) != *train) continue;
+    tickets.setFocus();
+    tickets.SetRowSelected(row, true);
+    tickets.SetCurrentRow(row);  // the keyboard goes on from the chosen train
+    tickets.ScrollToRow(row);
   }
 }
 

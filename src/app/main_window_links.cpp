@@ -6,6 +6,7 @@
 #include "lists/links.h"
 #include "platform/qt_text.h"
 #include "widgets/report_list_widget.h"
+#include "widgets/result_list_box_widget.h"
 
 namespace morvane {
 
@@ -27,9 +28,10 @@ void TForm1::N24Click() { seams_.browser.Open(QString::fromStdString(services_.D
 
 void TForm1::SearchMap(const std::string& base, const char* path_and_key) {
   // The address of the topmost selected agency, as the list shows them.
-  const std::vector<std::size_t> selected = lists_.ListView3->SelectedRows();
+  const ReportListView& agencies = *agency_list_->List();
+  const std::vector<std::size_t> selected = agencies.SelectedRows();
   if (selected.empty()) return;
-  const std::string address(lists_.ListView3->SubItem(static_cast<int>(selected.front()), 0));
+  const std::string address(agencies.SubItem(static_cast<int>(selected.front()), 0));
   seams_.browser.Open(QString::fromStdString(MapSearchAddress(base, path_and_key, address)));
 }
 

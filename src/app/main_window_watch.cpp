@@ -2,14 +2,12 @@
 // watch list from the menu bar, and an event's train brought back into the window.
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QLabel>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "app/main_window.h"
@@ -19,7 +17,9 @@
 #include "queries/ticket_facts.h"
 #include "settings/settings_file.h"
 #include "widgets/analysis_panel_widget.h"
+#include "widgets/query_bar_widget.h"
 #include "widgets/report_list_widget.h"
+#include "widgets/result_list_box_widget.h"
 
 namespace morvane {
 
@@ -115,24 +115,13 @@ void TForm1::WatchTrainsClick(QObject* sender) {
     const std::string code = TrainCodeOfCaption(caption);
     if (!code.empty() && std::find(trains.begin(), trains.end(), code) == trains.end()) trains.push_back(code);
   };
-  if (sender == watch_menus_.WatchTrain4) {
-    const QModelIndex node = Panel1->Tree()->currentIndex();
-    if (!node.isValid()) return;
+  if (sender == menus_.WatchTrain4) {
     // A train node, or a group's trains.
-    std::vector<QModelIndex> pending{node};
-    while (!pending.empty()) {
-      const QModelIndex at = pending.back();
-      pending.pop_back();
-      if (const auto train = Panel1->TrainOf(at)) {
-        add(*train);
-        continue;
-      }
-      const QAbstractItemModel* model = at.model();
-      for (int child = model->rowCount(at) - 1; child >= 0; --child) pending.push_back(model->index(child, 0, at));
-    }
+    for (const std::string& train : Panel1->TrainsUnderCurrentNode()) add(train);
   } else {
-    for (const std::size_t row : lists_.ListView1->SelectedRows()) add(lists_.ListView1->Caption(static_cast<int>(row)));
-    if (trains.empty() && Query.SelectedTrainIndex != -1) add(lists_.ListView1->Caption(Query.SelectedTrainIndex));
+    const ReportListView& tickets = *ticket_list_->List();
+    for (const std::size_t row : tickets.SelectedRows()) add(tickets.Caption(static_cast<int>(row)));
+    if (trains.empty() && Query.SelectedTrainIndex != -1) add(tickets.Caption(Query.SelectedTrainIndex));
   }
   if (trains.empty()) return;
 
@@ -167,16 +156,16 @@ void TForm1::ShowWatchedTrain(const WatchDefinition& watch, const std::string& t
   activateWindow();
   const CivilDate today = seams_.clock.Today();
   for (int day = 0; day < kQueryDayCount; ++day) {
-    if (AddDays(today, day) == watch.Date) bar_.ComboBox1->setCurrentIndex(day + 1);
+    if (AddDays(today, day) == watch.Date) query_bar_->SetDayItem(day + 1);
   }
-  bar_.ComboBox2->setEditText(QtText(watch.From));
-  bar_.ComboBox3->setEditText(QtText(watch.To));
+  query_bar_->SetStations(QtText(watch.From), QtText(watch.To));
   Button1Click();
-  for (int row = 0; row < lists_.ListView1->RowCount(); ++row) {
-    if (TrainCodeOfCaption(lists_.ListView1->Caption(row)) == train_code) {
-      lists_.ListView1->SetRowSelected(row, true);
-      lists_.ListView1->SetCurrentRow(row);
-      lists_.ListView1->ScrollToRow(row);
+  ReportListView& tickets = *ticket_list_->List();
+  for (int row = 0; row < tickets.RowCount(); ++row) {
+    if (TrainCodeOfCaption(tickets.Caption(row)) == train_code) {
+      tickets.SetRowSelected(row, true);
+      tickets.SetCurrentRow(row);
+      tickets.ScrollToRow(row);
       return;
     }
   }

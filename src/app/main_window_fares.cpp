@@ -9,6 +9,7 @@
 #include "queries/service_requests.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/report_list_widget.h"
+#include "widgets/result_list_box_widget.h"
 
 namespace morvane {
 
@@ -35,11 +36,12 @@ void TForm1::N1Click(QObject* sender) {
     // From the tree, only for a chosen train node.
     if (!Panel1->IsTrainChosen()) return;
   }
-  lists_.ListView2->Clear();
+  fare_list_->List()->Clear();
   const int row = Query.SelectedTrainIndex;
   if (row == -1) return;
-  const std::string train_code(lists_.ListView1->SubItem(row, kTrainCodeSubItem));
-  const std::string train_title(lists_.ListView1->Caption(row));
+  const ReportListView& tickets = *ticket_list_->List();
+  const std::string train_code(tickets.SubItem(row, kTrainCodeSubItem));
+  const std::string train_title(tickets.Caption(row));
 
   std::optional<std::string> answer;
   {
@@ -57,7 +59,7 @@ void TForm1::N1Click(QObject* sender) {
     seams_.dialogs.Warning(Text("获取数据失败！"));
     return;
   }
-  lists_.ListView2->SetRows(TextRows{FareRowOf(train_title, *cells)});
+  fare_list_->List()->SetRows(TextRows{FareRowOf(train_title, *cells)});
 }
 
 }  // namespace morvane

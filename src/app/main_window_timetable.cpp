@@ -6,6 +6,7 @@
 #include "platform/qt_text.h"
 #include "queries/remaining_ticket_query.h"
 #include "widgets/report_list_widget.h"
+#include "widgets/result_list_box_widget.h"
 
 namespace morvane {
 
@@ -17,7 +18,7 @@ TForm2& TForm1::EnsureForm2() {
 void TForm1::N30Click() {
   if (Query.SelectedTrainIndex == -1) return;
   TForm2& timetable = EnsureForm2();
-  timetable.SetTrainCode(QtText(TrainCodeOfCaption(lists_.ListView1->Caption(Query.SelectedTrainIndex))));
+  timetable.SetTrainCode(QtText(TrainCodeOfCaption(ticket_list_->List()->Caption(Query.SelectedTrainIndex))));
   // Queried before it shows, so its messages stand over this window.
   timetable.Button2Click();
   timetable.exec();

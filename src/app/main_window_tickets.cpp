@@ -1,8 +1,6 @@
 // The remaining-ticket query command of the main window.
 
 #include <QAction>
-#include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -15,7 +13,9 @@
 #include "queries/remaining_ticket_query.h"
 #include "queries/service_requests.h"
 #include "widgets/analysis_panel_widget.h"
+#include "widgets/query_bar_widget.h"
 #include "widgets/report_list_widget.h"
+#include "widgets/result_list_box_widget.h"
 
 namespace morvane {
 
@@ -32,18 +32,18 @@ RemainingTicketCells ListRowOf(RemainingTicketCells cells) {
 void TForm1::Button1Click() {
   SetAnswerCommands(Text("发站 代售点"), Text("到站 代售点"), false);
   Query.SelectedTrainIndex = -1;
-  lists_.ListView1->Clear();
-  lists_.ListView2->Clear();
+  ticket_list_->List()->Clear();
+  fare_list_->List()->Clear();
   status_.StatusPanel0->clear();
   // Nothing on screen may describe rows that are gone, whatever this query's outcome.
-  lists_.GroupBox2->setTitle(Text("余票信息"));
+  ticket_list_->setTitle(Text("余票信息"));
   Panel1->Clear();
   Panel1->hide();
 
-  const int day_item = bar_.ComboBox1->currentIndex();
+  const int day_item = query_bar_->DayItem();
   if (day_item <= 0) {
     seams_.dialogs.Warning(Text("请选择查询日期！"));
-    bar_.ComboBox1->setFocus();
+    query_bar_->FocusDay();
     return;
   }
   // Today is read now, not when the list was made: a query after midnight goes out a day later.
@@ -51,22 +51,22 @@ void TForm1::Button1Click() {
   Query.QueryDay = TwoDigits(query_day.Day);
   Query.QueryMonth = TwoDigits(query_day.Month);
 
-  Query.FromStationEncoded = TrimBlanks(WorkTextOf(StationText(bar_.ComboBox2)));
-  Query.ToStationEncoded = TrimBlanks(WorkTextOf(StationText(bar_.ComboBox3)));
+  Query.FromStationEncoded = TrimBlanks(WorkTextOf(query_bar_->FromStation()));
+  Query.ToStationEncoded = TrimBlanks(WorkTextOf(query_bar_->ToStation()));
   if (Query.FromStationEncoded.empty()) {
     seams_.dialogs.Warning(Text("请填写发站！！"));
-    bar_.ComboBox2->setFocus();
+    query_bar_->FocusFrom();
     return;
   }
   if (Query.ToStationEncoded.empty()) {
     seams_.dialogs.Warning(Text("请填写到站！！"));
-    bar_.ComboBox3->setFocus();
+    query_bar_->FocusTo();
     return;
   }
   Query.FromStationEncoded = EncodeQueryValue(Query.FromStationEncoded);
   Query.ToStationEncoded = EncodeQueryValue(Query.ToStationEncoded);
 
-  DisabledControl disabled(bar_.Button1);
+  DisabledControl disabled(query_bar_->QueryButton());
   std::optional<std::string> answer;
   try {
     answer = PostRemainingTicketQuery(WaitingPost(), services_.TicketServiceBase, Query);
@@ -87,18 +87,18 @@ void TForm1::Button1Click() {
   TextRows rows;
   const RemainingTicketScan scan =
       ScanRemainingTicketAnswer(*answer, [&rows](RemainingTicketCells cells) { rows.AddRow(ListRowOf(cells)); });
-  lists_.GroupBox2->setTitle(LiteralCaption(QtText(scan.Caption)));
+  ticket_list_->setTitle(LiteralCaption(QtText(scan.Caption)));
   if (!scan.RowsParsed) return;
-  lists_.ListView1->SetRows(std::move(rows));
+  ticket_list_->List()->SetRows(std::move(rows));
 
-  Panel1->ShowTrains(lists_.ListView1->SharedRows());
+  Panel1->ShowTrains(ticket_list_->List()->SharedRows());
   PlaceAnalysisPanel();
   Panel1->show();
 
   // The station texts as they stand in the boxes, blanks included.
   const QString agencies = Text(" 代售点");
-  SetAnswerCommands(LiteralCaption(StationText(bar_.ComboBox2)) + agencies,
-                    LiteralCaption(StationText(bar_.ComboBox3)) + agencies, true);
+  SetAnswerCommands(LiteralCaption(query_bar_->FromStation()) + agencies,
+                    LiteralCaption(query_bar_->ToStation()) + agencies, true);
 }
 
 void TForm1::SetAnswerCommands(const QString& from_item, const QString& to_item, bool enabled) {
@@ -116,17 +116,9 @@ void TForm1::SetAnswerCommands(const QString& from_item, const QString& to_item,
 
 void TForm1::ListView1SelectItem(int row) {
   Query.SelectedTrainIndex = row;
-  const std::string_view caption = lists_.ListView1->Caption(row);
+  const std::string_view caption = ticket_list_->List()->Caption(row);
   status_.StatusPanel0->setText(QtText(caption));
   menus_.N30->setText(LiteralCaption(QtText(TrainCodeOfCaption(caption))) + Text(" 列车时刻查询"));
-}
-
-QString TForm1::StationText(const QComboBox* box) {
-  // A pasted line break would otherwise reach the settings file as a line of its own. A tab stays:
-  // it is a blank like the space, trimmed where blanks are.
-  QString text = box->currentText();
-  text.removeIf([](QChar c) { return c.category() == QChar::Other_Control && c != u'\t'; });
-  return text;
 }
 
 }  // namespace morvane

@@ -1,7 +1,6 @@
 // The main window's settings: read when it is first shown, written at every close.
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QTimer>
 #include <filesystem>
 #include <future>
@@ -17,6 +16,7 @@
 #include "settings/window_place.h"
 #include "watch/watch_settings.h"
 #include "widgets/analysis_panel_widget.h"
+#include "widgets/query_bar_widget.h"
 
 namespace morvane {
 
@@ -42,8 +42,7 @@ void TForm1::FormShow() {
   const InitSettings settings = ReadInitSettings(text);
   // Before the window's frame is first fitted, which happens once it is on screen.
   if (const std::optional<ScreenRect> kept = ReadWindowPlace(text)) OpenAt(*kept);
-  bar_.ComboBox2->setEditText(QtText(settings.Start));
-  bar_.ComboBox3->setEditText(QtText(settings.Arrive));
+  query_bar_->SetStations(QtText(settings.Start), QtText(settings.Arrive));
   Panel1->ExpandSwitch()->setChecked(settings.Expand == "1");
   // Once the window is on screen, so that the boxes stand over it.
   for (const std::string& problem : problems) {
@@ -77,8 +76,8 @@ void TForm1::FormCloseQuery() {
     // Writing over a file that cannot be read would lose what else it holds.
     throw std::runtime_error(UnableToWriteMessage(file));
   }
-  const InitSettings settings{TrimBlanks(WorkTextOf(StationText(bar_.ComboBox2))),
-                              TrimBlanks(WorkTextOf(StationText(bar_.ComboBox3))), Panel1->ExpandSwitch()->isChecked() ? "1" : "0"};
+  const InitSettings settings{TrimBlanks(WorkTextOf(query_bar_->FromStation())),
+                              TrimBlanks(WorkTextOf(query_bar_->ToStation())), Panel1->ExpandSwitch()->isChecked() ? "1" : "0"};
   WriteTextFileInPlace(file, WithWindowPlace(WithInitSettings(before.value_or(std::string()), settings), WindowPlace()));
 }
 
