@@ -6,7 +6,6 @@
 
 #include <QMainWindow>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -147,7 +146,6 @@ class TForm1 final : public QMainWindow {
   OuterFrameFit* frame_fit_ = nullptr;  // the outer size and centring, for the window manager's frame
   bool shown_before_ = false;
   std::unique_ptr<TForm2> Form2;        // created on first use, kept to the end
-  std::future<void> station_readings_;  // the station boxes' pinyin, built once the window shows
   std::unique_ptr<WatchListWindow> watch_list_;  // created when shown, with the stored watches
 
   // The window's parts, each owning its controls under their design names.

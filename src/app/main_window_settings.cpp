@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QTimer>
 #include <filesystem>
-#include <future>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -11,7 +10,6 @@
 #include "app/main_window.h"
 #include "platform/handler_guard.h"
 #include "platform/qt_text.h"
-#include "queries/station_pinyin.h"
 #include "settings/settings_file.h"
 #include "settings/window_place.h"
 #include "watch/watch_settings.h"
@@ -49,14 +47,6 @@ void TForm1::FormShow() {
     QTimer::singleShot(0, this, [this, problem] { ShowErrorReport(seams_.dialogs, QtText(problem)); });
   }
   if (first_run) QTimer::singleShot(0, this, [this] { Run([this] { N33Click(); }); });
-  // The stations' readings take ICU a moment to build: done aside, not at the first keystroke.
-  station_readings_ = std::async(std::launch::async, [] {
-    try {
-      static_cast<void>(StationPinyinTable());
-    } catch (const std::exception&) {
-      // The station boxes then offer nothing; typing stays as it was.
-    }
-  });
   // The stored watches go on; without any, the watch list (and its session bus) waits for a use.
   if (const StoredWatches stored = ReadStoredWatches(text); !stored.Watches.empty() || !stored.Dropped.empty()) {
     QTimer::singleShot(0, this, [this] { Run([this] { Watches(); }); });

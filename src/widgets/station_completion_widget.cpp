@@ -56,11 +56,7 @@ QStringList StationCompletion::Offered() const { return offered_->stringList(); 
 void StationCompletion::Typed(const QString& text) {
   QStringList stations;
   if (!text.trimmed().isEmpty()) {
-    try {
-      for (const std::string& name : StationsMatching(text.toStdString())) stations.push_back(QtTextFromUtf8(name));
-    } catch (const std::exception&) {
-      // Without ICU's readings the box takes typed text as before, offering nothing.
-    }
+    for (const std::string& name : StationsMatching(text.toStdString())) stations.push_back(QtTextFromUtf8(name));
   }
   offered_->setStringList(stations);
   if (stations.isEmpty()) {
