@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libcurl4-openssl-dev libicu-dev libpsl-dev publicsuffix libcpp-httplib-dev
+  libcurl4-openssl-dev libicu-dev libpsl-dev publicsuffix libcpp-httplib-dev tzdata
   libcli11-dev nlohmann-json3-dev python3-jsonschema libsystemd-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils openbox fonts-wqy-microhei desktop-file-utils dbus-daemon dunst

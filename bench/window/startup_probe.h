@@ -106,6 +106,11 @@ class FirstExposeProbe final : public QObject {
         name_, launched ? (now - launch) * 1000.0 : MsSinceKernelStart(), (now - main_entered_) * 1000.0,
         MsSinceKernelStart(), CpuMs(), StatusKiB("VmRSS"), StatusKiB("VmHWM"), StatusKiB("RssAnon"));
     std::fflush(stdout);
+    // Where the resident pages are, mapping by mapping, for telling two probes apart.
+    if (const char* copy = std::getenv("MORVANE_PROBE_SMAPS"); copy != nullptr && *copy != '\0') {
+      std::ifstream smaps("/proc/self/smaps");
+      std::ofstream(copy) << smaps.rdbuf();
+    }
   }
 
   const char* name_;

@@ -3,8 +3,12 @@
 #include <unicode/timezone.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <optional>
 
+#include "queries/zone_file.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
@@ -29,23 +33,54 @@ std::string FourDigits(int value) {
 
 }  // namespace
 
-std::chrono::minutes ChinaUtcOffset(std::chrono::system_clock::time_point instant) {
-  // China has kept UTC+8 without summer time since 1991; that stands in should ICU lack the zone.
-  constexpr std::chrono::minutes kSince1991{8 * 60};
+namespace {
+
+// China's zone file of the system's tz database, read once; empty where there is none.
+const std::string& ChinaZoneFile() {
+  static const std::string file = [] {
+    const char* directory = std::getenv("TZDIR");
+    const std::string path = std::string(directory != nullptr && *directory != '\0' ? directory : "/usr/share/zoneinfo") +
+                             "/Asia/Shanghai";
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes;
+    // A zone file is a few kilobytes; a larger one is not one.
+    constexpr std::size_t kMostBytes = 1 << 16;
+    bytes.resize(kMostBytes + 1);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(in.gcount() > 0 && static_cast<std::size_t>(in.gcount()) <= kMostBytes ? static_cast<std::size_t>(in.gcount()) : 0);
+    return bytes;
+  }();
+  return file;
+}
+
+std::optional<std::chrono::minutes> IcuChinaUtcOffset(std::chrono::system_clock::time_point instant) {
   // Const use of a time zone is thread-safe in ICU; the zone is read from ICU's data once.
   static const std::unique_ptr<const icu::TimeZone> china = [] {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone("Asia/Shanghai"));
     if (zone && *zone == icu::TimeZone::getUnknown()) zone.reset();
     return zone;
   }();
-  if (!china) return kSince1991;
+  if (!china) return std::nullopt;
   const auto since_epoch = std::chrono::duration_cast<std::chrono::milliseconds>(instant.time_since_epoch());
   int32_t raw = 0;
   int32_t summer = 0;
   UErrorCode status = U_ZERO_ERROR;
   china->getOffset(static_cast<UDate>(since_epoch.count()), false, raw, summer, status);
-  if (U_FAILURE(status)) return kSince1991;
+  if (U_FAILURE(status)) return std::nullopt;
   return std::chrono::duration_cast<std::chrono::minutes>(std::chrono::milliseconds{raw + summer});
+}
+
+}  // namespace
+
+std::chrono::minutes ChinaUtcOffset(std::chrono::system_clock::time_point instant) {
+  // The system's zone file first: ICU's zone data brings a megabyte of its calendar code along.
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(instant).time_since_epoch().count();
+  if (const auto offset = ZoneFileOffsetAt(ChinaZoneFile(), seconds)) {
+    return std::chrono::duration_cast<std::chrono::minutes>(*offset);
+  }
+  // China has kept UTC+8 without summer time since 1991; that stands in should ICU lack the zone.
+  constexpr std::chrono::minutes kSince1991{8 * 60};
+  return IcuChinaUtcOffset(instant).value_or(kSince1991);
 }
 
 CivilDate ChinaDateAt(std::chrono::system_clock::time_point instant) {

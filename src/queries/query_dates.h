@@ -16,7 +16,8 @@ struct CivilDate {
   friend auto operator<=>(const CivilDate&, const CivilDate&) = default;
 };
 
-// The offset of China's time from UTC at instant, read from the tz database (Asia/Shanghai).
+// The offset of China's time from UTC at instant, from the tz database's Asia/Shanghai: the
+// system's zone file ($TZDIR or /usr/share/zoneinfo), else ICU's copy of the zone.
 std::chrono::minutes ChinaUtcOffset(std::chrono::system_clock::time_point instant);
 
 // The calendar day in China at instant. The service sells by this day, whatever time zone the

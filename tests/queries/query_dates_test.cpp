@@ -81,6 +81,18 @@ TEST(ChinaTodayTest, TheMachinesTimeZonePlaysNoPart) {
   }
 }
 
+// Without the system's zone file the day comes from ICU's copy of the zone, the same days. The
+// file is read once a process, hence a fresh process for the test.
+TEST(ChinaTodayTest, WithoutTheSystemsZoneFileICUsZoneGivesTheSameDays) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("TZDIR", "/nonexistent-zone-directory", 1);
+        CheckChinaDatesUnder("UTC");
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 struct AddDaysCase {
   CivilDate Start;
   int Days;
