@@ -1,5 +1,7 @@
 #include "query/mcp_command.h"
 
+#include <signal.h>
+
 #include "query/mcp_server.h"
 
 namespace morvane::cli {
@@ -11,6 +13,9 @@ int RunMcpCommand(const CommandOptions& options, const CliContext& context, std:
   }
   settings.today = context.clock ? context.clock : [today = StartDay(context)] { return today; };
   settings.directory = context.directory;
+  // A client that has gone is a failed write (EPIPE) to report and end on, not a signal that kills
+  // the server while calls are in flight.
+  signal(SIGPIPE, SIG_IGN);
   err << "morvane-query mcp: serving the Model Context Protocol on standard input and output\n";
   return RunMcpServer(context.input, out, err, std::move(settings));
 }
