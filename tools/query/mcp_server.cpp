@@ -103,7 +103,6 @@ struct McpServer::Call {
   Json arguments;
   PostCancel cancel;
   bool cancelled = false;  // under mutex_
-  bool begun = false;      // under mutex_: the reply's head is written, so a cancel comes too late
 };
 
 std::vector<McpLineReader::Line> McpLineReader::Feed(std::string_view bytes) {
@@ -206,23 +205,19 @@ void McpServer::OutputFailedNow() {
 }
 
 void McpServer::CancelAll() {
-  for (auto it = calls_.begin(); it != calls_.end();) {
-    if (it->second->begun) {
-      ++it;
-      continue;
-    }
-    it->second->cancelled = true;
-    it->second->cancel.Cancel();
-    it = calls_.erase(it);
+  for (auto& [key, call] : calls_) {
+    call->cancelled = true;
+    call->cancel.Cancel();
   }
+  calls_.clear();
   queue_.clear();
 }
 
 void McpServer::Cancel(const std::string& key) {
   std::lock_guard lock(mutex_);
+  // A call whose reply is being written has left calls_: it is as good as finished.
   const auto found = calls_.find(key);
-  // Once its reply is being written the call is as good as finished.
-  if (found == calls_.end() || found->second->begun) return;
+  if (found == calls_.end()) return;
   found->second->cancelled = true;
   found->second->cancel.Cancel();
   std::erase(queue_, found->second);
@@ -240,9 +235,7 @@ void McpServer::Work() {
     lock.unlock();
     Run(*call);
     lock.lock();
-    --running_;
-    // Its id may be a new call's already, when this one was cancelled.
-    if (const auto found = calls_.find(call->key); found != calls_.end() && found->second == call) calls_.erase(found);
+    --running_;  // the call has left calls_: its reply began, or it was cancelled
   }
 }
 
@@ -253,7 +246,8 @@ bool McpServer::BeginReply(Call& call, std::unique_lock<std::mutex>& output) {
     output.unlock();
     return false;
   }
-  call.begun = true;
+  // Its id is free once the reply is under way: the client may use it again as soon as it has read it.
+  if (const auto found = calls_.find(call.key); found != calls_.end() && found->second.get() == &call) calls_.erase(found);
   return true;
 }
 
@@ -279,6 +273,10 @@ void McpServer::Run(Call& call) {
   std::optional<std::string> failure;
   try {
     CallMcpTool(call.name, call.arguments, McpToolCall{settings_, &call.cancel}, write);
+  } catch (const PostCancelled&) {
+    // Only this server cancels: the call was cancelled before its reply began.
+    if (!writing) return;
+    failure = "cancelled";
   } catch (const std::exception& caught) {
     failure = caught.what();
   } catch (...) {
@@ -292,10 +290,9 @@ void McpServer::Run(Call& call) {
     if (failure) Log("morvane-query mcp: tool call " + call.key + " failed in its reply: " + TerminalSafe(*failure) + "\n");
     return;
   }
-  if (dropped) return;
+  if (dropped || !BeginReply(call, output)) return;
   if (!failure) failure = "the tool gave no result";
   Log("morvane-query mcp: tool call " + call.key + " (" + call.name + ") failed: " + TerminalSafe(*failure) + "\n");
-  if (!BeginReply(call, output)) return;
   std::string reply;
   AppendJson(reply, ErrorReply(call.id, kInternalError, "internal error: " + *failure));
   out_.Write(reply);

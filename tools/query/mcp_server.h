@@ -122,7 +122,8 @@ class McpServer final {
 
   mutable std::mutex mutex_;
   std::condition_variable work_cv_;
-  std::map<std::string, std::shared_ptr<Call>> calls_;  // in flight, by the id's JSON text
+  // Calls whose reply has not begun, by the id's JSON text.
+  std::map<std::string, std::shared_ptr<Call>> calls_;
   std::deque<std::shared_ptr<Call>> queue_;             // waiting for a worker
   std::size_t running_ = 0;                             // calls a worker has taken
   bool closing_ = false;                                // workers end once the queue is empty
