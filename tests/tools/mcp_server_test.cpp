@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <future>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -227,93 +228,170 @@ TEST(McpServerTest, AnArgumentItCannotTakeIsNamed) {
   }
 }
 
+// A server whose ticket service holds each answer until the test lets it go.
+class McpHeldServiceTest : public ::testing::Test {
+ protected:
+  void Start(McpCallLimits limits = {}) {
+    server_.emplace(Settings({"--service=" + service_.BaseUrl()}), replies_, log_, limits);
+  }
+
+  // A tickets call that a worker has taken and whose post now waits at the service.
+  void CallHeld(std::string_view id) {
+    service_.Enqueue(HeldTicketAnswer());
+    const int waiting = service_.Waiting();
+    server_->Feed(TicketsCall(id));
+    ASSERT_TRUE(service_.AwaitWaiting(waiting + 1));
+  }
+
+  void EndAndFinish() {
+    server_->End();
+    server_->Finish();
+  }
+
+  std::multimap<std::string, nlohmann::json> Replies() const { return ById(replies_.Lines()); }
+
+  // Whether exactly one reply has this id and it is a tool result without isError.
+  ::testing::AssertionResult AnsweredOnce(const std::string& id) const {
+    const auto replies = Replies();
+    if (replies.count(id) != 1) return ::testing::AssertionFailure() << replies.count(id) << " replies for id " << id;
+    const nlohmann::json& reply = replies.find(id)->second;
+    if (reply["result"]["isError"] != false) return ::testing::AssertionFailure() << reply;
+    return ::testing::AssertionSuccess();
+  }
+
+  test::ScriptedServer service_;
+  std::ostringstream log_;
+  test::McpReplyLines replies_;
+  std::optional<McpServer> server_;  // ends before the service
+};
+
 // The reader answers at once what needs no tool, whatever call came before it in the same read.
-TEST(McpServerTest, AnswersWhileAToolCallWaitsForItsService) {
-  test::ScriptedServer service;
-  service.Enqueue(HeldTicketAnswer());
-  std::ostringstream log;
-  test::McpReplyLines replies;
-  McpServer server(Settings({"--service=" + service.BaseUrl()}), replies, log);
-  server.Feed(TicketsCall("1") + R"({"jsonrpc":"2.0","id":2,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"
-              "\n" + Ping(3) + "\n" + R"({"jsonrpc":"2.0","id":4,"method":"tools/list"})" "\n");
-  ASSERT_TRUE(replies.Await([](const auto& lines) { return lines.size() == 3; })) << ::testing::PrintToString(replies.Lines());
+TEST_F(McpHeldServiceTest, AnswersWhileAToolCallWaitsForItsService) {
+  Start();
+  service_.Enqueue(HeldTicketAnswer());
+  server_->Feed(TicketsCall("1") +
+                R"({"jsonrpc":"2.0","id":2,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})" "\n" +
+                Ping(3) + "\n" + R"({"jsonrpc":"2.0","id":4,"method":"tools/list"})" "\n");
+  ASSERT_TRUE(replies_.Await([](const auto& lines) { return lines.size() == 3; }))
+      << ::testing::PrintToString(replies_.Lines());
   std::vector<std::string> ids;
-  for (const std::string& line : replies.Lines()) ids.push_back(nlohmann::json::parse(line)["id"].dump());
+  for (const std::string& line : replies_.Lines()) ids.push_back(nlohmann::json::parse(line)["id"].dump());
   EXPECT_EQ(ids, (std::vector<std::string>{"2", "3", "4"}));
-  service.Release();
-  server.End();
-  server.Finish();
-  const auto lines = replies.Lines();
-  ASSERT_EQ(lines.size(), 4u);
+  service_.Release();
+  EndAndFinish();
+  EXPECT_EQ(replies_.Lines().size(), 4u);
+  EXPECT_TRUE(AnsweredOnce("1"));
+}
+
+// Up to four calls run at once; the rest wait for a worker, and every call is answered once.
+TEST_F(McpHeldServiceTest, ParallelCallsAllAnswerOnce) {
+  Start();
+  for (int i = 0; i < 4; ++i) service_.Enqueue(HeldTicketAnswer());
+  std::string input;
+  for (int id = 1; id <= 4; ++id) input += TicketsCall(std::to_string(id));
+  for (int id = 5; id <= 12; ++id) {
+    input += id % 2 == 0 ? ToolCall(std::to_string(id), "stations", {{"text", "北京"}})
+                         : ToolCall(std::to_string(id), "current_date");
+  }
+  server_->Feed(input);
+  ASSERT_TRUE(service_.AwaitWaiting(4));
+  for (int i = 0; i < 4; ++i) service_.Release();
+  EndAndFinish();
+  EXPECT_EQ(Replies().size(), 12u);
+  for (int id = 1; id <= 12; ++id) EXPECT_TRUE(AnsweredOnce(std::to_string(id)));
+}
+
+// A cancelled call's post gives up at once, and nothing is answered for it; its id is free again.
+TEST_F(McpHeldServiceTest, ACancelledCallEndsItsPostAndIsNotAnswered) {
+  Start();
+  CallHeld("7");  // never released: only the cancel ends the post
+  server_->Feed(Cancel("7") + "\n");
+  EXPECT_TRUE(service_.AwaitAbandoned(1));
+  server_->Feed(Ping(7) + "\n");
+  EndAndFinish();
+  const auto lines = replies_.Lines();
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(nlohmann::json::parse(lines[0])["result"], nlohmann::json::object()) << lines[0];
+  EXPECT_EQ(log_.str(), "");
+}
+
+// A call cancelled while it waits for a worker never runs; the others are answered.
+TEST_F(McpHeldServiceTest, ACallCancelledInTheQueueNeverRuns) {
+  Start({.workers = 1});
+  CallHeld("1");
+  server_->Feed(TicketsCall("2") + ToolCall("3", "current_date") + Cancel("2") + "\n");
+  service_.Release();
+  EndAndFinish();
+  EXPECT_TRUE(AnsweredOnce("1"));
+  EXPECT_EQ(Replies().count("2"), 0u);
+  EXPECT_TRUE(AnsweredOnce("3"));
+  EXPECT_EQ(service_.Requests().size(), 1u);
+}
+
+// An id still in flight cannot name another request; 1 and "1" are different ids.
+TEST_F(McpHeldServiceTest, AnIdInFlightIsInUse) {
+  Start();
+  CallHeld("1");
+  server_->Feed(Ping(1) + "\n" + ToolCall("1", "current_date") + R"({"jsonrpc":"2.0","id":"1","method":"ping"})" "\n");
+  ASSERT_TRUE(replies_.Await([](const auto& lines) { return lines.size() == 3; }));
+  service_.Release();
+  EndAndFinish();
+  const auto lines = replies_.Lines();
+  ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+  for (int i = 0; i < 2; ++i) {
+    const auto refused = nlohmann::json::parse(lines[i]);
+    EXPECT_EQ(refused["id"], 1);
+    EXPECT_EQ(refused["error"]["code"], -32600);
+    EXPECT_EQ(refused["error"]["message"], "invalid request: id 1 is in use by a request in flight");
+  }
+  EXPECT_EQ(nlohmann::json::parse(lines[2])["id"], "1");
   const auto call = nlohmann::json::parse(lines[3]);
   EXPECT_EQ(call["id"], 1);
   EXPECT_EQ(call["result"]["isError"], false) << lines[3];
 }
 
-// Up to four calls run at once; the rest wait for a worker, and every call is answered once.
-TEST(McpServerTest, ParallelCallsAllAnswerOnce) {
-  test::ScriptedServer service;
-  for (int i = 0; i < 4; ++i) service.Enqueue(HeldTicketAnswer());
-  std::ostringstream log;
-  test::McpReplyLines replies;
-  McpServer server(Settings({"--service=" + service.BaseUrl()}), replies, log);
-  std::string input;
-  for (int id = 1; id <= 4; ++id) input += TicketsCall(std::to_string(id));
-  for (int id = 5; id <= 12; ++id) {
-    input += id % 2 == 0 ? ToolCall(std::to_string(id), "stations", {{"text", "北京"}}) : ToolCall(std::to_string(id), "current_date");
-  }
-  server.Feed(input);
-  ASSERT_TRUE(service.AwaitWaiting(4));
-  for (int i = 0; i < 4; ++i) service.Release();
-  server.End();
-  server.Finish();
-  const auto replies_by_id = ById(replies.Lines());
-  EXPECT_EQ(replies_by_id.size(), 12u);
-  for (int id = 1; id <= 12; ++id) {
-    ASSERT_EQ(replies_by_id.count(std::to_string(id)), 1u) << id;
-    const nlohmann::json& reply = replies_by_id.find(std::to_string(id))->second;
-    EXPECT_EQ(reply["result"]["isError"], false) << reply;
-  }
+// Beyond the workers and the queue a call is refused at once; the server goes on.
+TEST_F(McpHeldServiceTest, ACallBeyondTheQueueIsRefused) {
+  Start({.workers = 1, .waiting = 1});
+  CallHeld("1");
+  server_->Feed(ToolCall("2", "current_date") + ToolCall("3", "current_date") + Ping(4) + "\n");
+  ASSERT_TRUE(replies_.Await(HasReply("4")));
+  const auto refused = Replies();
+  ASSERT_EQ(refused.count("3"), 1u);
+  EXPECT_EQ(refused.find("3")->second["error"]["code"], -32000);
+  EXPECT_EQ(refused.find("3")->second["error"]["message"],
+            "server busy: 1 tool calls run and 1 wait; call again once one has answered");
+  service_.Release();
+  EndAndFinish();
+  EXPECT_EQ(Replies().size(), 4u);
+  EXPECT_TRUE(AnsweredOnce("1"));
+  EXPECT_TRUE(AnsweredOnce("2"));
 }
 
-// A cancelled call's post gives up at once, and nothing is answered for it; its id is free again.
-TEST(McpServerTest, ACancelledCallEndsItsPostAndIsNotAnswered) {
-  test::ScriptedServer service;
-  service.Enqueue(HeldTicketAnswer());  // never released: only the cancel ends the post
-  std::ostringstream log;
-  test::McpReplyLines replies;
-  McpServer server(Settings({"--service=" + service.BaseUrl()}), replies, log);
-  server.Feed(TicketsCall("7"));
-  ASSERT_TRUE(service.AwaitWaiting(1));
-  server.Feed(Cancel("7") + "\n");
-  EXPECT_TRUE(service.AwaitAbandoned(1));
-  server.Feed(Ping(7) + "\n");
-  server.End();
-  server.Finish();
-  const auto lines = replies.Lines();
-  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
-  EXPECT_EQ(nlohmann::json::parse(lines[0])["result"], nlohmann::json::object()) << lines[0];
-  EXPECT_EQ(log.str(), "");
+// The end of the input lets the calls in flight finish and be answered.
+TEST_F(McpHeldServiceTest, TheEndOfTheInputWaitsForTheCallsInFlight) {
+  Start({.workers = 1});
+  CallHeld("1");
+  server_->Feed(ToolCall("2", "current_date"));
+  server_->End();
+  service_.Release();
+  server_->Finish();
+  EXPECT_EQ(Replies().size(), 2u);
+  EXPECT_TRUE(AnsweredOnce("1"));
+  EXPECT_TRUE(AnsweredOnce("2"));
 }
 
-// A call cancelled while it waits for a worker never runs; the others are answered.
-TEST(McpServerTest, ACallCancelledInTheQueueNeverRuns) {
-  test::ScriptedServer service;
-  service.Enqueue(HeldTicketAnswer());
-  std::ostringstream log;
-  test::McpReplyLines replies;
-  McpServer server(Settings({"--service=" + service.BaseUrl()}), replies, log, {.workers = 1});
-  server.Feed(TicketsCall("1"));
-  ASSERT_TRUE(service.AwaitWaiting(1));
-  server.Feed(TicketsCall("2") + ToolCall("3", "current_date") + Cancel("2") + "\n");
-  service.Release();
-  server.End();
-  server.Finish();
-  const auto replies_by_id = ById(replies.Lines());
-  EXPECT_EQ(replies_by_id.count("1"), 1u);
-  EXPECT_EQ(replies_by_id.count("2"), 0u);
-  EXPECT_EQ(replies_by_id.count("3"), 1u);
-  EXPECT_EQ(service.Requests().size(), 1u);
+// Once a reply cannot be written nothing more is, and the calls in flight give up.
+TEST_F(McpHeldServiceTest, AFailedOutputCancelsTheCallsInFlight) {
+  Start();
+  CallHeld("1");
+  replies_.Break();
+  server_->Feed(Ping(2) + "\n");
+  EXPECT_TRUE(server_->OutputFailed());
+  EXPECT_TRUE(service_.AwaitAbandoned(1));
+  server_->Feed(Ping(3) + "\n");
+  EndAndFinish();
+  EXPECT_EQ(replies_.Lines(), std::vector<std::string>{});
 }
 
 // A cancel that comes after the answer changes nothing.
@@ -329,96 +407,6 @@ TEST(McpServerTest, ACancelAfterTheAnswerIsIgnored) {
   const auto replies_by_id = ById(replies.Lines());
   ASSERT_EQ(replies_by_id.count("1"), 2u);
   for (const auto& [id, reply] : replies_by_id) EXPECT_EQ(reply["result"]["isError"], false) << reply;
-}
-
-// An id still in flight cannot name another request; 1 and "1" are different ids.
-TEST(McpServerTest, AnIdInFlightIsInUse) {
-  test::ScriptedServer service;
-  service.Enqueue(HeldTicketAnswer());
-  std::ostringstream log;
-  test::McpReplyLines replies;
-  McpServer server(Settings({"--service=" + service.BaseUrl()}), replies, log);
-  server.Feed(TicketsCall("1"));
-  ASSERT_TRUE(service.AwaitWaiting(1));
-  server.Feed(Ping(1) + "\n" + ToolCall("1", "current_date") + R"({"jsonrpc":"2.0","id":"1","method":"ping"})" "\n");
-  ASSERT_TRUE(replies.Await([](const auto& lines) { return lines.size() == 3; }));
-  service.Release();
-  server.End();
-  server.Finish();
-  const auto lines = replies.Lines();
-  ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
-  for (int i = 0; i < 2; ++i) {
-    const auto refused = nlohmann::json::parse(lines[i]);
-    EXPECT_EQ(refused["id"], 1);
-    EXPECT_EQ(refused["error"]["code"], -32600);
-    EXPECT_EQ(refused["error"]["message"], "invalid request: id 1 is in use by a request in flight");
-  }
-  EXPECT_EQ(nlohmann::json::parse(lines[2])["id"], "1");
-  const auto call = nlohmann::json::parse(lines[3]);
-  EXPECT_EQ(call["id"], 1);
-  EXPECT_EQ(call["result"]["isError"], false) << lines[3];
-}
-
-// Beyond the workers and the queue a call is refused at once; the server goes on.
-TEST(McpServerTest, ACallBeyondTheQueueIsRefused) {
-  test::ScriptedServer service;
-  service.Enqueue(HeldTicketAnswer());
-  std::ostringstream log;
-  test::McpReplyLines replies;
-  McpServer server(Settings({"--service=" + service.BaseUrl()}), replies, log, {.workers = 1, .waiting = 1});
-  server.Feed(TicketsCall("1"));
-  ASSERT_TRUE(service.AwaitWaiting(1));
-  server.Feed(ToolCall("2", "current_date") + ToolCall("3", "current_date") + Ping(4) + "\n");
-  ASSERT_TRUE(replies.Await(HasReply("4")));
-  const auto refused = ById(replies.Lines());
-  ASSERT_EQ(refused.count("3"), 1u);
-  EXPECT_EQ(refused.find("3")->second["error"]["code"], -32000);
-  EXPECT_EQ(refused.find("3")->second["error"]["message"],
-            "server busy: 1 tool calls run and 1 wait; call again once one has answered");
-  service.Release();
-  server.End();
-  server.Finish();
-  const auto replies_by_id = ById(replies.Lines());
-  EXPECT_EQ(replies_by_id.size(), 4u);
-  EXPECT_EQ(replies_by_id.find("1")->second["result"]["isError"], false);
-  EXPECT_EQ(replies_by_id.find("2")->second["result"]["isError"], false);
-}
-
-// The end of the input lets the calls in flight finish and be answered.
-TEST(McpServerTest, TheEndOfTheInputWaitsForTheCallsInFlight) {
-  test::ScriptedServer service;
-  service.Enqueue(HeldTicketAnswer());
-  std::ostringstream log;
-  test::McpReplyLines replies;
-  McpServer server(Settings({"--service=" + service.BaseUrl()}), replies, log, {.workers = 1});
-  server.Feed(TicketsCall("1") + ToolCall("2", "current_date"));
-  ASSERT_TRUE(service.AwaitWaiting(1));
-  server.End();
-  service.Release();
-  server.Finish();
-  const auto replies_by_id = ById(replies.Lines());
-  ASSERT_EQ(replies_by_id.size(), 2u);
-  EXPECT_EQ(replies_by_id.find("1")->second["result"]["isError"], false);
-  EXPECT_EQ(replies_by_id.find("2")->second["result"]["isError"], false);
-}
-
-// Once a reply cannot be written nothing more is, and the calls in flight give up.
-TEST(McpServerTest, AFailedOutputCancelsTheCallsInFlight) {
-  test::ScriptedServer service;
-  service.Enqueue(HeldTicketAnswer());
-  std::ostringstream log;
-  test::McpReplyLines replies;
-  McpServer server(Settings({"--service=" + service.BaseUrl()}), replies, log);
-  server.Feed(TicketsCall("1"));
-  ASSERT_TRUE(service.AwaitWaiting(1));
-  replies.Break();
-  server.Feed(Ping(2) + "\n");
-  EXPECT_TRUE(server.OutputFailed());
-  EXPECT_TRUE(service.AwaitAbandoned(1));
-  server.Feed(Ping(3) + "\n");
-  server.End();
-  server.Finish();
-  EXPECT_EQ(replies.Lines(), std::vector<std::string>{});
 }
 
 // The server reads a descriptor until it ends and writes a line a reply.
