@@ -341,12 +341,12 @@ void McpServer::Handle(std::string_view message) {
     return;
   }
   const std::string key = KeyOf(id);
+  bool in_use = false;
   {
-    std::lock_guard lock(mutex_);
-    if (calls_.contains(key)) {
-      return reply(ErrorReply(id, kInvalidRequest, "invalid request: id " + key + " is in use by a request in flight"));
-    }
+    std::lock_guard lock(mutex_);  // never held while writing: a writer takes it under output_mutex_
+    in_use = calls_.contains(key);
   }
+  if (in_use) return reply(ErrorReply(id, kInvalidRequest, "invalid request: id " + key + " is in use by a request in flight"));
   if (!params.is_object()) return reply(ErrorReply(id, kInvalidParams, "invalid params: params is an object"));
 
   if (method == "initialize") {
@@ -385,15 +385,19 @@ void McpServer::Handle(std::string_view message) {
   call->id = id;
   call->name = name;
   call->arguments = has_arguments ? std::move(request["params"]["arguments"]) : Json::object();
+  bool busy = false;
   {
     std::lock_guard lock(mutex_);
-    if (queue_.size() + running_ >= limits_.workers + limits_.waiting) {
-      return reply(ErrorReply(id, kServerBusy,
-                              "server busy: " + std::to_string(limits_.workers) + " tool calls run and " +
-                                  std::to_string(limits_.waiting) + " wait; call again once one has answered"));
+    busy = queue_.size() + running_ >= limits_.workers + limits_.waiting;
+    if (!busy) {
+      calls_.emplace(key, call);
+      queue_.push_back(std::move(call));
     }
-    calls_.emplace(key, call);
-    queue_.push_back(std::move(call));
+  }
+  if (busy) {
+    return reply(ErrorReply(id, kServerBusy,
+                            "server busy: " + std::to_string(limits_.workers) + " tool calls run and " +
+                                std::to_string(limits_.waiting) + " wait; call again once one has answered"));
   }
   work_cv_.notify_one();
 }
