@@ -140,7 +140,12 @@ McpServer::McpServer(McpServerSettings settings, McpReplyOutput& out, std::ostre
     : settings_(std::move(settings)), out_(out), log_(log), limits_(limits) {
   limits_.workers = std::max<std::size_t>(limits_.workers, 1);
   workers_.reserve(limits_.workers);
-  for (std::size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back([this] { Work(); });
+  try {
+    for (std::size_t i = 0; i < limits_.workers; ++i) workers_.emplace_back([this] { Work(); });
+  } catch (...) {
+    Finish();  // a thread the system would not start: the ones started end before the failure goes on
+    throw;
+  }
 }
 
 McpServer::~McpServer() {

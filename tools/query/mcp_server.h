@@ -82,7 +82,7 @@ class McpServer final {
   McpServer& operator=(const McpServer&) = delete;
 
   // Handles the messages that bytes complete: answers at once, or hands a tool call to a worker.
-  // For one thread, the reader.
+  // For one thread, the reader. An answer waits for nothing but a line being written.
   void Feed(std::string_view bytes);
   // The end of the input: a message cut short is reported on the log, not answered. The calls
   // in flight go on.
@@ -120,13 +120,13 @@ class McpServer final {
   std::mutex output_mutex_;
   std::atomic<bool> output_failed_{false};
 
-  mutable std::mutex mutex_;
+  std::mutex mutex_;  // the calls: never held while a line is written
   std::condition_variable work_cv_;
   // Calls whose reply has not begun, by the id's JSON text.
   std::map<std::string, std::shared_ptr<Call>> calls_;
-  std::deque<std::shared_ptr<Call>> queue_;             // waiting for a worker
-  std::size_t running_ = 0;                             // calls a worker has taken
-  bool closing_ = false;                                // workers end once the queue is empty
+  std::deque<std::shared_ptr<Call>> queue_;  // waiting for a worker
+  std::size_t running_ = 0;                  // calls a worker has taken
+  bool closing_ = false;                     // workers end once the queue is empty
   std::vector<std::thread> workers_;
 };
 
