@@ -60,7 +60,8 @@ class McpReplyLines final : public cli::McpReplyOutput {
 };
 
 // The replies to input given at once, after every call has answered.
-inline std::vector<std::string> McpRepliesTo(cli::McpServerSettings settings, std::string_view input, std::ostream& log) {
+inline std::vector<std::string> McpRepliesTo(cli::McpServerSettings settings, std::string_view input,
+                                             std::ostream& log) {
   McpReplyLines replies;
   {
     cli::McpServer server(std::move(settings), replies, log);

@@ -6,10 +6,12 @@
 
 namespace morvane::cli {
 
-int RunMcpCommand(const CommandOptions& options, const CliContext& context, std::ostream& out, std::ostream& err) {
+int RunMcpCommand(const CommandOptions& options, const CliContext& context, std::ostream& out,
+                  std::ostream& err) {
   McpServerSettings settings;
   for (const char* name : {"service", "timetable-service", "timeout"}) {
-    if (const auto value = options.Get(name)) settings.service_options.push_back("--" + std::string(name) + "=" + *value);
+    if (const auto value = options.Get(name))
+      settings.service_options.push_back("--" + std::string(name) + "=" + *value);
   }
   settings.today = context.clock ? context.clock : [today = StartDay(context)] { return today; };
   settings.directory = context.directory;

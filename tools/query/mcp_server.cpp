@@ -78,7 +78,9 @@ class StreamReplyOutput final : public McpReplyOutput {
  public:
   StreamReplyOutput(std::ostream& out, int failure_signal) : out_(out), failure_signal_(failure_signal) {}
 
-  void Write(std::string_view piece) override { out_.write(piece.data(), static_cast<std::streamsize>(piece.size())); }
+  void Write(std::string_view piece) override {
+    out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+  }
 
   bool EndLine() override {
     out_.put('\n');
@@ -162,7 +164,8 @@ void McpServer::Feed(std::string_view bytes) {
   for (McpLineReader::Line& line : reader_.Feed(bytes)) {
     if (OutputFailed()) return;
     if (line.too_long) {
-      Log("morvane-query mcp: a message over " + std::to_string(kMaxMcpMessageBytes) + " bytes was skipped\n");
+      Log("morvane-query mcp: a message over " + std::to_string(kMaxMcpMessageBytes) +
+          " bytes was skipped\n");
       std::string reply;
       AppendJson(reply, ErrorReply(nullptr, kInvalidRequest, "message too long: over 4 MiB"));
       WriteLine(reply);
@@ -252,7 +255,8 @@ bool McpServer::BeginReply(Call& call, std::unique_lock<std::mutex>& output) {
     return false;
   }
   // Its id is free once the reply is under way: the client may use it again as soon as it has read it.
-  if (const auto found = calls_.find(call.key); found != calls_.end() && found->second.get() == &call) calls_.erase(found);
+  if (const auto found = calls_.find(call.key); found != calls_.end() && found->second.get() == &call)
+    calls_.erase(found);
   return true;
 }
 
@@ -292,12 +296,15 @@ void McpServer::Run(Call& call) {
     out_.Write("}");
     if (!out_.EndLine()) OutputFailedNow();
     output.unlock();
-    if (failure) Log("morvane-query mcp: tool call " + call.key + " failed in its reply: " + TerminalSafe(*failure) + "\n");
+    if (failure)
+      Log("morvane-query mcp: tool call " + call.key + " failed in its reply: " + TerminalSafe(*failure) +
+          "\n");
     return;
   }
   if (dropped || !BeginReply(call, output)) return;
   if (!failure) failure = "the tool gave no result";
-  Log("morvane-query mcp: tool call " + call.key + " (" + call.name + ") failed: " + TerminalSafe(*failure) + "\n");
+  Log("morvane-query mcp: tool call " + call.key + " (" + call.name + ") failed: " + TerminalSafe(*failure) +
+      "\n");
   std::string reply;
   AppendJson(reply, ErrorReply(call.id, kInternalError, "internal error: " + *failure));
   out_.Write(reply);
@@ -312,13 +319,16 @@ void McpServer::Handle(std::string_view message) {
     WriteLine(text);
   };
   if (!NestingWithin(message, kMostNesting)) {
-    return reply(ErrorReply(nullptr, kInvalidRequest,
-                            "invalid request: nested deeper than " + std::to_string(kMostNesting) + " levels"));
+    return reply(
+        ErrorReply(nullptr, kInvalidRequest,
+                   "invalid request: nested deeper than " + std::to_string(kMostNesting) + " levels"));
   }
   Json request = Json::parse(message, nullptr, false);
-  if (request.is_discarded()) return reply(ErrorReply(nullptr, kParseError, "parse error: the line is not JSON"));
+  if (request.is_discarded())
+    return reply(ErrorReply(nullptr, kParseError, "parse error: the line is not JSON"));
   if (!request.is_object()) {
-    return reply(ErrorReply(nullptr, kInvalidRequest, "invalid request: a message is one JSON object (no batches)"));
+    return reply(
+        ErrorReply(nullptr, kInvalidRequest, "invalid request: a message is one JSON object (no batches)"));
   }
   const bool has_id = request.contains("id");
   const Json id = has_id ? request["id"] : Json(nullptr);
@@ -351,8 +361,11 @@ void McpServer::Handle(std::string_view message) {
     std::lock_guard lock(mutex_);  // never held while writing: a writer takes it under output_mutex_
     in_use = calls_.contains(key);
   }
-  if (in_use) return reply(ErrorReply(id, kInvalidRequest, "invalid request: id " + key + " is in use by a request in flight"));
-  if (!params.is_object()) return reply(ErrorReply(id, kInvalidParams, "invalid params: params is an object"));
+  if (in_use)
+    return reply(
+        ErrorReply(id, kInvalidRequest, "invalid request: id " + key + " is in use by a request in flight"));
+  if (!params.is_object())
+    return reply(ErrorReply(id, kInvalidParams, "invalid params: params is an object"));
 
   if (method == "initialize") {
     const Json asked = params.value("protocolVersion", Json());
@@ -407,7 +420,8 @@ void McpServer::Handle(std::string_view message) {
   work_cv_.notify_one();
 }
 
-int RunMcpServer(int input, std::ostream& out, std::ostream& err, McpServerSettings settings, McpCallLimits limits) {
+int RunMcpServer(int input, std::ostream& out, std::ostream& err, McpServerSettings settings,
+                 McpCallLimits limits) {
   int failure_pipe[2];
   if (pipe2(failure_pipe, O_CLOEXEC) != 0) {
     err << "morvane-query mcp: " << std::strerror(errno) << '\n';
