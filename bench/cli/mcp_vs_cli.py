@@ -3,8 +3,11 @@
 
 Starts the demo service and one "morvane-query mcp" server, then times RUNS calls of the tickets
 tool (request written to the server's stdin until its reply line is read) and RUNS runs of
-"morvane-query tickets --format json" as a process, alternately. Prints lines
-"figure<TAB>ours<TAB>baseline<TAB>ratio" with median wall milliseconds.
+"morvane-query tickets --format json" as a process, alternately. Then, RUNS times, eight tickets
+calls and a ping written at once: the time until every reply is read against eight calls one
+after another, and the time until the ping's reply is read against the same eight calls (what a
+ping waited for when calls ran one at a time). Prints lines "figure<TAB>ours<TAB>baseline<TAB>ratio"
+with median wall milliseconds.
 
   bench/cli/mcp_vs_cli.py [BUILD_DIR] [RUNS]      defaults: build/release, 21
 """
@@ -28,9 +31,13 @@ server = subprocess.Popen([query, "mcp", "--service", url], stdin=subprocess.PIP
                           stderr=subprocess.DEVNULL)
 
 
-def call(message):
-    server.stdin.write((json.dumps(message, ensure_ascii=False) + "\n").encode())
+def send(messages):
+    server.stdin.write("".join(json.dumps(m, ensure_ascii=False) + "\n" for m in messages).encode())
     server.stdin.flush()
+
+
+def call(message):
+    send([message])
     return json.loads(server.stdout.readline())
 
 
@@ -52,9 +59,43 @@ for i in range(runs + 1):
         tool_ms.append(tool)
         cli_ms.append(cli)
 
+burst = 8
+next_id = runs + 10
+together_ms, one_by_one_ms, ping_ms = [], [], []
+for i in range(runs + 1):
+    calls = [{"jsonrpc": "2.0", "id": next_id + k, "method": "tools/call",
+              "params": {"name": "tickets", "arguments": arguments}} for k in range(burst)]
+    next_id += burst
+    start = time.perf_counter()
+    send(calls + [{"jsonrpc": "2.0", "id": "ping", "method": "ping"}])
+    pending = {c["id"] for c in calls} | {"ping"}
+    ping = None
+    while pending:
+        reply = json.loads(server.stdout.readline())
+        pending.discard(reply["id"])
+        if reply["id"] == "ping":
+            ping = (time.perf_counter() - start) * 1000
+        else:
+            assert not reply["result"]["isError"], reply
+    together = (time.perf_counter() - start) * 1000
+    start = time.perf_counter()
+    for c in calls:
+        c["id"] = next_id
+        next_id += 1
+        call(c)
+    one_by_one = (time.perf_counter() - start) * 1000
+    if i > 0:
+        together_ms.append(together)
+        one_by_one_ms.append(one_by_one)
+        ping_ms.append(ping)
+
 server.stdin.close()
 server.wait()
 demo.terminate()
 demo.wait()
 ours, baseline = statistics.median(tool_ms), statistics.median(cli_ms)
 print(f"mcp tickets tool call, wall ms\t{ours:.3f}\t{baseline:.3f}\t{ours / baseline:.2f}")
+ours, baseline = statistics.median(together_ms), statistics.median(one_by_one_ms)
+print(f"mcp {burst} tickets calls at once against one by one, wall ms\t{ours:.3f}\t{baseline:.3f}\t{ours / baseline:.2f}")
+ours = statistics.median(ping_ms)
+print(f"mcp ping behind {burst} tickets calls against the calls' time, wall ms\t{ours:.3f}\t{baseline:.3f}\t{ours / baseline:.3f}")

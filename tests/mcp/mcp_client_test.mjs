@@ -1,11 +1,13 @@
 // Drives "morvane-query mcp" with the protocol's official TypeScript client against the demo
 // service: initialize, list the tools, call each one (the client checks every structured result
 // against the tool's output schema), and the errors: an unknown tool, a bad date, a service that
-// is down, arguments of the wrong kind.
+// is down, arguments of the wrong kind. Against a service that holds its answers: a ping while a
+// call waits, and a call cancelled through an AbortSignal.
 //
 //   node mcp_client_test.mjs MORVANE_QUERY MORVANE_DEMO_SERVICE
 import { spawn } from "node:child_process";
 import { once } from "node:events";
+import http from "node:http";
 import assert from "node:assert/strict";
 import { Client } from "@modelcontextprotocol/sdk/client/index.js";
 import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
@@ -25,15 +27,45 @@ async function startDemoService() {
   throw new Error("the demo service did not start");
 }
 
-async function connect(serviceUrl) {
+async function connect(serviceUrl, timeoutSeconds = 20) {
   const client = new Client({ name: "morvane-test", version: "1.0.0" });
   const transport = new StdioClientTransport({
     command: queryBinary,
-    args: ["mcp", "--service", serviceUrl, "--timetable-service", serviceUrl, "--timeout", "20"],
+    args: ["mcp", "--service", serviceUrl, "--timetable-service", serviceUrl, "--timeout", String(timeoutSeconds)],
     stderr: "pipe",
   });
   await client.connect(transport);
   return client;
+}
+
+// A service that holds every request until the test answers it.
+async function startHeldService() {
+  const arrived = [];
+  const waiters = [];
+  const server = http.createServer((request, response) => {
+    const held = { request, response };
+    if (waiters.length > 0) waiters.shift()(held);
+    else arrived.push(held);
+  });
+  server.listen(0, "127.0.0.1");
+  await once(server, "listening");
+  return {
+    url: `http://127.0.0.1:${server.address().port}`,
+    next: () => (arrived.length > 0 ? Promise.resolve(arrived.shift()) : new Promise((resolve) => waiters.push(resolve))),
+    stop: () => {
+      server.closeAllConnections();
+      server.close();
+    },
+  };
+}
+
+// body, or a failure naming what did not happen within the safety net's time.
+function within(promise, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} did not happen within 20 s`)), 20000);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
 function text(result) {
@@ -164,6 +196,43 @@ await check("a service that is down is a tool error with the reason", async () =
   await down.close();
 });
 
+const heldService = await startHeldService();
+// Posts that would outlast the checks' safety net: only the server's own handling can pass them.
+const waiting = await connect(heldService.url, 600);
+const clientErrors = [];
+waiting.onerror = (error) => clientErrors.push(String(error));
+
+await check("a ping is answered while a tool call waits for its service", async () => {
+  const call = waiting.callTool({ name: "tickets", arguments: { date: days[1], from: "北京", to: "上海" } });
+  call.catch(() => {});  // a failed check leaves it behind; the connection's close rejects it
+  const held = await within(heldService.next(), "the tickets post");
+  await within(waiting.ping(), "the ping's answer");
+  assert.equal(held.response.writableEnded, false);
+  held.response.end("not a ticket answer");
+  const result = await within(call, "the tickets answer");
+  assert.equal(result.isError, true);
+  assert.match(text(result), /is not a remaining-ticket answer/);
+});
+
+await check("a call cancelled through an AbortSignal ends its post and is not answered", async () => {
+  const controller = new AbortController();
+  const call = waiting.callTool({ name: "tickets", arguments: { date: days[1], from: "北京", to: "上海" } }, undefined,
+                                { signal: controller.signal });
+  call.catch(() => {});
+  const held = await within(heldService.next(), "the tickets post");
+  const postGivenUp = once(held.request.socket, "close");
+  controller.abort("the user stopped it");
+  await assert.rejects(call);
+  await within(postGivenUp, "the end of the cancelled post");
+  // Calls after it are answered, and no answer came for an id the client had given up.
+  const after = await waiting.callTool({ name: "current_date", arguments: {} });
+  assert.equal(after.isError, false);
+  await waiting.ping();
+  assert.deepEqual(clientErrors, []);
+});
+
+await waiting.close();
+heldService.stop();
 demo.kill("SIGTERM");
 await once(demo, "exit");
 console.log(checks.join("\n"));

@@ -78,6 +78,9 @@ ScriptedServer::ScriptedServer(const char* address) : address_(address) {
   if (::pipe2(pipe_fds, O_CLOEXEC) != 0) Fail("pipe");
   wake_read_ = pipe_fds[0];
   wake_write_ = pipe_fds[1];
+  if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) Fail("pipe");
+  release_read_ = pipe_fds[0];
+  release_write_ = pipe_fds[1];
   listen_fd_ = BindLoopback(port_, address);
   if (::listen(listen_fd_, 16) != 0) Fail("listen");
   acceptor_ = std::thread([this] { AcceptLoop(); });
@@ -101,6 +104,8 @@ ScriptedServer::~ScriptedServer() {
   ::close(listen_fd_);
   ::close(wake_read_);
   ::close(wake_write_);
+  ::close(release_read_);
+  ::close(release_write_);
 }
 
 int ScriptedServer::Port() const { return port_; }
@@ -120,16 +125,71 @@ std::vector<std::string> ScriptedServer::Requests() const {
 }
 
 void ScriptedServer::Release() {
-  {
-    std::lock_guard lock(mutex_);
-    ++releases_;
-  }
-  stopped_cv_.notify_all();
+  std::lock_guard lock(mutex_);
+  ++releases_;
+  const char byte = 0;
+  [[maybe_unused]] const auto written = ::write(release_write_, &byte, 1);
 }
 
 int ScriptedServer::Waiting() const {
   std::lock_guard lock(mutex_);
   return waiting_;
+}
+
+int ScriptedServer::Abandoned() const {
+  std::lock_guard lock(mutex_);
+  return abandoned_;
+}
+
+bool ScriptedServer::AwaitWaiting(int count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return counts_cv_.wait_for(lock, limit, [&] { return waiting_ >= count; });
+}
+
+bool ScriptedServer::AwaitAbandoned(int count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return counts_cv_.wait_for(lock, limit, [&] { return abandoned_ >= count; });
+}
+
+bool ScriptedServer::AwaitRelease(int fd) {
+  {
+    std::lock_guard lock(mutex_);
+    ++waiting_;
+  }
+  counts_cv_.notify_all();
+  // A release is a byte in the pipe and a count, taken together under the lock, so that of
+  // several held replies each release lets exactly one go.
+  pollfd fds[3] = {{fd, POLLIN | POLLRDHUP, 0}, {release_read_, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+  bool released = false;
+  while (true) {
+    const int ready = ::poll(fds, 3, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || fds[2].revents != 0) break;
+    if (fds[0].revents != 0) {
+      char byte;
+      if (::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) {
+        std::lock_guard lock(mutex_);
+        ++abandoned_;
+        break;
+      }
+      fds[0].fd = -1;  // more bytes of the client, read after the release
+    }
+    if (fds[1].revents != 0) {
+      std::lock_guard lock(mutex_);
+      char byte;
+      if (releases_ > 0 && ::read(release_read_, &byte, 1) == 1) {
+        --releases_;
+        released = true;
+        break;
+      }
+    }
+  }
+  {
+    std::lock_guard lock(mutex_);
+    --waiting_;
+  }
+  counts_cv_.notify_all();
+  return released;
 }
 
 ScriptedReply ScriptedServer::NextReply() {
@@ -195,14 +255,7 @@ void ScriptedServer::Serve(int fd) {
     buffer.erase(0, total);
 
     const ScriptedReply reply = NextReply();
-    if (reply.held) {
-      std::unique_lock lock(mutex_);
-      ++waiting_;
-      stopped_cv_.wait(lock, [this] { return stopping_ || releases_ > 0; });
-      --waiting_;
-      if (stopping_) break;
-      --releases_;
-    }
+    if (reply.held && !AwaitRelease(fd)) break;
     std::size_t sent = 0;
     while (sent < reply.bytes.size()) {
       const ssize_t n =

@@ -52,25 +52,37 @@ class ScriptedServer final {
   void Release();
   // Held replies that have a request and wait for Release().
   int Waiting() const;
+  // Held replies whose client closed the connection before Release(): a client that gave up.
+  int Abandoned() const;
+  // Wait until Waiting() or Abandoned() reaches count; false when limit passes first.
+  bool AwaitWaiting(int count, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
+  bool AwaitAbandoned(int count, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
 
  private:
   void AcceptLoop();
   void Serve(int fd);
   // Waits until fd is readable or the server stops; false when stopping.
   bool WaitReadable(int fd) const;
+  // Waits for a Release() while watching the connection; false when the client closes it first
+  // or the server stops.
+  bool AwaitRelease(int fd);
   ScriptedReply NextReply();
 
   int listen_fd_ = -1;
   int wake_read_ = -1;   // readable once the server stops
   int wake_write_ = -1;
+  int release_read_ = -1;  // a byte a Release() not yet taken
+  int release_write_ = -1;
   int port_ = 0;
   std::string address_;
 
   mutable std::mutex mutex_;
   std::condition_variable stopped_cv_;
+  mutable std::condition_variable counts_cv_;  // waiting_ or abandoned_ changed
   bool stopping_ = false;
   int releases_ = 0;
   int waiting_ = 0;
+  int abandoned_ = 0;
   std::deque<ScriptedReply> replies_;
   std::vector<std::string> requests_;
   std::vector<std::thread> connections_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "query/mcp_server.h"
+#include "support/mcp_reply_lines.h"
 #include "support/scripted_server.h"
 #include "support/ticket_pages.h"
 #include "tools/query_cli_fixture.h"
@@ -156,12 +157,14 @@ TEST(GivenStationTest, ToolResultsNameTheArguments) {
     test::ScriptedServer service;
     service.Enqueue({test::MakeReply(test::TicketPage({test::TrainRow("G1", "--,--,无,--,--,--,有,--,无")}))});
     std::ostringstream log;
-    McpServer server({{"--service=" + service.BaseUrl()}, [] { return kToday; }, "/nonexistent"}, log);
     const nlohmann::json request = {{"jsonrpc", "2.0"},
                                     {"id", 1},
                                     {"method", "tools/call"},
                                     {"params", {{"name", "tickets"}, {"arguments", c.arguments}}}};
-    const auto reply = nlohmann::json::parse(*server.Handle(request.dump()));
+    const auto replies = test::McpRepliesTo({{"--service=" + service.BaseUrl()}, [] { return kToday; }, "/nonexistent"},
+                                            request.dump() + "\n", log);
+    ASSERT_EQ(replies.size(), 1u) << c.name;
+    const auto reply = nlohmann::json::parse(replies[0]);
     const nlohmann::json& result = reply["result"];
     EXPECT_EQ(result["isError"], c.is_error) << c.name << ": " << reply;
     const std::string text = result["content"][0]["text"];

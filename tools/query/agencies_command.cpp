@@ -15,7 +15,7 @@
 
 namespace morvane::cli {
 
-int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::ostream& out, std::ostream& err) {
+int RunAgenciesCommand(const CommandOptions& options, const CliContext& context, std::ostream& out, std::ostream& err) {
   const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
   if (!format) return UsageError(err, std::string(kFormatChoices));
   const bool by_city = options.Get("city").has_value();
@@ -57,7 +57,7 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
   FormPostClient client(ClientOptions(options));
   std::optional<std::string> answer;
   try {
-    answer = PostAgencyQuery(PostThrough(client), TicketServiceBase(options), *province, city);
+    answer = PostAgencyQuery(PostThrough(client, context.cancel), TicketServiceBase(options), *province, city);
   } catch (const PostFailure& failure) {
     WriteFailureDetail(failure.what(), err);  // the window's general error report shows just this
     return kExitServiceFailed;

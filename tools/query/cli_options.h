@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "queries/query_dates.h"
+#include "web/form_post_client.h"
 
 namespace morvane::cli {
 
@@ -30,6 +31,8 @@ struct CliContext {
   // it the day stays `today`.
   std::function<CivilDate()> clock = {};
   int input = 0;  // where a server reads its requests
+  // Ends the run's posts when cancelled from another thread (an MCP client's cancel).
+  PostCancel* cancel = nullptr;
 };
 
 // The first day the service sells, for a command starting now.

@@ -58,7 +58,7 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
 
   std::optional<std::string> answer;
   try {
-    answer = PostFareQuery(PostThrough(client), TicketServiceBase(options), outcome, (*row)[kTrainCodeCell]);
+    answer = PostFareQuery(PostThrough(client, context.cancel), TicketServiceBase(options), outcome, (*row)[kTrainCodeCell]);
   } catch (const PostFailure& failure) {
     WriteFailureDetail(failure.what(), err);  // the window's general error report shows just this
     return kExitServiceFailed;

@@ -372,7 +372,8 @@ std::variant<std::vector<std::string>, std::string> CommandLineOf(const Tool& to
   return args;
 }
 
-Json CallTool(const Tool& tool, const Json& arguments, const McpServerSettings& settings) {
+Json CallTool(const Tool& tool, const Json& arguments, const McpToolCall& call) {
+  const McpServerSettings& settings = call.settings;
   const CivilDate today = settings.today();
   if (tool.command.empty()) {
     if (!arguments.empty()) return ToolResult("current_date takes no arguments", true);
@@ -390,7 +391,7 @@ Json CallTool(const Tool& tool, const Json& arguments, const McpServerSettings& 
   }
   std::ostringstream out;
   std::ostringstream err;
-  const int status = RunQueryCli(args, out, err, CliContext{today, settings.directory});
+  const int status = RunQueryCli(args, out, err, CliContext{.today = today, .directory = settings.directory, .cancel = call.cancel});
   if (status != kExitSuccess) return ToolResult(NamedAsArguments(tool, MessageOf(err.str())), true);
   Json structured = Json::parse(out.str(), nullptr, false);
   if (structured.is_discarded()) return ToolResult("the result could not be read", true);
@@ -417,7 +418,7 @@ void CallMcpTool(std::string_view name, const JsonDocument& arguments, const Mcp
                  const std::function<void(std::string_view)>& write) {
   const auto tool = std::find_if(Tools().begin(), Tools().end(), [&](const Tool& t) { return t.name == name; });
   std::string text;
-  AppendJson(text, tool == Tools().end() ? ToolResult("unknown tool", true) : CallTool(*tool, arguments, call.settings));
+  AppendJson(text, tool == Tools().end() ? ToolResult("unknown tool", true) : CallTool(*tool, arguments, call));
   write(text);
 }
 

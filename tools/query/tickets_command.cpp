@@ -92,7 +92,7 @@ std::variant<TicketQueryOutcome, int> QueryRemainingTickets(const CommandOptions
 
   std::optional<std::string> answer;
   try {
-    answer = PostRemainingTicketQuery(PostThrough(client), TicketServiceBase(options), outcome);
+    answer = PostRemainingTicketQuery(PostThrough(client, context.cancel), TicketServiceBase(options), outcome);
   } catch (const PostFailure& failure) {
     err << "获取数据失败！\n";
     WriteFailureDetail(failure.what(), err);

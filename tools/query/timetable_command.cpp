@@ -16,7 +16,7 @@
 
 namespace morvane::cli {
 
-int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::ostream& out, std::ostream& err) {
+int RunTimetableCommand(const CommandOptions& options, const CliContext& context, std::ostream& out, std::ostream& err) {
   const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
   if (!format) return UsageError(err, std::string(kFormatChoices));
   int status = kExitBadUsage;
@@ -29,7 +29,7 @@ int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::o
   FormPostClient client(ClientOptions(options));
   std::string answer;
   try {
-    answer = PostTimetableQuery(PostThrough(client), options.GetOr("timetable-service", ""), *code);
+    answer = PostTimetableQuery(PostThrough(client, context.cancel), options.GetOr("timetable-service", ""), *code);
   } catch (const PostFailure& failure) {
     err << "获取数据失败！\n";
     WriteFailureDetail(failure.what(), err);
