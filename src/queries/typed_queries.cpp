@@ -108,6 +108,31 @@ std::size_t ScanTickets(TicketAnswer& answer, const std::function<void(std::stri
   return rows;
 }
 
+ShownTickets ScanFilteredTickets(TicketAnswer& answer, const TicketFilter& filter,
+                                 const std::function<void(std::string_view caption)>& on_caption,
+                                 const std::function<void(const TicketRow&)>& on_row) {
+  ShownTickets counts;
+  if (!filter.Reorders()) {
+    counts.InAnswer = ScanTickets(answer, on_caption, [&](const TicketRow& row) {
+      if ((filter.Limit && counts.Shown >= *filter.Limit) || !filter.Keeps(row.Cells)) return;
+      on_row(row);
+      ++counts.Shown;
+    });
+    return counts;
+  }
+  std::vector<RemainingTicketRow> rows;
+  counts.InAnswer = ScanTickets(answer, on_caption, [&](const TicketRow& row) {
+    if (filter.Keeps(row.Cells)) rows.emplace_back(row.Cells.begin(), row.Cells.end());
+  });
+  std::vector<std::string_view> cells;
+  for (const std::size_t row : OrderedRows(filter, rows)) {
+    cells.assign(rows[row].begin(), rows[row].end());
+    on_row(TicketRowOf(cells));
+    ++counts.Shown;
+  }
+  return counts;
+}
+
 std::variant<std::size_t, QueryFailure> QueryTickets(const FormPost& post, std::string_view service_base,
                                                      const RouteAndDay& route,
                                                      const std::function<void(std::string_view caption)>& on_caption,

@@ -18,6 +18,7 @@
 #include "queries/route_and_day.h"
 #include "queries/service_requests.h"
 #include "queries/ticket_facts.h"
+#include "queries/ticket_filter.h"
 
 namespace morvane {
 
@@ -80,6 +81,17 @@ std::variant<TicketAnswer, QueryFailure> PostTickets(const FormPost& post, std::
 // unspecified state): a huge answer costs no second copy. Returns the number of rows.
 std::size_t ScanTickets(TicketAnswer& answer, const std::function<void(std::string_view caption)>& on_caption,
                         const std::function<void(const TicketRow&)>& on_row);
+
+struct ShownTickets {
+  std::size_t InAnswer = 0;  // the rows of the answer
+  std::size_t Shown = 0;     // those handed on
+};
+
+// ScanTickets with the rows the filter keeps, in its order and up to its limit. Without an order
+// the rows go on as they are cut; with one only the kept rows are stored until the end.
+ShownTickets ScanFilteredTickets(TicketAnswer& answer, const TicketFilter& filter,
+                                 const std::function<void(std::string_view caption)>& on_caption,
+                                 const std::function<void(const TicketRow&)>& on_row);
 
 // Both in one: the rows, or why there are none.
 std::variant<std::size_t, QueryFailure> QueryTickets(const FormPost& post, std::string_view service_base,

@@ -91,33 +91,6 @@ class TicketRowSink final {
   std::optional<JsonListWriter> json_;
 };
 
-JsonDocument TicketQueryJson(const CommandOptions& options, const RouteAndDay& route, const TicketFilter& filter) {
-  JsonDocument query = {{"command", "tickets"},
-                        {"date", options.GetOr("date", "")},
-                        {"from", Utf8FromAnsi(route.From)},
-                        {"to", Utf8FromAnsi(route.To)}};
-  if (!filter.Narrows() && !filter.Reorders()) return query;
-  JsonDocument asked = JsonDocument::object();
-  if (!filter.Types.empty()) {
-    asked["types"] = JsonDocument::array();
-    for (const char type : filter.Types) asked["types"].push_back(std::string(1, type));
-  }
-  const auto clock = [](int minutes) { return TwoDigits(minutes / 60) + ":" + TwoDigits(minutes % 60); };
-  if (filter.DepartAfter) asked["depart_after"] = clock(*filter.DepartAfter);
-  if (filter.DepartBefore) asked["depart_before"] = clock(*filter.DepartBefore);
-  if (filter.ArriveBefore) asked["arrive_before"] = clock(*filter.ArriveBefore);
-  if (!filter.SeatClasses.empty()) {
-    asked["seat_classes"] = JsonDocument::array();
-    for (const std::size_t seat : filter.SeatClasses) asked["seat_classes"].push_back(kSeatClasses[seat].Key);
-  }
-  constexpr const char* kOrderNames[] = {"service", "depart", "arrive", "duration"};
-  asked["sort"] = kOrderNames[static_cast<int>(filter.Order)];
-  asked["reverse"] = filter.Reverse;
-  if (filter.Limit) asked["limit"] = *filter.Limit;
-  query["filter"] = std::move(asked);
-  return query;
-}
-
 }  // namespace
 
 int RunTicketsCommand(const CommandOptions& options, const CliContext& context, std::ostream& out,
@@ -141,30 +114,13 @@ int RunTicketsCommand(const CommandOptions& options, const CliContext& context, 
   const auto on_caption = [&](std::string_view caption_text) {
     const std::string caption = Utf8FromAnsi(caption_text);
     err << TerminalSafe(caption) << '\n';
-    const JsonDocument head = {{"query", TicketQueryJson(options, query.Route, filter)}, {"caption", caption}};
+    const JsonDocument head = {{"query", TicketQueryJson(options.GetOr("date", ""), query.Route, filter)}, {"caption", caption}};
     sink.emplace(*format, head, out);
   };
-  std::size_t shown = 0;
-  std::size_t trains = 0;
-  if (filter.Reorders()) {
-    // Sorting needs every kept row at hand; only these rows are kept.
-    std::vector<RemainingTicketRow> rows;
-    trains = ScanTickets(answer, on_caption, [&](const TicketRow& row) {
-      if (filter.Keeps(row.Cells)) rows.emplace_back(row.Cells.begin(), row.Cells.end());
-    });
-    std::vector<std::string_view> cells;
-    for (const std::size_t row : OrderedRows(filter, rows)) {
-      cells.assign(rows[row].begin(), rows[row].end());
-      sink->Row(TicketRowOf(cells));
-      ++shown;
-    }
-  } else {
-    trains = ScanTickets(answer, on_caption, [&](const TicketRow& row) {
-      if ((filter.Limit && shown >= *filter.Limit) || !filter.Keeps(row.Cells)) return;
-      sink->Row(row);
-      ++shown;
-    });
-  }
+  const ShownTickets counts =
+      ScanFilteredTickets(answer, filter, on_caption, [&](const TicketRow& row) { sink->Row(row); });
+  const std::size_t trains = counts.InAnswer;
+  const std::size_t shown = counts.Shown;
   sink->Finish(trains);
   if (trains == 0) WriteUnlistedStations(query.Unlisted, ", and the answer lists no train", err);
   if (filter.Narrows()) err << "morvane-query: showing " << shown << " of " << trains << " trains\n";

@@ -148,6 +148,33 @@ void AppendTicketJson(std::string& out, const TicketRow& row, std::string& scrat
   json.Close();
 }
 
+JsonDocument TicketQueryJson(std::string_view date, const RouteAndDay& route, const TicketFilter& filter) {
+  JsonDocument query = {{"command", "tickets"},
+                        {"date", date},
+                        {"from", Utf8FromAnsi(route.From)},
+                        {"to", Utf8FromAnsi(route.To)}};
+  if (!filter.Narrows() && !filter.Reorders()) return query;
+  JsonDocument asked = JsonDocument::object();
+  if (!filter.Types.empty()) {
+    asked["types"] = JsonDocument::array();
+    for (const char type : filter.Types) asked["types"].push_back(std::string(1, type));
+  }
+  const auto clock = [](int minutes) { return TwoDigits(minutes / 60) + ":" + TwoDigits(minutes % 60); };
+  if (filter.DepartAfter) asked["depart_after"] = clock(*filter.DepartAfter);
+  if (filter.DepartBefore) asked["depart_before"] = clock(*filter.DepartBefore);
+  if (filter.ArriveBefore) asked["arrive_before"] = clock(*filter.ArriveBefore);
+  if (!filter.SeatClasses.empty()) {
+    asked["seat_classes"] = JsonDocument::array();
+    for (const std::size_t seat : filter.SeatClasses) asked["seat_classes"].push_back(kSeatClasses[seat].Key);
+  }
+  constexpr const char* kOrderNames[] = {"service", "depart", "arrive", "duration"};
+  asked["sort"] = kOrderNames[static_cast<int>(filter.Order)];
+  asked["reverse"] = filter.Reverse;
+  if (filter.Limit) asked["limit"] = *filter.Limit;
+  query["filter"] = std::move(asked);
+  return query;
+}
+
 JsonDocument FareJson(const FareRow& row) {
   JsonDocument fare = JsonDocument::object();
   fare["train_code"] = Utf8Cell(row.TrainCode);

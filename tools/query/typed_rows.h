@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "queries/ticket_filter.h"
 #include "queries/typed_queries.h"
 #include "query/json_output.h"
 #include "web/text_primitives.h"
@@ -19,6 +20,10 @@ JsonDocument TicketJson(const TicketRow& row);
 // The same object written straight to out, without building it: a huge answer's trains go out
 // many times faster so. scratch is working space that may be reused from row to row.
 void AppendTicketJson(std::string& out, const TicketRow& row, std::string& scratch);
+
+// The "query" member of a ticket answer: the command, the day as asked, the stations as they went
+// out and, where it narrows or reorders, the filter.
+JsonDocument TicketQueryJson(std::string_view date, const RouteAndDay& route, const TicketFilter& filter);
 
 JsonDocument FareJson(const FareRow& row);
 
