@@ -64,26 +64,14 @@ std::optional<double> DecimalOf(std::string_view text) {
 // ---- Remaining tickets
 
 TicketRow TicketRowOf(RemainingTicketCells cells) {
-  TicketRow row;
-  row.Cells = cells;
-  row.TrainCode = cells[kTrainCodeCell];
-  row.Caption = cells[kFirstShownCell];
-  row.TrainType = TrainTypeOf(row.TrainCode);
-  row.Ends = RouteEndsOfCaption(row.Caption);
-  row.FromStation = cells[kFromStationCell];
-  row.ToStation = cells[kToStationCell];
-  row.Depart = cells[kDepartureCell];
-  row.Arrive = cells[kArrivalCell];
-  row.Duration = cells[kTravelTimeCell];
-  row.DepartMinutes = ClockMinutes(row.Depart);
-  row.ArriveMinutes = ClockMinutes(row.Arrive);
-  row.DurationMinutes = DurationMinutes(row.Duration);
-  row.ArrivalDayOffset = ArrivalDayOffset(row.Depart, row.Duration);
-  for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
-    const std::string_view cell = cells[kFirstSeatCell + i];
-    row.Seats[i] = {cell, ReadSeatCell(cell)};
-  }
-  return row;
+  return TicketRow{cells,
+                   cells[kTrainCodeCell],
+                   cells[kFirstShownCell],
+                   cells[kFromStationCell],
+                   cells[kToStationCell],
+                   cells[kDepartureCell],
+                   cells[kArrivalCell],
+                   cells[kTravelTimeCell]};
 }
 
 std::variant<TicketAnswer, QueryFailure> PostTickets(const FormPost& post, std::string_view service_base,

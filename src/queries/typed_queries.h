@@ -47,23 +47,29 @@ struct TicketSeat {
   SeatCell Read;
 };
 
-// A row of the remaining-ticket list as values, views into the answer's bytes.
+// A row of the remaining-ticket list: views into the answer's bytes, and its values read from
+// them when asked (a table that prints the cells as they are pays for no reading).
 struct TicketRow {
   RemainingTicketCells Cells;  // the whole row, 18 cells or more, for the list's columns
   std::string_view TrainCode;  // empty when the caption gives none
   std::string_view Caption;
-  char TrainType = 'O';
-  std::optional<RouteEnds> Ends;
   std::string_view FromStation;
   std::string_view ToStation;
   std::string_view Depart;
   std::string_view Arrive;
   std::string_view Duration;
-  std::optional<int> DepartMinutes;  // clock minutes after midnight
-  std::optional<int> ArriveMinutes;  // on the day ArrivalDayOffset gives
-  std::optional<int> DurationMinutes;
-  std::optional<int> ArrivalDayOffset;
-  std::array<TicketSeat, kSeatClasses.size()> Seats;
+
+  char TrainType() const { return TrainTypeOf(TrainCode); }
+  std::optional<RouteEnds> Ends() const { return RouteEndsOfCaption(Caption); }
+  std::optional<int> DepartMinutes() const { return ClockMinutes(Depart); }  // after midnight
+  std::optional<int> ArriveMinutes() const { return ClockMinutes(Arrive); }  // on the arrival's day
+  std::optional<int> DurationMinutes() const { return morvane::DurationMinutes(Duration); }
+  std::optional<int> ArrivalDayOffset() const { return morvane::ArrivalDayOffset(Depart, Duration); }
+  // The seat class at place seat_class of kSeatClasses.
+  TicketSeat Seat(std::size_t seat_class) const {
+    const std::string_view cell = Cells[kFirstSeatCell + seat_class];
+    return {cell, ReadSeatCell(cell)};
+  }
 };
 
 TicketRow TicketRowOf(RemainingTicketCells cells);

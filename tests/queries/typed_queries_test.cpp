@@ -162,17 +162,17 @@ TEST(TicketRowTest, ReadsTheCellsAsValues) {
     ScanTickets(answer, [](std::string_view) {}, [&](const TicketRow& row) {
       ++rows;
       EXPECT_EQ(Utf8FromAnsi(row.TrainCode), c.code == "K7" ? "k7" : c.code) << c.row;
-      EXPECT_EQ(row.TrainType, c.type) << c.row;
-      ASSERT_EQ(row.Ends.has_value(), c.ends.has_value()) << c.row;
+      EXPECT_EQ(row.TrainType(), c.type) << c.row;
+      ASSERT_EQ(row.Ends().has_value(), c.ends.has_value()) << c.row;
       if (c.ends) {
-        EXPECT_EQ(Utf8FromAnsi(row.Ends->Origin), c.ends->first) << c.row;
-        EXPECT_EQ(Utf8FromAnsi(row.Ends->Terminus), c.ends->second) << c.row;
+        EXPECT_EQ(Utf8FromAnsi(row.Ends()->Origin), c.ends->first) << c.row;
+        EXPECT_EQ(Utf8FromAnsi(row.Ends()->Terminus), c.ends->second) << c.row;
       }
-      EXPECT_EQ(row.DepartMinutes, c.depart) << c.row;
-      EXPECT_EQ(row.ArriveMinutes, c.arrive) << c.row;
-      EXPECT_EQ(row.DurationMinutes, c.duration) << c.row;
-      EXPECT_EQ(row.ArrivalDayOffset, c.offset) << c.row;
-      const TicketSeat& seat = row.Seats[2];
+      EXPECT_EQ(row.DepartMinutes(), c.depart) << c.row;
+      EXPECT_EQ(row.ArriveMinutes(), c.arrive) << c.row;
+      EXPECT_EQ(row.DurationMinutes(), c.duration) << c.row;
+      EXPECT_EQ(row.ArrivalDayOffset(), c.offset) << c.row;
+      const TicketSeat seat = row.Seat(2);
       EXPECT_EQ(Utf8FromAnsi(seat.Text), c.hard_sleeper_text) << c.row;
       EXPECT_EQ(seat.Read.Sold, c.hard_sleeper.Sold) << c.row;
       EXPECT_EQ(seat.Read.Available, c.hard_sleeper.Available) << c.row;

@@ -441,13 +441,14 @@ std::optional<RouteAndDayCheck> RouteOf(const Json& arguments, const McpToolCall
 void AppendTrainLine(std::string& text, const TicketRow& row) {
   text.append(Shown(row.Caption)).append(" ").append(Shown(row.FromStation)).append("→");
   text.append(Shown(row.ToStation)).append(" ").append(Shown(row.Depart)).append("–").append(Shown(row.Arrive));
-  if (row.ArrivalDayOffset && *row.ArrivalDayOffset > 0) {
-    text.append("(+").append(std::to_string(*row.ArrivalDayOffset)).append(")");
+  if (const auto offset = row.ArrivalDayOffset(); offset && *offset > 0) {
+    text.append("(+").append(std::to_string(*offset)).append(")");
   }
   text.append(" ").append(Shown(row.Duration));
   for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
-    if (row.Seats[i].Read.Sold == false) continue;
-    text.append(" ").append(kSeatClasses[i].Caption).append(":").append(Shown(row.Seats[i].Text));
+    const TicketSeat seat = row.Seat(i);
+    if (seat.Read.Sold == false) continue;
+    text.append(" ").append(kSeatClasses[i].Caption).append(":").append(Shown(seat.Text));
   }
   text += "\n";
 }

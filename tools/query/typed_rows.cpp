@@ -9,6 +9,8 @@
 
 namespace morvane::cli {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 JsonDocument OrNull(const auto& value) {
@@ -22,19 +24,20 @@ JsonDocument TicketJson(const TicketRow& row) {
   JsonDocument train = JsonDocument::object();
   train["train_code"] = row.TrainCode.empty() ? JsonDocument(nullptr) : JsonDocument(Utf8Cell(row.TrainCode));
   train["caption"] = Utf8Cell(row.Caption);
-  train["train_type"] = std::string(1, row.TrainType);
-  train["origin"] = row.Ends ? JsonDocument(Utf8Cell(row.Ends->Origin)) : JsonDocument(nullptr);
-  train["terminus"] = row.Ends ? JsonDocument(Utf8Cell(row.Ends->Terminus)) : JsonDocument(nullptr);
+  train["train_type"] = std::string(1, row.TrainType());
+  const auto ends = row.Ends();
+  train["origin"] = ends ? JsonDocument(Utf8Cell(ends->Origin)) : JsonDocument(nullptr);
+  train["terminus"] = ends ? JsonDocument(Utf8Cell(ends->Terminus)) : JsonDocument(nullptr);
   train["from_station"] = Utf8Cell(row.FromStation);
   train["to_station"] = Utf8Cell(row.ToStation);
   train["depart"] = Utf8Cell(row.Depart);
   train["arrive"] = Utf8Cell(row.Arrive);
   train["duration"] = Utf8Cell(row.Duration);
-  train["duration_minutes"] = OrNull(row.DurationMinutes);
-  train["arrival_day_offset"] = OrNull(row.ArrivalDayOffset);
+  train["duration_minutes"] = OrNull(row.DurationMinutes());
+  train["arrival_day_offset"] = OrNull(row.ArrivalDayOffset());
   JsonDocument seats = JsonDocument::object();
   for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
-    const TicketSeat& seat = row.Seats[i];
+    const TicketSeat seat = row.Seat(i);
     seats[std::string(kSeatClasses[i].Key)] = {{"text", Utf8Cell(seat.Text)},
                                                {"sold", OrNull(seat.Read.Sold)},
                                                {"available", OrNull(seat.Read.Available)},
@@ -58,9 +61,9 @@ class TicketJsonWriter final {
   TicketJsonWriter(std::string& out, std::string& scratch) : out_(out), scratch_(scratch) {}
 
   void Key(std::string_view key) {
-    out_ += first_ ? "\"" : ",\"";
+    out_ += first_ ? "\""sv : ",\""sv;
     out_ += key;
-    out_ += "\":";
+    out_ += "\":"sv;
     first_ = false;
   }
   void Text(std::string_view cell) {
@@ -75,14 +78,14 @@ class TicketJsonWriter final {
   template <typename Number>
   void Value(const std::optional<Number>& value) {
     if (!value) {
-      out_ += "null";
+      out_ += "null"sv;
       return;
     }
     char digits[24];
     const auto written = std::to_chars(std::begin(digits), std::end(digits), *value);
     out_.append(digits, written.ptr);
   }
-  void Value(const std::optional<bool>& value) { out_ += !value ? "null" : *value ? "true" : "false"; }
+  void Value(const std::optional<bool>& value) { out_ += !value ? "null"sv : *value ? "true"sv : "false"sv; }
   void Open() {
     out_ += '{';
     first_ = true;
@@ -105,16 +108,17 @@ void AppendTicketJson(std::string& out, const TicketRow& row, std::string& scrat
   TicketJsonWriter json(out, scratch);
   json.Open();
   json.Key("train_code");
-  row.TrainCode.empty() ? void(out += "null") : json.Text(row.TrainCode);
+  row.TrainCode.empty() ? void(out += "null"sv) : json.Text(row.TrainCode);
   json.Key("caption");
   json.Text(row.Caption);
   json.Key("train_type");
-  const char type[] = {'"', row.TrainType, '"'};
+  const char type[] = {'"', row.TrainType(), '"'};
   out.append(type, 3);
+  const auto ends = row.Ends();
   json.Key("origin");
-  row.Ends ? json.Text(row.Ends->Origin) : void(out += "null");
+  ends ? json.Text(ends->Origin) : void(out += "null"sv);
   json.Key("terminus");
-  row.Ends ? json.Text(row.Ends->Terminus) : void(out += "null");
+  ends ? json.Text(ends->Terminus) : void(out += "null"sv);
   const std::pair<std::string_view, std::string_view> texts[] = {{"from_station", row.FromStation},
                                                                  {"to_station", row.ToStation},
                                                                  {"depart", row.Depart},
@@ -125,13 +129,13 @@ void AppendTicketJson(std::string& out, const TicketRow& row, std::string& scrat
     json.Text(text);
   }
   json.Key("duration_minutes");
-  json.Value(row.DurationMinutes);
+  json.Value(row.DurationMinutes());
   json.Key("arrival_day_offset");
-  json.Value(row.ArrivalDayOffset);
+  json.Value(row.ArrivalDayOffset());
   json.Key("seats");
   json.Open();
   for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
-    const TicketSeat& seat = row.Seats[i];
+    const TicketSeat seat = row.Seat(i);
     json.Key(kSeatClasses[i].Key);
     json.Open();
     json.Key("text");
