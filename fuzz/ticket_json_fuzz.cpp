@@ -23,10 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   cells.resize(std::max<std::size_t>(cells.size(), morvane::kRemainingTicketCellCount));
 
   std::string typed;
-  morvane::cli::AppendJson(typed, morvane::cli::TicketJson(cells));
+  const morvane::TicketRow ticket = morvane::TicketRowOf(cells);
+  morvane::cli::AppendJson(typed, morvane::cli::TicketJson(ticket));
   std::string direct;
   std::string scratch;
-  morvane::cli::AppendTicketJson(direct, cells, scratch);
+  morvane::cli::AppendTicketJson(direct, ticket, scratch);
   if (direct != typed) __builtin_trap();
   for (std::size_t i = 0; i < direct.size(); ++i) {
     const auto byte = static_cast<unsigned char>(direct[i]);

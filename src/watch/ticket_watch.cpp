@@ -25,10 +25,6 @@ bool WatchDefinition::WatchesClass(std::size_t seat_class) const {
   return SeatClasses.empty() || std::find(SeatClasses.begin(), SeatClasses.end(), seat_class) != SeatClasses.end();
 }
 
-TicketQuery WatchDefinition::Query() const {
-  return TicketQuery{TwoDigits(Date.Month), TwoDigits(Date.Day), EncodeQueryValue(From), EncodeQueryValue(To)};
-}
-
 WatchSnapshot SnapshotOfAnswer(const WatchDefinition& watch, std::string answer) {
   WatchSnapshot snapshot;
   ScanRemainingTicketAnswer(answer, [&](RemainingTicketCells cells) {
@@ -104,7 +100,7 @@ WatchPoll PollWatch(const WatchDefinition& watch, const FormPost& post, const st
   WatchPoll poll;
   std::optional<std::string> answer;
   try {
-    answer = PostRemainingTicketQuery(post, service_base, watch.Query());
+    answer = PostRemainingTicketQuery(post, service_base, TicketQueryOf(watch));
   } catch (const PostCancelled&) {
     poll.Cancelled = true;
     return poll;

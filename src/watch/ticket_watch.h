@@ -15,22 +15,19 @@
 
 #include "queries/query_dates.h"
 #include "queries/remaining_ticket_query.h"
+#include "queries/route_and_day.h"
 #include "queries/service_requests.h"
 
 namespace morvane {
 
-struct WatchDefinition {
-  CivilDate Date;
-  std::string From;  // station names, working text, trimmed and not encoded
-  std::string To;
+// The route and day it polls, the trains and classes it watches.
+struct WatchDefinition : RouteAndDay {
   std::vector<std::string> Trains;         // train codes (working text); empty watches every train
   std::vector<std::size_t> SeatClasses;    // places in kSeatClasses; empty watches every class
   long MinimumSeats = 1;                   // a class counts as available from this many seats on
 
   bool WatchesTrain(std::string_view code) const;
   bool WatchesClass(std::size_t seat_class) const;
-  // The query as it goes out for this watch.
-  TicketQuery Query() const;
 };
 
 // The rows of the watched trains in one answer, in the answer's order (18 cells or more each).

@@ -174,8 +174,8 @@ await check("a bad date is a tool error with the client's message", async () => 
 await check("arguments of the wrong kind are tool errors", async () => {
   for (const [args, message] of [
     [{ date: days[1], from: "北京", to: "上海", limit: "two" }, /limit is a whole number/],
-    [{ date: days[1], from: "北京", to: "上海", sort: "price" }, /: sort takes depart, arrive or duration/],
-    [{ date: days[1], from: "北京", to: "上海", seat_classes: ["business"] }, /: seat_classes takes seat classes/],
+    [{ date: days[1], from: "北京", to: "上海", sort: "price" }, /^sort takes depart, arrive or duration/],
+    [{ date: days[1], from: "北京", to: "上海", seat_classes: ["business"] }, /^seat_classes takes seat classes/],
     [{ date: days[1], from: "--help", to: "上海" }, /获取数据失败|not in the station list/],
     [{ date: days[1], from: "北京" }, /argument to is required/],
     [{ date: days[1], from: "北京", to: "上海", price: 1 }, /unknown argument "price"/],

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,21 @@ inline std::vector<std::string> McpRepliesTo(cli::McpServerSettings settings, st
     server.Finish();
   }
   return replies.Lines();
+}
+
+// The one reply of a server to request (a message without its line end), once the server has
+// answered it and ended.
+inline std::string OnlyReplyOf(cli::McpServerSettings settings, std::string_view request) {
+  McpReplyLines replies;
+  std::ostringstream log;
+  {
+    cli::McpServer server(std::move(settings), replies, log);
+    server.Feed(std::string(request) + "\n");
+    server.End();
+    server.Finish();
+  }
+  const std::vector<std::string> lines = replies.Lines();
+  return lines.size() == 1 ? lines.front() : std::string();
 }
 
 }  // namespace morvane::test

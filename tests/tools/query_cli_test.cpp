@@ -240,11 +240,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "morvane-query: --filter goes with --city only"},
         // No city list holds the city: nothing is asked, so the input is what is wrong.
         FailureCase{"CityNotInTheLists", {"agencies", "--city", "火星"}, 2, "morvane-query: 没有该市代售点信息！"},
-        FailureCase{"StationWithALeadingBlank", {"agencies", "--station", " 北京"}, 2, "morvane-query: 没有该市代售点信息！"},
+        FailureCase{"StationOfBlanks", {"agencies", "--station", "  "}, 2, "morvane-query: 没有该市代售点信息！"},
         FailureCase{"CityWithoutGbkForm", {"agencies", "--city", "서울"}, 2, "morvane-query: --city: the character"},
         // timetable
         FailureCase{"TimetableWithoutTrain", {"timetable"}, 2, "morvane-query: 请输入车次！！"},
-        FailureCase{"TimetableWithThePrompt", {"timetable", "--train", "请输入车次"}, 2, "morvane-query: 请输入车次！！"},
         FailureCase{"TimeoutNotANumber", {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--timeout", "soon"}, 2,
                     "morvane-query: --timeout takes a number of seconds above 0"},
         // Far beyond a day: refused, not an overflow into a time-out that comes at once.
@@ -399,6 +398,22 @@ TEST_F(QueryCliTest, AgenciesCityByAPartOfItsName) {
   const std::string city = AnsiFromUtf8("家庄");
   ASSERT_EQ(site.Requests().size(), 1u);
   EXPECT_TRUE(site.Requests()[0].ends_with(BuildAgencyBody(*ProvinceOfCity(city), city))) << site.Requests()[0];
+}
+
+// The window's prompt is the window's: here it is a code like any other, asked for and not known.
+TEST_F(QueryCliTest, TimetableAsksForThePromptTextAsACode) {
+  const CliRun run = Run({"timetable", "--timetable-service", service_->BaseUrl(), "--train", "请输入车次"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err.rfind("没有该趟次数据！\n", 0), 0u) << run.err;
+}
+
+// A station's city is its trimmed name up to a blank: blanks the person typed around it count for nothing.
+TEST_F(QueryCliTest, AgenciesOfAStationWithBlanksAround) {
+  const CliRun padded = Run({"agencies", "--station", " 北京 "});
+  const CliRun plain = Run({"agencies", "--station", "北京"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(padded.status, 0) << padded.err;
+  EXPECT_EQ(padded.out, plain.out);
 }
 
 // The stops of a train that tickets listed, on the timetable site of the demo service.

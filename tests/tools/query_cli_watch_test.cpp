@@ -120,7 +120,7 @@ TEST_P(WatchCommandTest, EventsAsThePollsGo) {
           std::string text = TrimBlanks(AnsiFromUtf8(TicketPage({row})));
           ScanRemainingTicketAnswer(text, [&](RemainingTicketCells cells) {
             if (compared || cells[kTrainCodeCell] != code || Utf8FromAnsi(cells[kFirstShownCell]) != event["train"]["caption"]) return;
-            const nlohmann::json expected = nlohmann::json::parse(TicketJson(cells).dump());
+            const nlohmann::json expected = nlohmann::json::parse(TicketJson(TicketRowOf(cells)).dump());
             if (expected == event["train"]) compared = true;
           });
         }

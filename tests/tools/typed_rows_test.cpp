@@ -27,10 +27,11 @@ TEST(TypedRowsTest, TheDirectTicketWriterWritesTheTypedObject) {
   for (const auto& row : rows) {
     const std::vector<std::string_view> cells(row.begin(), row.end());
     std::string typed;
-    AppendJson(typed, TicketJson(cells));
+    const TicketRow ticket = TicketRowOf(cells);
+    AppendJson(typed, TicketJson(ticket));
     std::string direct;
     std::string scratch;
-    AppendTicketJson(direct, cells, scratch);
+    AppendTicketJson(direct, ticket, scratch);
     EXPECT_EQ(direct, typed) << row[2];
   }
 }

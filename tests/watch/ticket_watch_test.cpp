@@ -259,7 +259,7 @@ TEST(WatchDefinitionTest, QueryOfTheWatch) {
   watch.Date = {2031, 5, 5};
   watch.From = AnsiFromUtf8("北京");
   watch.To = AnsiFromUtf8("上海");
-  const TicketQuery query = watch.Query();
+  const TicketQuery query = TicketQueryOf(watch);
   EXPECT_EQ(BuildRemainingTicketBody(query.QueryMonth, query.QueryDay, query.FromStationEncoded, query.ToStationEncoded),
             "lx=0&nmonth3=05&nmonth3_new_value=TRUE&nday3=05&nday3_new_value=FALSE&startStation_ticketLeft="
             "%E5%8C%97%E4%BA%AC&startStation_ticketLeft_new_value=TRUE&arriveStation_ticketLeft=%E4%B8%8A%E6%B5%B7"

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "queries/query_dates.h"
-#include "web/form_post_client.h"
 
 namespace morvane::cli {
 
@@ -31,8 +30,6 @@ struct CliContext {
   // it the day stays `today`.
   std::function<CivilDate()> clock = {};
   int input = 0;  // where a server reads its requests
-  // Ends the run's posts when cancelled from another thread (an MCP client's cancel).
-  PostCancel* cancel = nullptr;
 };
 
 // The first day the service sells, for a command starting now.

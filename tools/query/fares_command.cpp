@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "queries/fare_query.h"
+#include "queries/typed_queries.h"
 #include "queries/service_requests.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
@@ -30,51 +31,45 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
   *train = TypedTrainCode(*train);
   const std::string train_utf8 = TerminalSafe(Utf8FromAnsi(*train));
 
+  auto checked = CheckTicketQuery(options, context, err);
+  if (const int* failed = std::get_if<int>(&checked)) return *failed;
+  const CheckedTicketQuery& query = std::get<CheckedTicketQuery>(checked);
+  const std::string from = Utf8FromAnsi(query.Route.From);
+  const std::string to = Utf8FromAnsi(query.Route.To);
+
   // One client for both requests, as the window has: cookies of the first go with the second.
   FormPostClient client(ClientOptions(options));
-  auto tickets = QueryRemainingTickets(options, context, client, err);
-  if (const int* failed = std::get_if<int>(&tickets)) return *failed;
-  TicketQueryOutcome& outcome = std::get<TicketQueryOutcome>(tickets);
-
-  // The first row of the train is the one the window would choose.
-  std::optional<RemainingTicketRow> row;
-  bool listed_without_code = false;
-  ScanRemainingTicketAnswer(outcome.AnswerText, [&](RemainingTicketCells cells) {
-    if (!row && cells[kTrainCodeCell] == *train) row.emplace(cells.begin(), cells.end());
-    listed_without_code = listed_without_code || (cells[kTrainCodeCell].empty() && cells[kFirstShownCell] == *train);
-  });
-  if (!row && listed_without_code) {
-    // The code is the caption's part in front of "(": a caption without one gives none to ask with.
-    err << "morvane-query: the train " << train_utf8
-        << " is listed without a train code (its caption holds no \"(\"), so its fares cannot be asked\n";
+  auto result = QueryFares(PostThrough(client), TicketServiceBase(options), query.Route, *train);
+  if (const auto* failure = std::get_if<QueryFailure>(&result)) {
+    switch (failure->Kind) {
+      case QueryFailureKind::kTrainListedWithoutCode:
+        // The code is the caption's part in front of "(": a caption without one gives none to ask with.
+        err << "morvane-query: the train " << train_utf8
+            << " is listed without a train code (its caption holds no \"(\"), so its fares cannot be asked\n";
+        return kExitServiceFailed;
+      case QueryFailureKind::kTrainNotListed:
+        err << "morvane-query: the train " << train_utf8 << " is not in the list of " << TerminalSafe(from) << " to "
+            << TerminalSafe(to) << " on " << options.GetOr("date", "") << '\n';
+        WriteUnlistedStations(query.Unlisted, "", err);
+        return kExitServiceFailed;
+      default:
+        break;
+    }
+    if (failure->Step == QueryStep::kTickets) return WriteTicketFailure(*failure, query, options, err);
+    // The window's general error report shows just the detail of a failed exchange.
+    if (failure->Kind == QueryFailureKind::kExchangeFailed || failure->Kind == QueryFailureKind::kCancelled) {
+      WriteFailureDetail(failure->Detail, err);
+    } else {
+      err << "获取数据失败！\n";
+    }
     return kExitServiceFailed;
   }
-  if (!row) {
-    err << "morvane-query: the train " << train_utf8 << " is not in the list of " << TerminalSafe(outcome.From)
-        << " to " << TerminalSafe(outcome.To) << " on " << options.GetOr("date", "") << '\n';
-    WriteUnlistedStations(outcome.Unlisted, "", err);
-    return kExitServiceFailed;
-  }
-
-  std::optional<std::string> answer;
-  try {
-    answer = PostFareQuery(PostThrough(client, context.cancel), TicketServiceBase(options), outcome, (*row)[kTrainCodeCell]);
-  } catch (const PostFailure& failure) {
-    WriteFailureDetail(failure.what(), err);  // the window's general error report shows just this
-    return kExitServiceFailed;
-  }
-  const auto cells = answer ? ParseFareAnswer(*answer) : std::nullopt;
-  if (!cells) {
-    err << "获取数据失败！\n";
-    return kExitServiceFailed;
-  }
-
-  const TStringArray fare_row = FareRowOf((*row)[kFirstShownCell], *cells);
+  const FareRow& fare_row = std::get<FareRow>(result);
   if (*format == OutputFormat::kJson) {
     const JsonDocument query = {{"command", "fares"},
                                 {"date", options.GetOr("date", "")},
-                                {"from", outcome.From},
-                                {"to", outcome.To},
+                                {"from", from},
+                                {"to", to},
                                 {"train", Utf8FromAnsi(*train)}};
     JsonListWriter list(out, {{"query", query}}, "fares");
     list.Item(FareJson(fare_row));
@@ -85,7 +80,7 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
   TextRow shown;
   for (std::size_t column = 0; column < kShownFareColumns; ++column) {
     captions.push_back(Utf8FromAnsi(FareColumnCaptions()[column]));
-    shown.push_back(Utf8FromAnsi(fare_row[column]));
+    shown.push_back(Utf8FromAnsi(fare_row.Cells[column]));
   }
   WriteTable(captions, {shown}, *format, out);
   return kExitSuccess;

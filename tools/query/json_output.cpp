@@ -73,7 +73,18 @@ void AppendJson(std::string& out, const JsonDocument& value) {
   AppendTerminalSafeDump(out, value.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace));
 }
 
-JsonListWriter::JsonListWriter(std::ostream& out, const JsonDocument& head, std::string_view list_key) : out_(out) {
+JsonListWriter::JsonListWriter(std::ostream& out, const JsonDocument& head, std::string_view list_key)
+    : sink_([&out](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); }),
+      lines_(true) {
+  Open(head, list_key);
+}
+
+JsonListWriter::JsonListWriter(Sink sink, const JsonDocument& head, std::string_view list_key)
+    : sink_(std::move(sink)), lines_(false) {
+  Open(head, list_key);
+}
+
+void JsonListWriter::Open(const JsonDocument& head, std::string_view list_key) {
   buffer_.reserve(kOutputBufferBytes + 4096);
   buffer_ += '{';
   const std::string members = MembersOf(head);
@@ -85,7 +96,7 @@ JsonListWriter::JsonListWriter(std::ostream& out, const JsonDocument& head, std:
 JsonListWriter::~JsonListWriter() { Finish(); }
 
 void JsonListWriter::Item(const JsonDocument& item) {
-  buffer_ += items_ == 0 ? "\n" : ",\n";
+  Separate();
   AppendJson(buffer_, item);
   ++items_;
   FlushWhenFull();
@@ -94,18 +105,19 @@ void JsonListWriter::Item(const JsonDocument& item) {
 void JsonListWriter::Finish(const JsonDocument& tail) {
   if (finished_) return;
   finished_ = true;
-  if (items_ > 0) buffer_ += '\n';
+  if (items_ > 0 && lines_) buffer_ += '\n';
   buffer_ += ']';
   const std::string members = MembersOf(tail);
   if (!members.empty()) buffer_.append(",").append(members);
-  buffer_ += "}\n";
-  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_ += '}';
+  if (lines_) buffer_ += '\n';
+  sink_(buffer_);
   buffer_.clear();
 }
 
 void JsonListWriter::FlushWhenFull() {
   if (buffer_.size() < kOutputBufferBytes) return;
-  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  sink_(buffer_);
   buffer_.clear();
 }
 

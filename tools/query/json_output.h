@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -23,7 +24,11 @@ void AppendJson(std::string& out, const JsonDocument& value);
 // "list_key": [ items ], then tail's members.
 class JsonListWriter final {
  public:
+  using Sink = std::function<void(std::string_view)>;
+  // One item a line, the document ended by a line end.
   JsonListWriter(std::ostream& out, const JsonDocument& head, std::string_view list_key);
+  // On one line, without a line end, in pieces to sink (inside a message of a line protocol).
+  JsonListWriter(Sink sink, const JsonDocument& head, std::string_view list_key);
   JsonListWriter(const JsonListWriter&) = delete;
   JsonListWriter& operator=(const JsonListWriter&) = delete;
   ~JsonListWriter();
@@ -32,7 +37,7 @@ class JsonListWriter final {
   // An item that append writes, as compact JSON, to the end of the buffer it is given.
   template <typename Append>
   void ItemWrittenBy(Append&& append) {
-    buffer_ += items_ == 0 ? "\n" : ",\n";
+    Separate();
     append(buffer_);
     ++items_;
     FlushWhenFull();
@@ -41,9 +46,15 @@ class JsonListWriter final {
   void Finish(const JsonDocument& tail = JsonDocument::object());
 
  private:
+  void Open(const JsonDocument& head, std::string_view list_key);
+  void Separate() {
+    if (items_ > 0) buffer_ += ',';
+    if (lines_) buffer_ += '\n';
+  }
   void FlushWhenFull();
 
-  std::ostream& out_;
+  Sink sink_;
+  bool lines_;
   std::string buffer_;
   std::size_t items_ = 0;
   bool finished_ = false;

@@ -1,18 +1,26 @@
 #include "query/mcp_tools.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
-#include <sstream>
+#include <optional>
 #include <variant>
 
+#include "queries/agency_query.h"
 #include "queries/query_dates.h"
+#include "queries/route_and_day.h"
+#include "queries/station_pinyin.h"
 #include "queries/ticket_facts.h"
-#include "query/cli_options.h"
+#include "queries/typed_queries.h"
 #include "query/command_schemas.h"
 #include "query/json_output.h"
-#include "query/query_cli.h"
 #include "query/table_output.h"
-#include "query/text_argument.h"
+#include "query/ticket_filter.h"
+#include "query/typed_rows.h"
+#include "settings/service_settings.h"
+#include "timetable/timetable_parser.h"
+#include "web/form_post_client.h"
+#include "web/text_primitives.h"
 
 namespace morvane::cli {
 
@@ -20,15 +28,20 @@ namespace {
 
 using Json = JsonDocument;
 
-// The largest whole-number argument (the command's options take at most nine digits).
+// The largest whole-number argument (the client's options take at most nine digits).
 constexpr std::int64_t kMostWholeNumber = 999'999'999;
+// The trains a tickets call returns unless its limit says otherwise: an assistant reads them all.
+constexpr std::size_t kDefaultTrainLimit = 30;
+// The rows the text content shows; the structured content has every row returned.
+constexpr std::size_t kRowsInText = 30;
+// An exchange of a call gives up after this long unless --timeout or services.ini say otherwise:
+// the official client gives up after 60 s, and its user should read the server's message.
+constexpr std::chrono::milliseconds kDefaultCallTimeout{50'000};
 
-// How a tool's argument becomes an option of its command.
 enum class ArgumentKind { kText, kTextList, kFlag, kWholeNumber };
 
 struct ToolArgument {
-  std::string_view name;    // the tool's argument
-  std::string_view option;  // the command's option, "" for the command's positional TEXT
+  std::string_view name;
   ArgumentKind kind;
   bool required;
   Json schema;
@@ -36,7 +49,7 @@ struct ToolArgument {
 
 struct Tool {
   std::string_view name;
-  std::string_view command;  // the client's command; "" for a tool of the server's own
+  std::string_view schema;  // the command whose schema (docs/schemas) the result follows; "" for none
   std::string_view title;
   std::string_view description;
   std::vector<ToolArgument> arguments;
@@ -80,59 +93,60 @@ const std::vector<Tool>& Tools() {
       {"stations", "stations", "Find stations",
        "Station names of the station list that match a text: a part of the name, its pinyin or its initials. "
        "Use it to find the exact names that tickets and fares take. 按名称、拼音或首字母查找车站名。",
-       {{"text", "", ArgumentKind::kText, true,
+       {{"text", ArgumentKind::kText, true,
          TextSchema("A part of a station name (北京), its pinyin (beijing) or initials (bj). 车站名的一部分、拼音或首字母。")}}},
       {"tickets", "tickets", "Remaining tickets",
        "Remaining tickets of every train between two stations on a day: departure, arrival, travel time, the day "
        "of arrival and the seats left per class, with filters by train type, departure and arrival time and seat "
        "class, and sorting. 查询两站之间某日各车次的余票，可按车型、时间、席别筛选并排序。",
-       {{"date", "date", ArgumentKind::kText, true, kDateSchema},
-        {"from", "from", ArgumentKind::kText, true,
+       {{"date", ArgumentKind::kText, true, kDateSchema},
+        {"from", ArgumentKind::kText, true,
          TextSchema("Departure station, a name of the station list (see stations), or its pinyin or initials "
                     "when they name one station. 出发站（站名、拼音或首字母）。")},
-        {"to", "to", ArgumentKind::kText, true, TextSchema("Arrival station. 到达站。")},
-        {"types", "type", ArgumentKind::kText, false,
+        {"to", ArgumentKind::kText, true, TextSchema("Arrival station. 到达站。")},
+        {"types", ArgumentKind::kText, false,
          TextSchema("Train types by the code's first letter: G, D, C, Z, T, K, and O for the rest; several "
                     "allowed, as \"GD\". 车型（车次首字母），可多选。",
                     {{"pattern", "^[GDCZTKOgdcztko, ]+$"}})},
-        {"depart_after", "depart-after", ArgumentKind::kText, false,
+        {"depart_after", ArgumentKind::kText, false,
          ClockSchema("Only trains leaving at or after this time, HH:MM. 最早出发时间。")},
-        {"depart_before", "depart-before", ArgumentKind::kText, false,
+        {"depart_before", ArgumentKind::kText, false,
          ClockSchema("Only trains leaving at or before this time, HH:MM. 最晚出发时间。")},
-        {"arrive_before", "arrive-before", ArgumentKind::kText, false,
+        {"arrive_before", ArgumentKind::kText, false,
          ClockSchema("Only trains arriving at or before this time of their arrival day, HH:MM. 最晚到达时间。")},
-        {"seat_classes", "seat", ArgumentKind::kTextList, false, SeatClassesSchema()},
-        {"sort", "sort", ArgumentKind::kText, false,
+        {"seat_classes", ArgumentKind::kTextList, false, SeatClassesSchema()},
+        {"sort", ArgumentKind::kText, false,
          TextSchema("Order: depart (departure time), arrive (moment of arrival), duration (travel time); default "
                     "the service's order. 排序方式。",
                     {{"enum", {"depart", "arrive", "duration"}}})},
-        {"reverse", "reverse", ArgumentKind::kFlag, false,
+        {"reverse", ArgumentKind::kFlag, false,
          {{"type", "boolean"}, {"description", "Reverse the order. 倒序。"}}},
-        {"limit", "limit", ArgumentKind::kWholeNumber, false,
+        {"limit", ArgumentKind::kWholeNumber, false,
          {{"type", "integer"},
           {"minimum", 1},
           {"maximum", kMostWholeNumber},
-          {"description", "At most this many trains. 最多返回的车次数。"}}}}},
+          {"description", "At most this many trains; 30 when not given (trains_in_answer counts them all). "
+                          "最多返回的车次数，默认30。"}}}}},
       {"fares", "fares", "Fares of a train",
        "Fares of one train between two stations on a day, in yuan per seat class (a fare per berth for "
        "sleepers). The train must be listed by tickets for the same stations and day. 查询某车次两站间各席别票价。",
-       {{"date", "date", ArgumentKind::kText, true, kDateSchema},
-        {"from", "from", ArgumentKind::kText, true, TextSchema("Departure station. 出发站。")},
-        {"to", "to", ArgumentKind::kText, true, TextSchema("Arrival station. 到达站。")},
-        {"train", "train", ArgumentKind::kText, true, TextSchema("Train code as tickets gives it (G1). 车次。")}}},
+       {{"date", ArgumentKind::kText, true, kDateSchema},
+        {"from", ArgumentKind::kText, true, TextSchema("Departure station. 出发站。")},
+        {"to", ArgumentKind::kText, true, TextSchema("Arrival station. 到达站。")},
+        {"train", ArgumentKind::kText, true, TextSchema("Train code as tickets gives it (G1). 车次。")}}},
       {"agencies", "agencies", "Ticket sales agencies",
        "Ticket sales agencies of a city: name, address, opening hours and windows. Give city (with filter if "
        "wished) or station. 查询城市的火车票代售点。",
-       {{"city", "city", ArgumentKind::kText, false,
+       {{"city", ArgumentKind::kText, false,
          TextSchema("A city of the provinces' city lists, or the beginning of its name (石家庄). 城市名。")},
-        {"filter", "filter", ArgumentKind::kText, false,
+        {"filter", ArgumentKind::kText, false,
          TextSchema("With city: only agencies whose address contains this text. 地址中包含的文字。")},
-        {"station", "station", ArgumentKind::kText, false,
+        {"station", ArgumentKind::kText, false,
          TextSchema("A station name; its city is asked for. 车站名，按其所在城市查询。")}}},
       {"timetable", "timetable", "Stops of a train",
        "The stops of a train: stop number, station, arrival, departure, stop minutes, running time and "
        "kilometres. 查询车次的停靠站、时刻和里程。",
-       {{"train", "train", ArgumentKind::kText, true, TextSchema("Train code (G1). 车次。")}}},
+       {{"train", ArgumentKind::kText, true, TextSchema("Train code (G1). 车次。")}}},
   };
   return tools;
 }
@@ -149,8 +163,8 @@ Json CurrentDateSchema() {
 
 // The command's schema without the keys that name its dialect: clients validate with their own.
 Json OutputSchemaOf(const Tool& tool) {
-  if (tool.command.empty()) return CurrentDateSchema();
-  Json schema = Json::parse(CommandSchemaText(tool.command));
+  if (tool.schema.empty()) return CurrentDateSchema();
+  Json schema = Json::parse(CommandSchemaText(tool.schema));
   schema.erase("$schema");
   schema.erase("$id");
   return schema;
@@ -170,8 +184,10 @@ Json Describe(const Tool& tool) {
           {"description", tool.description},
           {"inputSchema", input},
           {"outputSchema", OutputSchemaOf(tool)},
-          {"annotations", {{"readOnlyHint", true}, {"openWorldHint", !tool.command.empty() && tool.command != "stations"}}}};
+          {"annotations", {{"readOnlyHint", true}, {"openWorldHint", !tool.schema.empty() && tool.schema != "stations"}}}};
 }
+
+// ---- Results
 
 Json ToolResult(std::string text, bool is_error, std::optional<Json> structured = std::nullopt) {
   Json result = {{"content", {{{"type", "text"}, {"text", std::move(text)}}}}, {"isError", is_error}};
@@ -179,137 +195,69 @@ Json ToolResult(std::string text, bool is_error, std::optional<Json> structured 
   return result;
 }
 
-// A service's text as it stands in the short table: on one line, without control characters,
-// so that no cell can forge a line of its own.
-std::string StringOr(const Json& value, std::string_view fallback = "") {
-  return TerminalSafe(value.is_string() ? value.get<std::string>() : std::string(fallback));
-}
+using Write = std::function<void(std::string_view)>;
 
-// A short table of the result for a reader; the structured content has everything.
-std::string RenderTickets(const Json& result) {
-  std::string text = StringOr(result["caption"]) + "\n";
-  for (const Json& train : result["trains"]) {
-    text.append(StringOr(train["caption"])).append(" ").append(StringOr(train["from_station"])).append("→");
-    text.append(StringOr(train["to_station"])).append(" ").append(StringOr(train["depart"])).append("–");
-    text.append(StringOr(train["arrive"]));
-    if (train["arrival_day_offset"].is_number() && train["arrival_day_offset"].get<int>() > 0) {
-      text.append("(+").append(std::to_string(train["arrival_day_offset"].get<int>())).append(")");
-    }
-    text.append(" ").append(StringOr(train["duration"]));
-    for (const SeatClass& seat : kSeatClasses) {
-      const Json& cell = train["seats"][std::string(seat.Key)];
-      if (cell["sold"] == false) continue;
-      text.append(" ").append(seat.Caption).append(":").append(StringOr(cell["text"]));
-    }
-    text += "\n";
-  }
-  if (result["trains"].size() != result["trains_in_answer"].get<std::size_t>()) {
-    text.append("(").append(std::to_string(result["trains"].size())).append(" of ");
-    text.append(std::to_string(result["trains_in_answer"].get<std::size_t>())).append(" trains)\n");
-  }
-  return text;
-}
-
-std::string RenderFares(const Json& result) {
+void WriteResult(const Write& write, const Json& result) {
   std::string text;
-  for (const Json& fare : result["fares"]) {
-    text += StringOr(fare["caption"]) + " " + StringOr(fare["from_station"]) + "→" + StringOr(fare["to_station"]) + "\n";
-    for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
-      const Json& entry = fare["fares"][std::string(kSeatClasses[i].Key)];
-      if (StringOr(entry["text"]) == "--") continue;
-      text.append(kSeatClasses[i].Caption).append(": ").append(StringOr(entry["text"])).append("\n");
-    }
-  }
-  return text;
+  AppendJson(text, result);
+  write(text);
 }
 
-std::string RenderRows(const Json& rows, std::initializer_list<const char*> keys) {
-  std::string text;
-  for (const Json& row : rows) {
-    std::string line;
-    for (const char* key : keys) {
-      if (!line.empty()) line += " | ";
-      line += row[key].is_string() ? StringOr(row[key]) : TerminalSafe(row[key].dump());
-    }
-    text += line + "\n";
-  }
-  return text;
-}
-
-std::string Render(std::string_view command, const Json& result) {
-  if (command == "tickets") return RenderTickets(result);
-  if (command == "fares") return RenderFares(result);
-  if (command == "agencies") {
-    return StringOr(result["caption"]) + "\n" + RenderRows(result["agencies"], {"name", "address", "hours", "windows_text"});
-  }
-  if (command == "timetable") {
-    return RenderRows(result["stops"], {"stop_number_text", "station", "arrive", "depart", "stop_text", "running_time",
-                                        "distance_text"});
-  }
-  std::string names;
-  for (const Json& name : result["stations"]) names += StringOr(name) + "\n";
-  return names.empty() ? "No station of the list matches.\n" : names;
-}
-
-// What the client wrote on stderr, without the hint to --help, which means nothing here.
-std::string MessageOf(const std::string& err) {
-  std::string message = err;
-  const std::string hint = "Try \"morvane-query --help\" for the commands and options.\n";
-  if (const std::size_t at = message.find(hint); at != std::string::npos) message.erase(at, hint.size());
+void WriteError(const Write& write, std::string message) {
   while (!message.empty() && message.back() == '\n') message.pop_back();
-  return message;
+  WriteResult(write, ToolResult(std::move(message), true));
 }
 
-// The client's messages name its options ("--from"); the assistant knows the tool's arguments.
-std::string NamedAsArguments(const Tool& tool, std::string message) {
-  for (const ToolArgument& argument : tool.arguments) {
-    if (argument.option.empty()) continue;
-    const std::string option = "--" + std::string(argument.option);
-    for (std::size_t at = message.find(option); at != std::string::npos; at = message.find(option, at)) {
-      const std::size_t end = at + option.size();
-      const char next = end < message.size() ? message[end] : ' ';
-      if ((next >= 'a' && next <= 'z') || next == '-' || next == '_') {
-        at = end;  // a longer option: "--depart-after" is not "--depart"
-        continue;
-      }
-      message.replace(at, option.size(), argument.name);
-      at += argument.name.size();
-    }
+// A result whose structured content is a document with a list, written an item at a time: the
+// structured content goes first, the text (made while the items went out) after it.
+class StreamedResult final {
+ public:
+  StreamedResult(const Write& write, const Json& head, std::string_view list_key) : write_(write) {
+    write_("{\"structuredContent\":");
+    list_.emplace(write_, head, list_key);
   }
-  return message;
-}
-
-// The client's notes of a run that succeeded ("--from "beijing" is taken as 北京"): what the
-// result itself does not show.
-std::string NotesOf(const std::string& err) {
-  constexpr std::string_view kNote = "morvane-query: note: ";
-  std::string notes;
-  for (std::size_t at = err.find(kNote); at != std::string::npos; at = err.find(kNote, at)) {
-    if (at > 0 && err[at - 1] != '\n') {
-      at += kNote.size();
-      continue;
-    }
-    const std::size_t end = err.find('\n', at);
-    notes.append("note: ").append(err, at + kNote.size(), end - at - kNote.size()).append("\n");
-    if (end == std::string::npos) break;
-    at = end;
+  JsonListWriter& List() { return *list_; }
+  void Finish(const Json& tail, std::string_view text) {
+    list_->Finish(tail);
+    std::string end = ",\"content\":[{\"type\":\"text\",\"text\":";
+    AppendJsonString(end, text);
+    end += "}],\"isError\":false}";
+    write_(end);
   }
-  return notes;
+
+ private:
+  const Write& write_;
+  std::optional<JsonListWriter> list_;
+};
+
+// A service's text (working text) as it stands in the short table: UTF-8 on one line, without
+// control characters, so that no cell can forge a line of its own.
+std::string Shown(std::string_view cell) { return TerminalSafe(Utf8FromAnsi(cell)); }
+
+// The rows beyond those the text shows.
+std::string MoreRows(std::size_t shown_in_text, std::size_t returned, std::string_view what) {
+  if (returned <= shown_in_text) return {};
+  return "(" + std::to_string(returned - shown_in_text) + " more " + std::string(what) +
+         " in the structured content)\n";
 }
 
-std::string IsoDay(CivilDate date) { return IsoDate(date); }
+// ---- Arguments
 
-Json CurrentDate(CivilDate today) {
-  Json days = Json::array();
-  for (int i = 0; i < kQueryDayCount; ++i) days.push_back(IsoDay(AddDays(today, i)));
-  return {{"today", IsoDay(today)}, {"last_day", IsoDay(AddDays(today, kQueryDayCount - 1))}, {"days", days}};
+const Json* ArgumentOf(const Json& arguments, std::string_view name) {
+  if (!arguments.is_object()) return nullptr;
+  const auto found = arguments.find(std::string(name));
+  return found == arguments.end() ? nullptr : &*found;
 }
 
-// The command line of a tool call, or the message for arguments it cannot take. Values go as
-// "--option=value", so that no value can be read as an option of its own.
-std::variant<std::vector<std::string>, std::string> CommandLineOf(const Tool& tool, const Json& arguments) {
-  std::vector<std::string> args = {std::string(tool.command), "--format=json"};
-  std::optional<std::string> positional;
+std::optional<std::string> TextOf(const Json& arguments, std::string_view name) {
+  const Json* value = ArgumentOf(arguments, name);
+  if (!value) return std::nullopt;
+  return value->get<std::string>();
+}
+
+// The message for arguments the tool cannot take, or nothing.
+std::optional<std::string> ArgumentProblem(const Tool& tool, const Json& arguments) {
+  if (!arguments.is_null() && !arguments.is_object()) return "the arguments are an object";
   for (const auto& item : arguments.items()) {
     const std::string& name = item.key();
     const Json& value = item.value();
@@ -321,27 +269,20 @@ std::variant<std::vector<std::string>, std::string> CommandLineOf(const Tool& to
       return "unknown argument \"" + name + "\" for " + std::string(tool.name) +
              (known.empty() ? "; it takes none" : "; it takes " + known);
     }
-    std::string text;
     switch (argument->kind) {
       case ArgumentKind::kText:
         if (!value.is_string()) return "argument " + name + " is a string";
-        text = value.get<std::string>();
         break;
       case ArgumentKind::kTextList:
-        if (!value.is_array()) return "argument " + name + " is an array of strings";
-        for (const Json& item : value) {
-          if (!item.is_string()) return "argument " + name + " is an array of strings";
-          if (!text.empty()) text += ',';
-          text += item.get<std::string>();
+        if (!value.is_array() || !std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_string(); })) {
+          return "argument " + name + " is an array of strings";
         }
-        // As "--seat" with no class: leaving the argument out is how every class is asked for.
+        // Leaving the argument out is how every class is asked for.
         if (value.empty()) return "argument " + name + " names at least one class; leave it out for every class";
         break;
       case ArgumentKind::kFlag:
         if (!value.is_boolean()) return "argument " + name + " is true or false";
-        if (!value.get<bool>()) continue;
-        args.push_back("--" + std::string(argument->option));
-        continue;
+        break;
       case ArgumentKind::kWholeNumber: {
         // Read as the unsigned or signed number it is: 2^64 - 1 must not turn into -1.
         std::optional<std::int64_t> number;
@@ -353,50 +294,388 @@ std::variant<std::vector<std::string>, std::string> CommandLineOf(const Tool& to
         if (!number || *number < 1 || *number > kMostWholeNumber) {
           return "argument " + name + " is a whole number from 1 to " + std::to_string(kMostWholeNumber);
         }
-        text = std::to_string(*number);
         break;
       }
     }
-    if (argument->option.empty()) {
-      positional = text;
-    } else {
-      args.push_back("--" + std::string(argument->option) + "=" + text);
-    }
   }
   for (const ToolArgument& argument : tool.arguments) {
-    if (argument.required && !arguments.contains(argument.name)) {
+    if (argument.required && !ArgumentOf(arguments, argument.name)) {
       return std::string("argument ").append(argument.name).append(" is required");
     }
   }
-  if (positional) args.insert(args.end(), {"--", *positional});
-  return args;
+  return std::nullopt;
 }
 
-Json CallTool(const Tool& tool, const Json& arguments, const McpToolCall& call) {
-  const McpServerSettings& settings = call.settings;
-  const CivilDate today = settings.today();
-  if (tool.command.empty()) {
-    if (!arguments.empty()) return ToolResult("current_date takes no arguments", true);
-    const Json dates = CurrentDate(today);
-    return ToolResult("today " + dates["today"].get<std::string>() + "; on sale: " + dates["today"].get<std::string>() +
-                          " to " + dates["last_day"].get<std::string>(),
-                      false, dates);
+// ---- The services and their client
+
+// The value of "--name=value" among the server's service options (checked when it started).
+std::optional<std::string> ServiceOption(const McpServerSettings& settings, std::string_view name) {
+  const std::string prefix = "--" + std::string(name) + "=";
+  std::optional<std::string> value;
+  for (const std::string& option : settings.service_options) {
+    if (option.starts_with(prefix)) value = option.substr(prefix.size());
   }
-  auto command_line = CommandLineOf(tool, arguments);
-  if (const std::string* problem = std::get_if<std::string>(&command_line)) return ToolResult(*problem, true);
-  std::vector<std::string>& args = std::get<std::vector<std::string>>(command_line);
-  // Service options go right behind the command, in front of a "--" that ends the options.
-  if (tool.command != "stations") {
-    args.insert(args.begin() + 1, settings.service_options.begin(), settings.service_options.end());
+  return value;
+}
+
+// Where a call asks and how long an exchange may take: the server's options over services.ini.
+struct CallServices {
+  std::string ticket_base;
+  std::string timetable_base;
+  FormPostClientOptions limits;
+};
+
+CallServices ServicesOf(const McpServerSettings& settings) {
+  const ServiceSettings configured = LoadServiceSettings(settings.directory);
+  CallServices services{ServiceOption(settings, "service").value_or(configured.TicketServiceBase),
+                        ServiceOption(settings, "timetable-service").value_or(configured.TimetableServiceBase),
+                        {}};
+  services.limits.total_timeout = configured.RequestTimeout.value_or(kDefaultCallTimeout);
+  if (const auto timeout = ServiceOption(settings, "timeout")) {
+    services.limits.total_timeout = ParseSeconds(*timeout).value_or(services.limits.total_timeout);
   }
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunQueryCli(args, out, err, CliContext{.today = today, .directory = settings.directory, .cancel = call.cancel});
-  if (status != kExitSuccess) return ToolResult(NamedAsArguments(tool, MessageOf(err.str())), true);
-  Json structured = Json::parse(out.str(), nullptr, false);
-  if (structured.is_discarded()) return ToolResult("the result could not be read", true);
-  std::string text = Render(tool.command, structured) + NamedAsArguments(tool, NotesOf(err.str()));
-  return ToolResult(std::move(text), false, std::move(structured));
+  return services;
+}
+
+// A call's client; its posts give up when the server cancels the call.
+class CallClient final {
+ public:
+  explicit CallClient(const McpToolCall& call) : services_(ServicesOf(call.settings)), client_(services_.limits) {
+    post_ = [this, cancel = call.cancel](const std::string& body, const std::string& url) {
+      return client_.PostForm(body, url, cancel);
+    };
+  }
+  const FormPost& Post() const { return post_; }
+  const CallServices& Services() const { return services_; }
+
+ private:
+  CallServices services_;
+  FormPostClient client_;
+  FormPost post_;
+};
+
+// ---- Failures, in the words of a tool's result
+
+// A line for each station of unlisted (UTF-8) that the station list does not hold it, followed by what.
+std::string UnlistedNotes(const std::vector<std::string>& unlisted, std::string_view what) {
+  std::string notes;
+  for (const std::string& station : unlisted) {
+    notes.append("note: \"").append(station).append("\" is not in the station list").append(what);
+    notes.append(" (the stations tool finds the list's names)\n");
+  }
+  return notes;
+}
+
+std::string FailureText(const QueryFailure& failure, std::string_view headline, std::string_view answer_kind,
+                        std::string_view address) {
+  switch (failure.Kind) {
+    case QueryFailureKind::kExchangeFailed:
+      return std::string(headline) + "\n" + failure.Detail;
+    case QueryFailureKind::kCancelled:
+      return "the call was cancelled";
+    case QueryFailureKind::kNotThisAnswer:
+      return std::string(headline) + "\nthe answer of " + std::string(address) + " is not " +
+             std::string(answer_kind) + ": is the server's service address that service?";
+    default:
+      return std::string(headline);
+  }
+}
+
+std::string TicketFailureText(const QueryFailure& failure, const CallServices& services,
+                              const std::vector<std::string>& unlisted) {
+  std::string text = FailureText(failure, "获取数据失败！", "a remaining-ticket answer",
+                                 RemainingTicketAddress(services.ticket_base));
+  if (failure.Kind == QueryFailureKind::kExchangeFailed || failure.Kind == QueryFailureKind::kRefused) {
+    text += "\n" + UnlistedNotes(unlisted, ", perhaps the service does not know it either");
+  }
+  return text;
+}
+
+// The notes of a call that succeeded ("from "beijing" is taken as 北京"), one a line.
+std::string NotesText(const std::vector<std::string>& notes) {
+  std::string text;
+  for (const std::string& note : notes) text.append("note: ").append(TerminalSafe(note)).append("\n");
+  return text;
+}
+
+// ---- The tools
+
+Json CurrentDate(CivilDate today) {
+  Json days = Json::array();
+  for (int i = 0; i < kQueryDayCount; ++i) days.push_back(IsoDate(AddDays(today, i)));
+  return {{"today", IsoDate(today)}, {"last_day", IsoDate(AddDays(today, kQueryDayCount - 1))}, {"days", days}};
+}
+
+void CallCurrentDate(const McpToolCall& call, const Write& write) {
+  const Json dates = CurrentDate(call.settings.today());
+  WriteResult(write, ToolResult("today " + dates["today"].get<std::string>() + "; on sale: " +
+                                    dates["today"].get<std::string>() + " to " + dates["last_day"].get<std::string>(),
+                                false, dates));
+}
+
+void CallStations(const Json& arguments, const Write& write) {
+  const std::string typed = TrimBlanks(*TextOf(arguments, "text"));
+  if (typed.empty()) return WriteError(write, "text is empty: give a part of a station's name or its pinyin");
+  const std::vector<std::string> found = StationsMatching(typed);
+  std::string text;
+  for (const std::string& name : found) text += TerminalSafe(name) + "\n";
+  if (text.empty()) text = "No station of the list matches.\n";
+  Json result = {{"query", {{"command", "stations"}, {"text", typed}}}, {"stations", found}};
+  WriteResult(write, ToolResult(std::move(text), false, std::move(result)));
+}
+
+// The checked route and day of a call, or the message already written.
+std::optional<RouteAndDayCheck> RouteOf(const Json& arguments, const McpToolCall& call, const Write& write) {
+  const std::string date = *TextOf(arguments, "date");
+  const std::string from = *TextOf(arguments, "from");
+  const std::string to = *TextOf(arguments, "to");
+  RouteAndDayCheck check = CheckRouteAndDayText({date, from, to}, call.settings.today(), {"date", "from", "to"});
+  if (!check.Route) {
+    WriteError(write, check.Problem);
+    return std::nullopt;
+  }
+  return check;
+}
+
+// "G1(北京-上海) 北京→上海 08:00–12:30 4:30 二等座:有": one train for a reader.
+void AppendTrainLine(std::string& text, const TicketRow& row) {
+  text.append(Shown(row.Caption)).append(" ").append(Shown(row.FromStation)).append("→");
+  text.append(Shown(row.ToStation)).append(" ").append(Shown(row.Depart)).append("–").append(Shown(row.Arrive));
+  if (const auto offset = row.ArrivalDayOffset(); offset && *offset > 0) {
+    text.append("(+").append(std::to_string(*offset)).append(")");
+  }
+  text.append(" ").append(Shown(row.Duration));
+  for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
+    const TicketSeat seat = row.Seat(i);
+    if (seat.Read.Sold == false) continue;
+    text.append(" ").append(kSeatClasses[i].Caption).append(":").append(Shown(seat.Text));
+  }
+  text += "\n";
+}
+
+void CallTickets(const Json& arguments, const McpToolCall& call, const Write& write) {
+  TicketFilterText filter_text;
+  filter_text.Types = TextOf(arguments, "types");
+  filter_text.DepartAfter = TextOf(arguments, "depart_after");
+  filter_text.DepartBefore = TextOf(arguments, "depart_before");
+  filter_text.ArriveBefore = TextOf(arguments, "arrive_before");
+  if (const Json* seats = ArgumentOf(arguments, "seat_classes")) {
+    std::string joined;
+    for (const Json& seat : *seats) joined.append(joined.empty() ? "" : ",").append(seat.get<std::string>());
+    filter_text.Seats = joined;
+  }
+  filter_text.Sort = TextOf(arguments, "sort");
+  if (const Json* limit = ArgumentOf(arguments, "limit")) filter_text.Limit = std::to_string(limit->get<std::int64_t>());
+  if (const Json* reverse = ArgumentOf(arguments, "reverse")) filter_text.Reverse = reverse->get<bool>();
+  auto parsed = ParseTicketFilter(filter_text, {"types", "depart_after", "depart_before", "arrive_before",
+                                                "seat_classes", "sort", "limit"});
+  if (const std::string* problem = std::get_if<std::string>(&parsed)) return WriteError(write, *problem);
+  TicketFilter& filter = std::get<TicketFilter>(parsed);
+  if (!filter.Limit) filter.Limit = kDefaultTrainLimit;
+  const auto route = RouteOf(arguments, call, write);
+  if (!route) return;
+
+  CallClient client(call);
+  auto posted = PostTickets(client.Post(), client.Services().ticket_base, *route->Route);
+  if (const auto* failure = std::get_if<QueryFailure>(&posted)) {
+    return WriteError(write, TicketFailureText(*failure, client.Services(), route->Unlisted));
+  }
+  std::optional<StreamedResult> result;
+  std::string text;
+  std::size_t in_text = 0;
+  std::string scratch;
+  const ShownTickets counts = ScanFilteredTickets(
+      std::get<TicketAnswer>(posted), filter,
+      [&](std::string_view caption_text) {
+        const std::string caption = Utf8FromAnsi(caption_text);
+        text = TerminalSafe(caption) + "\n";
+        const Json head = {{"query", TicketQueryJson(*TextOf(arguments, "date"), *route->Route, filter)},
+                           {"caption", caption}};
+        result.emplace(write, head, "trains");
+      },
+      [&](const TicketRow& row) {
+        result->List().ItemWrittenBy([&](std::string& buffer) { AppendTicketJson(buffer, row, scratch); });
+        if (in_text++ < kRowsInText) AppendTrainLine(text, row);
+      });
+  text += MoreRows(kRowsInText, counts.Shown, "trains");
+  if (counts.Shown != counts.InAnswer) {
+    text.append("(").append(std::to_string(counts.Shown)).append(" of ").append(std::to_string(counts.InAnswer));
+    text.append(" trains)\n");
+  }
+  text += NotesText(route->Notes);
+  if (counts.InAnswer == 0) text += UnlistedNotes(route->Unlisted, ", and the answer lists no train");
+  result->Finish({{"trains_in_answer", counts.InAnswer}}, text);
+}
+
+void CallFares(const Json& arguments, const McpToolCall& call, const Write& write) {
+  std::string problem;
+  auto train = WorkTextOfUtf8(*TextOf(arguments, "train"), "train", "train codes", problem);
+  if (!train) return WriteError(write, problem);
+  *train = TypedTrainCode(*train);
+  const auto route = RouteOf(arguments, call, write);
+  if (!route) return;
+
+  CallClient client(call);
+  auto result = QueryFares(client.Post(), client.Services().ticket_base, *route->Route, *train);
+  const std::string from = Utf8FromAnsi(route->Route->From);
+  const std::string to = Utf8FromAnsi(route->Route->To);
+  if (const auto* failure = std::get_if<QueryFailure>(&result)) {
+    const std::string code = Utf8FromAnsi(*train);
+    switch (failure->Kind) {
+      case QueryFailureKind::kTrainListedWithoutCode:
+        return WriteError(write, "the train " + code +
+                                     " is listed without a train code (its caption holds no \"(\"), so its fares "
+                                     "cannot be asked");
+      case QueryFailureKind::kTrainNotListed:
+        return WriteError(write, "the train " + code + " is not in the list of " + from + " to " + to + " on " +
+                                     *TextOf(arguments, "date") + "\n" + UnlistedNotes(route->Unlisted, ""));
+      default:
+        break;
+    }
+    if (failure->Step == QueryStep::kTickets) {
+      return WriteError(write, TicketFailureText(*failure, client.Services(), route->Unlisted));
+    }
+    return WriteError(write, FailureText(*failure, "获取数据失败！", "a fare answer", client.Services().ticket_base));
+  }
+  const FareRow& fare = std::get<FareRow>(result);
+  std::string text = Shown(fare.Caption) + " " + Shown(fare.FromStation) + "→" + Shown(fare.ToStation) + "\n";
+  for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
+    if (fare.Fares[i].Text == "--") continue;
+    text.append(kSeatClasses[i].Caption).append(": ").append(Shown(fare.Fares[i].Text)).append("\n");
+  }
+  text += NotesText(route->Notes);
+  const Json query = {{"command", "fares"},
+                      {"date", *TextOf(arguments, "date")},
+                      {"from", from},
+                      {"to", to},
+                      {"train", Utf8FromAnsi(*train)}};
+  StreamedResult streamed(write, {{"query", query}}, "fares");
+  streamed.List().Item(FareJson(fare));
+  streamed.Finish(Json::object(), text);
+}
+
+// "a | b | c": a row for a reader.
+std::string RowLine(std::initializer_list<std::string_view> cells) {
+  std::string line;
+  for (const std::string_view cell : cells) {
+    if (!line.empty()) line += " | ";
+    line += Shown(cell);
+  }
+  return line + "\n";
+}
+
+void CallAgencies(const Json& arguments, const McpToolCall& call, const Write& write) {
+  const auto city_text = TextOf(arguments, "city");
+  const auto filter_text = TextOf(arguments, "filter");
+  const auto station_text = TextOf(arguments, "station");
+  if (city_text.has_value() == station_text.has_value()) {
+    return WriteError(write, "give either city (with filter if wished) or station");
+  }
+  if (!city_text && filter_text) return WriteError(write, "filter goes with city only");
+  std::string problem;
+  std::string city;
+  std::string filter;
+  std::vector<std::string> notes;
+  if (city_text) {
+    const auto given = WorkTextOfUtf8(*city_text, "city", "city names", problem);
+    if (!given) return WriteError(write, problem);
+    const auto filter_given = WorkTextOfUtf8(filter_text.value_or(""), "filter", "filters", problem);
+    if (!filter_given) return WriteError(write, problem);
+    city = *given;
+    filter = AgencyFilterOf(*filter_given);
+  } else {
+    const auto given = WorkTextOfUtf8(*station_text, "station", "station names", problem);
+    if (!given) return WriteError(write, problem);
+    std::string name = TrimBlanks(*given);
+    if (!name.empty()) {
+      StationCheck station = CheckStationName(name, "station");
+      if (station.Note) notes.push_back(std::move(*station.Note));
+      if (!station.Station) return WriteError(write, station.Problem);
+      name = std::move(*station.Station);
+    }
+    city = CityOfStation(name);
+  }
+  const auto place = AgencyPlaceOfCity(city);
+  if (!place) {
+    return WriteError(write, "没有该市代售点信息！ (no city list holds \"" + Utf8FromAnsi(city) +
+                                 "\"; see the provinces' city lists)");
+  }
+
+  CallClient client(call);
+  auto posted = PostAgencies(client.Post(), client.Services().ticket_base, *place);
+  if (const auto* failure = std::get_if<QueryFailure>(&posted)) {
+    return WriteError(write, failure->Kind == QueryFailureKind::kExchangeFailed
+                                 ? failure->Detail
+                                 : FailureText(*failure, "获取代售点信息失败！", "a sales-agency answer",
+                                               AgencyAddress(client.Services().ticket_base)));
+  }
+  // The caption with the count comes first: the rows stay views into the answer until it is cut.
+  std::vector<AgencyRowView> rows;
+  ScanAgencies(std::get<AgencyAnswer>(posted), filter, [&rows](const AgencyRowView& row) { rows.push_back(row); });
+  const std::string caption = Utf8FromAnsi(AgencyCaption(rows.size()));
+  Json query = {{"command", "agencies"}};
+  const std::pair<const char*, const std::optional<std::string>*> given[] = {
+      {"city", &city_text}, {"filter", &filter_text}, {"station", &station_text}};
+  for (const auto& [name, value] : given) {
+    if (*value) query[name] = **value;
+  }
+  query["province"] = Utf8FromAnsi(place->Province);
+  query["asked_city"] = Utf8FromAnsi(city);
+  StreamedResult streamed(write, {{"query", query}, {"caption", caption}}, "agencies");
+  std::string text = TerminalSafe(caption) + "\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    streamed.List().Item(AgencyJson(rows[i]));
+    if (i < kRowsInText) text += RowLine({rows[i].Name, rows[i].Address, rows[i].Hours, rows[i].WindowsText});
+  }
+  text += MoreRows(kRowsInText, rows.size(), "agencies") + NotesText(notes);
+  streamed.Finish(Json::object(), text);
+}
+
+void CallTimetable(const Json& arguments, const McpToolCall& call, const Write& write) {
+  std::string problem;
+  auto code = WorkTextOfUtf8(*TextOf(arguments, "train"), "train", "train codes", problem);
+  if (!code) return WriteError(write, problem);
+  *code = TypedTrainCode(*code);
+  // Untrimmed, so blanks only go out as an empty code, as the window sends them.
+  if (code->empty()) return WriteError(write, "请输入车次！！ (train CODE)");
+
+  CallClient client(call);
+  const Json head = {{"query", {{"command", "timetable"}, {"train", Utf8FromAnsi(*code)}}}};
+  // The structured content opens with the first stop: a page without one is an error result.
+  std::optional<StreamedResult> streamed;
+  std::string text;
+  std::size_t stops = 0;
+  const auto result =
+      QueryTimetable(client.Post(), client.Services().timetable_base, *code, [&](const TimetableStop& stop) {
+        if (!streamed) streamed.emplace(write, head, "stops");
+        streamed->List().Item(TimetableStopJson(stop));
+        if (stops++ < kRowsInText) {
+          text += RowLine({stop.StopNumberText, stop.Station, stop.Arrive, stop.Depart, stop.StopText,
+                           stop.RunningTime, stop.DistanceText});
+        }
+      });
+  if (const auto* failure = std::get_if<QueryFailure>(&result)) {
+    const std::string address = TimetableAddress(client.Services().timetable_base, *code);
+    return WriteError(write, failure->Kind == QueryFailureKind::kExchangeFailed
+                                 ? FailureText(*failure, "获取数据失败！", "", address)
+                                 : FailureText(*failure, "没有该趟次数据！", "a timetable page", address));
+  }
+  if (!streamed) {
+    return WriteError(write, "没有该趟次数据！\nthe timetable site lists no stops for the train " +
+                                 Utf8FromAnsi(*code));
+  }
+  streamed->Finish(Json::object(), text + MoreRows(kRowsInText, stops, "stops"));
+}
+
+void CallTool(const Tool& tool, const Json& arguments, const McpToolCall& call, const Write& write) {
+  if (const auto problem = ArgumentProblem(tool, arguments)) return WriteError(write, *problem);
+  const std::string_view name = tool.name;
+  if (name == "current_date") return CallCurrentDate(call, write);
+  if (name == "stations") return CallStations(arguments, write);
+  if (name == "tickets") return CallTickets(arguments, call, write);
+  if (name == "fares") return CallFares(arguments, call, write);
+  if (name == "agencies") return CallAgencies(arguments, call, write);
+  CallTimetable(arguments, call, write);
 }
 
 }  // namespace
@@ -417,9 +696,8 @@ bool IsMcpTool(std::string_view name) {
 void CallMcpTool(std::string_view name, const JsonDocument& arguments, const McpToolCall& call,
                  const std::function<void(std::string_view)>& write) {
   const auto tool = std::find_if(Tools().begin(), Tools().end(), [&](const Tool& t) { return t.name == name; });
-  std::string text;
-  AppendJson(text, tool == Tools().end() ? ToolResult("unknown tool", true) : CallTool(*tool, arguments, call));
-  write(text);
+  if (tool == Tools().end()) return WriteError(write, "unknown tool");
+  CallTool(*tool, arguments, call, write);
 }
 
 }  // namespace morvane::cli

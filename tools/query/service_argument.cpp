@@ -5,8 +5,8 @@
 
 namespace morvane::cli {
 
-FormPost PostThrough(FormPostClient& client, PostCancel* cancel) {
-  return [&client, cancel](const std::string& body, const std::string& url) { return client.PostForm(body, url, cancel); };
+FormPost PostThrough(FormPostClient& client) {
+  return [&client](const std::string& body, const std::string& url) { return client.PostForm(body, url); };
 }
 
 FormPostClientOptions ClientOptions(const CommandOptions& options) {

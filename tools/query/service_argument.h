@@ -21,8 +21,8 @@ std::string TicketServiceBase(const CommandOptions& options);
 // stands in for it when it is not given), or the client's default of 120 s, as in the window.
 FormPostClientOptions ClientOptions(const CommandOptions& options);
 
-// The queries' posts through this run's client, given up once cancel (when given) is cancelled.
-FormPost PostThrough(FormPostClient& client, PostCancel* cancel);
+// The queries' posts through this run's client.
+FormPost PostThrough(FormPostClient& client);
 
 // One line "morvane-query: DETAIL" with every byte outside printable ASCII shown as "?", so the
 // output stays UTF-8 whatever the failure text holds.

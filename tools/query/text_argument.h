@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "queries/query_dates.h"
+#include "queries/route_and_day.h"
 #include "query/cli_options.h"
 
 namespace morvane::cli {
@@ -19,16 +19,14 @@ namespace morvane::cli {
 std::optional<std::string> WorkTextArgument(const CommandOptions& options, std::string_view name,
                                             std::string_view what, std::ostream& err, int& status);
 
-// A station text given as --name (working text, trimmed, not empty), read as the station box's
-// completion reads it: a name of the station list stays; Latin letters that name one station by
-// pinyin or initials become that station, with a note on err; Latin letters that fit several are
-// a usage error listing them (nothing returned, status set). Any other text stays, since the
-// service may know stations the list lacks; unlisted, when given, then gets it in UTF-8.
+// A station text given as --name (working text, trimmed, not empty), read by CheckStationName:
+// its note goes to err, a problem is a usage error (nothing returned, status set). A name the
+// list does not hold stays; unlisted, when given, then gets it in UTF-8.
 std::optional<std::string> ResolveStationArgument(std::string_view name, const std::string& station,
                                                   std::ostream& err, int& status,
                                                   std::vector<std::string>* unlisted);
 
-// "2031-05-01"
-std::string IsoDate(CivilDate date);
+// "morvane-query: note: NOTE", made safe for the terminal.
+void WriteNote(std::string_view note, std::ostream& err);
 
 }  // namespace morvane::cli

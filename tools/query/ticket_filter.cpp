@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <tuple>
 
 #include "queries/ticket_facts.h"
 
@@ -9,12 +10,12 @@ namespace morvane::cli {
 
 namespace {
 
-// "--depart-after" as minutes after midnight, or a message.
-std::optional<std::string> ReadTime(const CommandOptions& options, std::string_view name, std::optional<int>& into) {
-  const auto text = options.Get(name);
+// A time of day as minutes after midnight, or a message.
+std::optional<std::string> ReadTime(const std::optional<std::string>& text, std::string_view name,
+                                    std::optional<int>& into) {
   if (!text) return std::nullopt;
   into = ClockMinutes(*text);
-  if (!into) return "--" + std::string(name) + " takes a time HH:MM from 00:00 to 23:59, not \"" + *text + "\"";
+  if (!into) return std::string(name) + " takes a time HH:MM from 00:00 to 23:59, not \"" + *text + "\"";
   return std::nullopt;
 }
 
@@ -42,36 +43,39 @@ std::vector<std::string_view> CommaSeparated(std::string_view text) {
 
 }  // namespace
 
-std::variant<TicketFilter, std::string> ParseTicketFilter(const CommandOptions& options) {
+std::variant<TicketFilter, std::string> ParseTicketFilter(const TicketFilterText& text, const TicketFilterNames& names) {
   TicketFilter filter;
-  if (const auto types = options.Get("type")) {
+  const auto named = [](std::string_view name) { return std::string(name); };
+  if (const auto& types = text.Types) {
     for (const char c : *types) {
       if (c == ',' || c == ' ') continue;
       const char letter = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
       if (std::string_view("GDCZTKO").find(letter) == std::string_view::npos) {
-        return "--type takes train types by letter: G, D, C, Z, T, K, O (the rest), such as GD or G,D; not \"" +
+        return named(names.Types) + " takes train types by letter: G, D, C, Z, T, K, O (the rest), such as GD or G,D; not \"" +
                *types + "\"";
       }
       if (filter.Types.find(letter) == std::string::npos) filter.Types += letter;
     }
-    if (filter.Types.empty()) return std::string("--type needs at least one of G, D, C, Z, T, K, O");
+    if (filter.Types.empty()) return named(names.Types) + " needs at least one of G, D, C, Z, T, K, O";
   }
-  for (const auto& [name, into] : {std::pair<std::string_view, std::optional<int>*>{"depart-after", &filter.DepartAfter},
-                                   {"depart-before", &filter.DepartBefore},
-                                   {"arrive-before", &filter.ArriveBefore}}) {
-    if (auto message = ReadTime(options, name, *into)) return *message;
+  const std::tuple<const std::optional<std::string>&, std::string_view, std::optional<int>*> times[] = {
+      {text.DepartAfter, names.DepartAfter, &filter.DepartAfter},
+      {text.DepartBefore, names.DepartBefore, &filter.DepartBefore},
+      {text.ArriveBefore, names.ArriveBefore, &filter.ArriveBefore}};
+  for (const auto& [value, name, into] : times) {
+    if (auto message = ReadTime(value, name, *into)) return *message;
   }
-  if (const auto seats = options.Get("seat")) {
+  if (const auto& seats = text.Seats) {
     for (const std::string_view name : CommaSeparated(*seats)) {
       const auto seat = SeatClassNamed(name);
-      if (!seat) return "--seat takes seat classes " + SeatClassChoices() + "; not \"" + std::string(name) + "\"";
+      if (!seat) return named(names.Seats) + " takes seat classes " + SeatClassChoices() + "; not \"" + std::string(name) + "\"";
       if (std::find(filter.SeatClasses.begin(), filter.SeatClasses.end(), *seat) == filter.SeatClasses.end()) {
         filter.SeatClasses.push_back(*seat);
       }
     }
-    if (filter.SeatClasses.empty()) return "--seat needs at least one seat class: " + SeatClassChoices();
+    if (filter.SeatClasses.empty()) return named(names.Seats) + " needs at least one seat class: " + SeatClassChoices();
   }
-  if (const auto order = options.Get("sort")) {
+  if (const auto& order = text.Sort) {
     if (*order == "depart") {
       filter.Order = TicketOrder::kDepart;
     } else if (*order == "arrive") {
@@ -79,19 +83,27 @@ std::variant<TicketFilter, std::string> ParseTicketFilter(const CommandOptions& 
     } else if (*order == "duration") {
       filter.Order = TicketOrder::kDuration;
     } else {
-      return "--sort takes depart, arrive or duration; not \"" + *order + "\"";
+      return named(names.Sort) + " takes depart, arrive or duration; not \"" + *order + "\"";
     }
   }
-  filter.Reverse = options.Get("reverse").has_value();
-  if (const auto limit = options.Get("limit")) {
+  filter.Reverse = text.Reverse;
+  if (const auto& limit = text.Limit) {
     std::size_t value = 0;
     const bool digits = !limit->empty() && limit->size() <= 9 &&
                         limit->find_first_not_of("0123456789") == std::string::npos;
     if (digits) value = std::stoul(*limit);
-    if (!digits || value == 0) return "--limit takes a whole number of trains above 0; not \"" + *limit + "\"";
+    if (!digits || value == 0) return named(names.Limit) + " takes a whole number of trains above 0; not \"" + *limit + "\"";
     filter.Limit = value;
   }
   return filter;
+}
+
+std::variant<TicketFilter, std::string> ParseTicketFilter(const CommandOptions& options) {
+  const TicketFilterText text{options.Get("type"),      options.Get("depart-after"), options.Get("depart-before"),
+                              options.Get("arrive-before"), options.Get("seat"),     options.Get("sort"),
+                              options.Get("limit"),     options.Get("reverse").has_value()};
+  return ParseTicketFilter(text, {"--type", "--depart-after", "--depart-before", "--arrive-before", "--seat", "--sort",
+                                  "--limit"});
 }
 
 }  // namespace morvane::cli

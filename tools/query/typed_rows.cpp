@@ -9,6 +9,8 @@
 
 namespace morvane::cli {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 JsonDocument OrNull(const auto& value) {
@@ -16,76 +18,30 @@ JsonDocument OrNull(const auto& value) {
   return *value;
 }
 
-// A whole number of up to nine digits, nothing else.
-std::optional<long> WholeNumberOf(std::string_view text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  long value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-// A number with an optional fraction: "4255", "12.5". No sign, no exponent.
-std::optional<double> DecimalOf(std::string_view text) {
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  const auto digits = [](std::string_view part) {
-    return part.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  if (whole.empty() || whole.size() > 9 || !digits(whole) || !digits(fraction) ||
-      (point != std::string_view::npos && fraction.empty())) {
-    return std::nullopt;
-  }
-  double value = 0;
-  if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc()) return std::nullopt;
-  return value;
-}
-
-// "5分": the minutes a train stops.
-std::optional<long> StopMinutesOf(std::string_view text) {
-  static const std::string minute_mark = AnsiFromUtf8("分");
-  if (!text.ends_with(minute_mark)) return std::nullopt;
-  return WholeNumberOf(text.substr(0, text.size() - minute_mark.size()));
-}
-
-// Kilometres as the page writes them: a whole number stays one.
-JsonDocument DistanceOf(std::string_view text) {
-  if (const auto whole = WholeNumberOf(text)) return *whole;
-  return OrNull(DecimalOf(text));
-}
-
 }  // namespace
 
-std::optional<double> YuanOf(std::string_view text) { return DecimalOf(text); }
-
-JsonDocument TicketJson(RemainingTicketCells cells) {
-  const std::string_view caption = cells[kFirstShownCell];
-  const std::string_view code = cells[kTrainCodeCell];
-  const auto ends = RouteEndsOfCaption(caption);
+JsonDocument TicketJson(const TicketRow& row) {
   JsonDocument train = JsonDocument::object();
-  train["train_code"] = code.empty() ? JsonDocument(nullptr) : JsonDocument(Utf8Cell(code));
-  train["caption"] = Utf8Cell(caption);
-  train["train_type"] = std::string(1, TrainTypeOf(code));
+  train["train_code"] = row.TrainCode.empty() ? JsonDocument(nullptr) : JsonDocument(Utf8Cell(row.TrainCode));
+  train["caption"] = Utf8Cell(row.Caption);
+  train["train_type"] = std::string(1, row.TrainType());
+  const auto ends = row.Ends();
   train["origin"] = ends ? JsonDocument(Utf8Cell(ends->Origin)) : JsonDocument(nullptr);
   train["terminus"] = ends ? JsonDocument(Utf8Cell(ends->Terminus)) : JsonDocument(nullptr);
-  train["from_station"] = Utf8Cell(cells[kFromStationCell]);
-  train["to_station"] = Utf8Cell(cells[kToStationCell]);
-  train["depart"] = Utf8Cell(cells[kDepartureCell]);
-  train["arrive"] = Utf8Cell(cells[kArrivalCell]);
-  train["duration"] = Utf8Cell(cells[kTravelTimeCell]);
-  train["duration_minutes"] = OrNull(DurationMinutes(cells[kTravelTimeCell]));
-  train["arrival_day_offset"] = OrNull(ArrivalDayOffset(cells[kDepartureCell], cells[kTravelTimeCell]));
+  train["from_station"] = Utf8Cell(row.FromStation);
+  train["to_station"] = Utf8Cell(row.ToStation);
+  train["depart"] = Utf8Cell(row.Depart);
+  train["arrive"] = Utf8Cell(row.Arrive);
+  train["duration"] = Utf8Cell(row.Duration);
+  train["duration_minutes"] = OrNull(row.DurationMinutes());
+  train["arrival_day_offset"] = OrNull(row.ArrivalDayOffset());
   JsonDocument seats = JsonDocument::object();
   for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
-    const std::string_view cell = cells[kFirstSeatCell + i];
-    const SeatCell read = ReadSeatCell(cell);
-    seats[std::string(kSeatClasses[i].Key)] = {{"text", Utf8Cell(cell)},
-                                               {"sold", OrNull(read.Sold)},
-                                               {"available", OrNull(read.Available)},
-                                               {"count", OrNull(read.Count)}};
+    const TicketSeat seat = row.Seat(i);
+    seats[std::string(kSeatClasses[i].Key)] = {{"text", Utf8Cell(seat.Text)},
+                                               {"sold", OrNull(seat.Read.Sold)},
+                                               {"available", OrNull(seat.Read.Available)},
+                                               {"count", OrNull(seat.Read.Count)}};
   }
   train["seats"] = std::move(seats);
   return train;
@@ -105,9 +61,9 @@ class TicketJsonWriter final {
   TicketJsonWriter(std::string& out, std::string& scratch) : out_(out), scratch_(scratch) {}
 
   void Key(std::string_view key) {
-    out_ += first_ ? "\"" : ",\"";
+    out_ += first_ ? "\""sv : ",\""sv;
     out_ += key;
-    out_ += "\":";
+    out_ += "\":"sv;
     first_ = false;
   }
   void Text(std::string_view cell) {
@@ -122,14 +78,14 @@ class TicketJsonWriter final {
   template <typename Number>
   void Value(const std::optional<Number>& value) {
     if (!value) {
-      out_ += "null";
+      out_ += "null"sv;
       return;
     }
     char digits[24];
     const auto written = std::to_chars(std::begin(digits), std::end(digits), *value);
     out_.append(digits, written.ptr);
   }
-  void Value(const std::optional<bool>& value) { out_ += !value ? "null" : *value ? "true" : "false"; }
+  void Value(const std::optional<bool>& value) { out_ += !value ? "null"sv : *value ? "true"sv : "false"sv; }
   void Open() {
     out_ += '{';
     first_ = true;
@@ -147,119 +103,132 @@ class TicketJsonWriter final {
 
 }  // namespace
 
-void AppendTicketJson(std::string& out, RemainingTicketCells cells, std::string& scratch) {
+void AppendTicketJson(std::string& out, const TicketRow& row, std::string& scratch) {
   // The keys and their order are TicketJson's; a test holds the two to the same output.
-  const std::string_view caption = cells[kFirstShownCell];
-  const std::string_view code = cells[kTrainCodeCell];
-  const auto ends = RouteEndsOfCaption(caption);
   TicketJsonWriter json(out, scratch);
   json.Open();
   json.Key("train_code");
-  code.empty() ? void(out += "null") : json.Text(code);
+  row.TrainCode.empty() ? void(out += "null"sv) : json.Text(row.TrainCode);
   json.Key("caption");
-  json.Text(caption);
+  json.Text(row.Caption);
   json.Key("train_type");
-  const char type[] = {'"', TrainTypeOf(code), '"'};
+  const char type[] = {'"', row.TrainType(), '"'};
   out.append(type, 3);
+  const auto ends = row.Ends();
   json.Key("origin");
-  ends ? json.Text(ends->Origin) : void(out += "null");
+  ends ? json.Text(ends->Origin) : void(out += "null"sv);
   json.Key("terminus");
-  ends ? json.Text(ends->Terminus) : void(out += "null");
-  constexpr std::pair<std::string_view, int> kTextCells[] = {{"from_station", kFromStationCell},
-                                                             {"to_station", kToStationCell},
-                                                             {"depart", kDepartureCell},
-                                                             {"arrive", kArrivalCell},
-                                                             {"duration", kTravelTimeCell}};
-  for (const auto& [key, cell] : kTextCells) {
+  ends ? json.Text(ends->Terminus) : void(out += "null"sv);
+  const std::pair<std::string_view, std::string_view> texts[] = {{"from_station", row.FromStation},
+                                                                 {"to_station", row.ToStation},
+                                                                 {"depart", row.Depart},
+                                                                 {"arrive", row.Arrive},
+                                                                 {"duration", row.Duration}};
+  for (const auto& [key, text] : texts) {
     json.Key(key);
-    json.Text(cells[cell]);
+    json.Text(text);
   }
   json.Key("duration_minutes");
-  json.Value(DurationMinutes(cells[kTravelTimeCell]));
+  json.Value(row.DurationMinutes());
   json.Key("arrival_day_offset");
-  json.Value(ArrivalDayOffset(cells[kDepartureCell], cells[kTravelTimeCell]));
+  json.Value(row.ArrivalDayOffset());
   json.Key("seats");
   json.Open();
   for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
-    const std::string_view cell = cells[kFirstSeatCell + i];
-    const SeatCell read = ReadSeatCell(cell);
+    const TicketSeat seat = row.Seat(i);
     json.Key(kSeatClasses[i].Key);
     json.Open();
     json.Key("text");
-    json.Text(cell);
+    json.Text(seat.Text);
     json.Key("sold");
-    json.Value(read.Sold);
+    json.Value(seat.Read.Sold);
     json.Key("available");
-    json.Value(read.Available);
+    json.Value(seat.Read.Available);
     json.Key("count");
-    json.Value(read.Count);
+    json.Value(seat.Read.Count);
     json.Close();
   }
   json.Close();
   json.Close();
 }
 
-JsonDocument FareJson(const TStringArray& fare_row) {
+JsonDocument TicketQueryJson(std::string_view date, const RouteAndDay& route, const TicketFilter& filter) {
+  JsonDocument query = {{"command", "tickets"},
+                        {"date", date},
+                        {"from", Utf8FromAnsi(route.From)},
+                        {"to", Utf8FromAnsi(route.To)}};
+  if (!filter.Narrows() && !filter.Reorders()) return query;
+  JsonDocument asked = JsonDocument::object();
+  if (!filter.Types.empty()) {
+    asked["types"] = JsonDocument::array();
+    for (const char type : filter.Types) asked["types"].push_back(std::string(1, type));
+  }
+  const auto clock = [](int minutes) { return TwoDigits(minutes / 60) + ":" + TwoDigits(minutes % 60); };
+  if (filter.DepartAfter) asked["depart_after"] = clock(*filter.DepartAfter);
+  if (filter.DepartBefore) asked["depart_before"] = clock(*filter.DepartBefore);
+  if (filter.ArriveBefore) asked["arrive_before"] = clock(*filter.ArriveBefore);
+  if (!filter.SeatClasses.empty()) {
+    asked["seat_classes"] = JsonDocument::array();
+    for (const std::size_t seat : filter.SeatClasses) asked["seat_classes"].push_back(kSeatClasses[seat].Key);
+  }
+  constexpr const char* kOrderNames[] = {"service", "depart", "arrive", "duration"};
+  asked["sort"] = kOrderNames[static_cast<int>(filter.Order)];
+  asked["reverse"] = filter.Reverse;
+  if (filter.Limit) asked["limit"] = *filter.Limit;
+  query["filter"] = std::move(asked);
+  return query;
+}
+
+JsonDocument FareJson(const FareRow& row) {
   JsonDocument fare = JsonDocument::object();
-  const std::string_view caption = fare_row[0];
-  fare["train_code"] = Utf8Cell(TrainCodeOfCaption(caption));
-  fare["caption"] = Utf8Cell(caption);
-  fare["from_station"] = Utf8Cell(fare_row[1]);
-  fare["to_station"] = Utf8Cell(fare_row[2]);
-  // The sleeper classes give a fare a berth, "上/中/下" or "上/下", in one cell.
+  fare["train_code"] = Utf8Cell(row.TrainCode);
+  fare["caption"] = Utf8Cell(row.Caption);
+  fare["from_station"] = Utf8Cell(row.FromStation);
+  fare["to_station"] = Utf8Cell(row.ToStation);
   static constexpr std::array<const char*, 3> kThreeBerths{"upper", "middle", "lower"};
   static constexpr std::array<const char*, 2> kTwoBerths{"upper", "lower"};
   JsonDocument fares = JsonDocument::object();
   for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
-    const std::string_view key = kSeatClasses[i].Key;
-    const std::string_view cell = fare_row[3 + i];
-    JsonDocument entry = {{"text", Utf8Cell(cell)}};
-    const bool three = key == "hard_sleeper";
-    const bool two = key == "soft_sleeper" || key == "deluxe_soft_sleeper";
-    if (three || two) {
-      const std::span<const char* const> berths =
-          three ? std::span<const char* const>(kThreeBerths) : std::span<const char* const>(kTwoBerths);
-      std::vector<std::string_view> parts;
-      for (std::size_t start = 0;;) {
-        const std::size_t slash = cell.find('/', start);
-        parts.push_back(cell.substr(start, slash == std::string_view::npos ? slash : slash - start));
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-      }
-      // Each berth has its part; a cell with fewer or more parts gives none of them.
-      for (std::size_t b = 0; b < berths.size(); ++b) {
-        entry[berths[b]] = parts.size() == berths.size() ? OrNull(YuanOf(parts[b])) : JsonDocument(nullptr);
-      }
+    const FareOfClass& of_class = row.Fares[i];
+    JsonDocument entry = {{"text", Utf8Cell(of_class.Text)}};
+    const std::size_t berths = BerthsOfClass(i);
+    if (berths == 0) {
+      entry["yuan"] = OrNull(of_class.Yuan);
     } else {
-      entry["yuan"] = OrNull(YuanOf(cell));
+      const std::span<const char* const> names =
+          berths == 3 ? std::span<const char* const>(kThreeBerths) : std::span<const char* const>(kTwoBerths);
+      for (std::size_t b = 0; b < berths; ++b) entry[names[b]] = OrNull(of_class.Berths[b]);
     }
-    fares[std::string(key)] = std::move(entry);
+    fares[std::string(kSeatClasses[i].Key)] = std::move(entry);
   }
   fare["fares"] = std::move(fares);
   return fare;
 }
 
-JsonDocument AgencyJson(const std::array<std::string_view, 4>& cells) {
-  return {{"name", Utf8Cell(cells[0])},
-          {"address", Utf8Cell(cells[1])},
-          {"hours", Utf8Cell(cells[2])},
-          {"windows", OrNull(WholeNumberOf(cells[3]))},
-          {"windows_text", Utf8Cell(cells[3])}};
+JsonDocument AgencyJson(const AgencyRowView& row) {
+  return {{"name", Utf8Cell(row.Name)},
+          {"address", Utf8Cell(row.Address)},
+          {"hours", Utf8Cell(row.Hours)},
+          {"windows", OrNull(row.Windows)},
+          {"windows_text", Utf8Cell(row.WindowsText)}};
 }
 
-JsonDocument TimetableStopJson(const std::array<std::string_view, 8>& cells) {
-  return {{"train_code", Utf8Cell(cells[0])},
-          {"stop_number", OrNull(WholeNumberOf(cells[1]))},
-          {"stop_number_text", Utf8Cell(cells[1])},
-          {"station", Utf8Cell(cells[2])},
-          {"arrive", Utf8Cell(cells[3])},
-          {"depart", Utf8Cell(cells[4])},
-          {"stop_minutes", OrNull(StopMinutesOf(cells[5]))},
-          {"stop_text", Utf8Cell(cells[5])},
-          {"running_time", Utf8Cell(cells[6])},
-          {"running_minutes", OrNull(DurationMinutes(cells[6]))},
-          {"distance_km", DistanceOf(cells[7])},
-          {"distance_text", Utf8Cell(cells[7])}};
+JsonDocument TimetableStopJson(const TimetableStop& stop) {
+  // Kilometres as the page writes them: a whole number stays one.
+  const JsonDocument distance =
+      stop.DistanceWholeKm ? JsonDocument(*stop.DistanceWholeKm) : OrNull(stop.DistanceKm);
+  return {{"train_code", Utf8Cell(stop.TrainCode)},
+          {"stop_number", OrNull(stop.StopNumber)},
+          {"stop_number_text", Utf8Cell(stop.StopNumberText)},
+          {"station", Utf8Cell(stop.Station)},
+          {"arrive", Utf8Cell(stop.Arrive)},
+          {"depart", Utf8Cell(stop.Depart)},
+          {"stop_minutes", OrNull(stop.StopMinutes)},
+          {"stop_text", Utf8Cell(stop.StopText)},
+          {"running_time", Utf8Cell(stop.RunningTime)},
+          {"running_minutes", OrNull(stop.RunningMinutes)},
+          {"distance_km", distance},
+          {"distance_text", Utf8Cell(stop.DistanceText)}};
 }
 
 }  // namespace morvane::cli

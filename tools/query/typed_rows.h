@@ -1,37 +1,35 @@
 #pragma once
 
-// The rows of the four answers as typed JSON objects with English keys. Cells are working text
-// (GBK) as the service wrote them; every cell's text stays in the object, a typed value beside
-// it where the text reads as one (null where it does not).
+// The core's typed rows of the four answers as JSON objects with English keys. Cells are working
+// text (GBK) as the service wrote them; every cell's text stays in the object, a typed value
+// beside it where the text reads as one (null where it does not).
 
 #include <array>
 #include <optional>
 #include <string_view>
 
-#include "queries/remaining_ticket_query.h"
+#include "queries/ticket_filter.h"
+#include "queries/typed_queries.h"
 #include "query/json_output.h"
 #include "web/text_primitives.h"
 
 namespace morvane::cli {
 
-// A ticket-list row (its cells 0 to 17).
-JsonDocument TicketJson(RemainingTicketCells cells);
+JsonDocument TicketJson(const TicketRow& row);
 
 // The same object written straight to out, without building it: a huge answer's trains go out
 // many times faster so. scratch is working space that may be reused from row to row.
-void AppendTicketJson(std::string& out, RemainingTicketCells cells, std::string& scratch);
+void AppendTicketJson(std::string& out, const TicketRow& row, std::string& scratch);
 
-// A fare-list row (its 12 shown columns).
-JsonDocument FareJson(const TStringArray& fare_row);
+// The "query" member of a ticket answer: the command, the day as asked, the stations as they went
+// out and, where it narrows or reorders, the filter.
+JsonDocument TicketQueryJson(std::string_view date, const RouteAndDay& route, const TicketFilter& filter);
 
-// An agency row: name, address, opening hours, windows.
-JsonDocument AgencyJson(const std::array<std::string_view, 4>& cells);
+JsonDocument FareJson(const FareRow& row);
 
-// A timetable row: train, stop number, station, arrival, departure, stop, running time, distance.
-JsonDocument TimetableStopJson(const std::array<std::string_view, 8>& cells);
+JsonDocument AgencyJson(const AgencyRowView& row);
 
-// "298.0", "1610": a fare in yuan; nothing for "--" or any other text.
-std::optional<double> YuanOf(std::string_view text);
+JsonDocument TimetableStopJson(const TimetableStop& stop);
 
 // UTF-8 of a cell.
 inline std::string Utf8Cell(std::string_view cell) { return Utf8FromAnsi(cell); }

@@ -186,9 +186,7 @@ std::optional<WatchOptions> ReadWatchOptions(const CommandOptions& options, cons
     return std::nullopt;
   }
   const CheckedTicketQuery& query = std::get<CheckedTicketQuery>(checked);
-  read.Watch.Date = query.Date;
-  read.Watch.From = query.From;
-  read.Watch.To = query.To;
+  static_cast<RouteAndDay&>(read.Watch) = query.Route;
   if (options.Get("train")) {
     const auto trains = WorkTextArgument(options, "train", "train codes", err, status);
     if (!trains) return std::nullopt;
@@ -292,7 +290,7 @@ std::string EventLine(const WatchOptions& options, const WatchEvent& event, cons
     AppendJson(line, head);
     line.pop_back();  // the closing brace: the train follows
     line += ",\"train\":";
-    AppendTicketJson(line, cells, scratch);
+    AppendTicketJson(line, TicketRowOf(cells), scratch);
     line += "}\n";
     return line;
   }
