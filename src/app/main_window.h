@@ -13,6 +13,7 @@
 
 #include "platform/platform_seams.h"
 #include "platform/request_waiter.h"
+#include "queries/route_and_day.h"
 #include "queries/service_requests.h"
 #include "settings/service_settings.h"
 #include "settings/window_place.h"
@@ -35,10 +36,11 @@ class TForm2;
 class WatchListWindow;
 struct WatchDefinition;
 
-// What the remaining-ticket query leaves for the commands that act on its rows: the query as it
-// went out (the fare query asks with it) and the row last chosen.
-struct TicketQueryState : TicketQuery {
-  int SelectedTrainIndex = -1;  // row of ListView1 last selected or deselected
+// What the remaining-ticket query leaves for the commands that act on its rows: the route and
+// day it went out for (the fare query and the watch ask about the same) and the row last chosen.
+struct TicketQueryState {
+  std::optional<RouteAndDay> Route;  // nothing before a query has gone out
+  int SelectedTrainIndex = -1;       // row of ListView1 last selected or deselected
 };
 
 class TForm1 final : public QMainWindow {

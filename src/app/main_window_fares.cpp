@@ -38,7 +38,7 @@ void TForm1::N1Click(QObject* sender) {
   }
   fare_list_->List()->Clear();
   const int row = Query.SelectedTrainIndex;
-  if (row == -1) return;
+  if (row == -1 || !Query.Route) return;
   const ReportListView& tickets = *ticket_list_->List();
   const std::string train_code(tickets.SubItem(row, kTrainCodeSubItem));
   const std::string train_title(tickets.Caption(row));
@@ -47,7 +47,7 @@ void TForm1::N1Click(QObject* sender) {
   {
     const ActionDisabled disabled(menus_.N1);
     // A failed exchange goes on to the general error report, after N1 is enabled again.
-    answer = PostFareQuery(WaitingPost(), services_.TicketServiceBase, Query, train_code);
+    answer = PostFareQuery(WaitingPost(), services_.TicketServiceBase, TicketQueryOf(*Query.Route), train_code);
   }
   if (!answer) {
     seams_.dialogs.Warning(Text("获取数据失败！"));

@@ -11,6 +11,7 @@
 #include "platform/qt_text.h"
 #include "queries/query_dates.h"
 #include "queries/remaining_ticket_query.h"
+#include "queries/route_and_day.h"
 #include "queries/service_requests.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/query_bar_widget.h"
@@ -47,29 +48,24 @@ void TForm1::Button1Click() {
     return;
   }
   // Today is read now, not when the list was made: a query after midnight goes out a day later.
-  const CivilDate query_day = AddDays(seams_.clock.Today(), day_item - 1);
-  Query.QueryDay = TwoDigits(query_day.Day);
-  Query.QueryMonth = TwoDigits(query_day.Month);
-
-  Query.FromStationEncoded = TrimBlanks(WorkTextOf(query_bar_->FromStation()));
-  Query.ToStationEncoded = TrimBlanks(WorkTextOf(query_bar_->ToStation()));
-  if (Query.FromStationEncoded.empty()) {
+  RouteAndDay route{AddDays(seams_.clock.Today(), day_item - 1), TrimBlanks(WorkTextOf(query_bar_->FromStation())),
+                    TrimBlanks(WorkTextOf(query_bar_->ToStation()))};
+  if (route.From.empty()) {
     seams_.dialogs.Warning(Text("请填写发站！！"));
     query_bar_->FocusFrom();
     return;
   }
-  if (Query.ToStationEncoded.empty()) {
+  if (route.To.empty()) {
     seams_.dialogs.Warning(Text("请填写到站！！"));
     query_bar_->FocusTo();
     return;
   }
-  Query.FromStationEncoded = EncodeQueryValue(Query.FromStationEncoded);
-  Query.ToStationEncoded = EncodeQueryValue(Query.ToStationEncoded);
+  Query.Route = std::move(route);
 
   DisabledControl disabled(query_bar_->QueryButton());
   std::optional<std::string> answer;
   try {
-    answer = PostRemainingTicketQuery(WaitingPost(), services_.TicketServiceBase, Query);
+    answer = PostRemainingTicketQuery(WaitingPost(), services_.TicketServiceBase, TicketQueryOf(*Query.Route));
   } catch (const PostFailure&) {
     disabled.Enable();
     seams_.dialogs.Warning(Text("获取数据失败！"));

@@ -25,20 +25,6 @@ namespace morvane {
 
 namespace {
 
-// The station as the user typed it, back from its query value ("%E5%8C%97..." is UTF-8).
-std::string StationOfQueryValue(std::string_view encoded) {
-  std::string utf8;
-  for (std::size_t i = 0; i < encoded.size(); ++i) {
-    if (encoded[i] == '%' && i + 2 < encoded.size()) {
-      utf8 += static_cast<char>(std::stoi(std::string(encoded.substr(i + 1, 2)), nullptr, 16));
-      i += 2;
-    } else {
-      utf8 += encoded[i];
-    }
-  }
-  return AnsiFromUtf8(utf8);
-}
-
 // The seat classes (all ticked) and the threshold, in a small dialog.
 std::optional<std::pair<std::vector<std::size_t>, long>> AskWatchClasses(QWidget* parent) {
   QDialog dialog(parent);
@@ -109,7 +95,7 @@ void TForm1::WatchListClick() {
 
 void TForm1::WatchTrainsClick(QObject* sender) {
   // The route and day of the last query that went out.
-  if (Query.QueryMonth.empty() || Query.FromStationEncoded.empty() || Query.ToStationEncoded.empty()) return;
+  if (!Query.Route) return;
   std::vector<std::string> trains;
   const auto add = [&](std::string_view caption) {
     const std::string code = TrainCodeOfCaption(caption);
@@ -125,19 +111,10 @@ void TForm1::WatchTrainsClick(QObject* sender) {
   }
   if (trains.empty()) return;
 
+  // A day that has passed since the query is sold no more.
+  if (Query.Route->Date < seams_.clock.Today()) return;
   WatchDefinition watch;
-  const CivilDate today = seams_.clock.Today();
-  bool dated = false;
-  for (int day = 0; day < kQueryDayCount && !dated; ++day) {
-    const CivilDate date = AddDays(today, day);
-    if (TwoDigits(date.Month) == Query.QueryMonth && TwoDigits(date.Day) == Query.QueryDay) {
-      watch.Date = date;
-      dated = true;
-    }
-  }
-  if (!dated) return;
-  watch.From = StationOfQueryValue(Query.FromStationEncoded);
-  watch.To = StationOfQueryValue(Query.ToStationEncoded);
+  static_cast<RouteAndDay&>(watch) = *Query.Route;
   watch.Trains = trains;
   const auto chosen = ChooseWatchClasses ? ChooseWatchClasses() : AskWatchClasses(this);
   if (!chosen) return;

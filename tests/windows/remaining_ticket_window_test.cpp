@@ -40,8 +40,11 @@ TEST_F(MainWindowTest, QueryPostsTheFormAndFillsTheTicketList) {
   EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
   EXPECT_EQ(seams_.busy_cursor.begun, 1);
   EXPECT_EQ(seams_.busy_cursor.depth, 0);
-  EXPECT_EQ(form_->QueryState().QueryMonth, "05");
-  EXPECT_EQ(form_->QueryState().QueryDay, "05");
+  // The route and day as they went out, the stations as names, for the commands that follow.
+  ASSERT_TRUE(form_->QueryState().Route.has_value());
+  EXPECT_EQ(form_->QueryState().Route->Date, (CivilDate{2011, 5, 5}));
+  EXPECT_EQ(form_->QueryState().Route->From, AnsiFromUtf8("北京"));
+  EXPECT_EQ(form_->QueryState().Route->To, AnsiFromUtf8("上海"));
   EXPECT_EQ(form_->QueryState().SelectedTrainIndex, -1);
 
   QWidget* panel = Find<QWidget>("Panel1");
@@ -92,7 +95,6 @@ struct InputCase {
   const char* to;
   const char* message;
   const char* focus;
-  const char* month_after;  // the date check leaves the query month alone
 };
 
 class InputCheckTest : public MainWindowTest, public ::testing::WithParamInterface<InputCase> {};
@@ -109,17 +111,18 @@ TEST_P(InputCheckTest, ReportsTheFirstMissingInputAndFocusesIt) {
   ASSERT_NE(focus, nullptr);
   EXPECT_TRUE(focus == Find<QWidget>(input.focus) || focus->parentWidget() == Find<QWidget>(input.focus));
   EXPECT_TRUE(server_.Requests().empty());
-  EXPECT_EQ(form_->QueryState().QueryMonth, input.month_after);
+  // Nothing went out, so no route is kept for the commands on the rows.
+  EXPECT_FALSE(form_->QueryState().Route.has_value());
   EXPECT_EQ(form_->QueryState().SelectedTrainIndex, -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Button1, InputCheckTest,
-    ::testing::Values(InputCase{"NoDay", 0, "北京", "上海", "请选择查询日期！", "ComboBox1", ""},
-                      InputCase{"NothingAtAll", 0, "", "", "请选择查询日期！", "ComboBox1", ""},
-                      InputCase{"NoDeparture", 1, "", "上海", "请填写发站！！", "ComboBox2", "05"},
-                      InputCase{"BlankDeparture", 1, "   ", "上海", "请填写发站！！", "ComboBox2", "05"},
-                      InputCase{"NoArrival", 3, "北京", " ", "请填写到站！！", "ComboBox3", "05"}),
+    ::testing::Values(InputCase{"NoDay", 0, "北京", "上海", "请选择查询日期！", "ComboBox1"},
+                      InputCase{"NothingAtAll", 0, "", "", "请选择查询日期！", "ComboBox1"},
+                      InputCase{"NoDeparture", 1, "", "上海", "请填写发站！！", "ComboBox2"},
+                      InputCase{"BlankDeparture", 1, "   ", "上海", "请填写发站！！", "ComboBox2"},
+                      InputCase{"NoArrival", 3, "北京", " ", "请填写到站！！", "ComboBox3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
