@@ -43,6 +43,17 @@ std::vector<std::string_view> CommaSeparated(std::string_view text) {
 
 }  // namespace
 
+std::variant<std::vector<std::size_t>, std::string> ParseSeatClasses(std::string_view text, std::string_view name) {
+  std::vector<std::size_t> classes;
+  for (const std::string_view part : CommaSeparated(text)) {
+    const auto seat = SeatClassNamed(part);
+    if (!seat) return std::string(name) + " takes seat classes " + SeatClassChoices() + "; not \"" + std::string(part) + "\"";
+    if (std::find(classes.begin(), classes.end(), *seat) == classes.end()) classes.push_back(*seat);
+  }
+  if (classes.empty()) return std::string(name) + " needs at least one seat class: " + SeatClassChoices();
+  return classes;
+}
+
 std::variant<TicketFilter, std::string> ParseTicketFilter(const TicketFilterText& text, const TicketFilterNames& names) {
   TicketFilter filter;
   const auto named = [](std::string_view name) { return std::string(name); };
@@ -66,14 +77,9 @@ std::variant<TicketFilter, std::string> ParseTicketFilter(const TicketFilterText
     if (auto message = ReadTime(value, name, *into)) return *message;
   }
   if (const auto& seats = text.Seats) {
-    for (const std::string_view name : CommaSeparated(*seats)) {
-      const auto seat = SeatClassNamed(name);
-      if (!seat) return named(names.Seats) + " takes seat classes " + SeatClassChoices() + "; not \"" + std::string(name) + "\"";
-      if (std::find(filter.SeatClasses.begin(), filter.SeatClasses.end(), *seat) == filter.SeatClasses.end()) {
-        filter.SeatClasses.push_back(*seat);
-      }
-    }
-    if (filter.SeatClasses.empty()) return named(names.Seats) + " needs at least one seat class: " + SeatClassChoices();
+    auto classes = ParseSeatClasses(*seats, names.Seats);
+    if (auto* problem = std::get_if<std::string>(&classes)) return std::move(*problem);
+    filter.SeatClasses = std::move(std::get<std::vector<std::size_t>>(classes));
   }
   if (const auto& order = text.Sort) {
     if (*order == "depart") {

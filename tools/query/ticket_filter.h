@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "queries/ticket_filter.h"
 #include "query/cli_options.h"
@@ -36,6 +37,11 @@ struct TicketFilterNames {
   std::string_view Sort;
   std::string_view Limit;
 };
+
+// Seat classes separated by commas, each by its key or caption, places in kSeatClasses without
+// repeats; or the message, naming the value by name. At least one class is needed: leaving the
+// value out is how every class is asked for.
+std::variant<std::vector<std::size_t>, std::string> ParseSeatClasses(std::string_view text, std::string_view name);
 
 // The filter, or the message for the first bad value (naming what is allowed).
 std::variant<TicketFilter, std::string> ParseTicketFilter(const TicketFilterText& text, const TicketFilterNames& names);

@@ -25,6 +25,7 @@
 #include "query/json_output.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
+#include "query/ticket_filter.h"
 #include "query/text_argument.h"
 #include "query/tickets_command.h"
 #include "query/typed_rows.h"
@@ -193,17 +194,12 @@ std::optional<WatchOptions> ReadWatchOptions(const CommandOptions& options, cons
     read.Watch.Trains = CommaList(TypedTrainCode(*trains));
   }
   if (const auto seats = options.Get("seat")) {
-    for (const std::string& name : CommaList(*seats)) {
-      const auto seat_class = SeatClassNamed(name);
-      if (!seat_class) {
-        status = UsageError(err, "--seat: \"" + TerminalSafe(name) +
-                                     "\" is not a seat class; the classes are hard_seat, soft_seat, hard_sleeper, "
-                                     "soft_sleeper, premium_seat, first_class, second_class, deluxe_soft_sleeper, "
-                                     "no_seat (or their captions)");
-        return std::nullopt;
-      }
-      read.Watch.SeatClasses.push_back(*seat_class);
+    auto classes = ParseSeatClasses(*seats, "--seat");
+    if (const std::string* problem = std::get_if<std::string>(&classes)) {
+      status = UsageError(err, TerminalSafe(*problem));
+      return std::nullopt;
     }
+    read.Watch.SeatClasses = std::move(std::get<std::vector<std::size_t>>(classes));
   }
   if (const auto minimum = options.Get("min")) {
     const auto value = CountOf(*minimum, 9999);
