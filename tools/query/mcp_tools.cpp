@@ -697,7 +697,19 @@ void CallMcpTool(std::string_view name, const JsonDocument& arguments, const Mcp
                  const std::function<void(std::string_view)>& write) {
   const auto tool = std::find_if(Tools().begin(), Tools().end(), [&](const Tool& t) { return t.name == name; });
   if (tool == Tools().end()) return WriteError(write, "unknown tool");
-  CallTool(*tool, arguments, call, write);
+  bool written = false;
+  const Write counted = [&](std::string_view piece) {
+    written = true;
+    write(piece);
+  };
+  try {
+    CallTool(*tool, arguments, call, counted);
+  } catch (const std::exception& failure) {
+    // Before the first piece the call can still answer with its failure; after it, only the
+    // server can end the reply.
+    if (written) throw;
+    WriteError(write, failure.what());
+  }
 }
 
 }  // namespace morvane::cli
