@@ -469,7 +469,7 @@ void CallTickets(const Json& arguments, const McpToolCall& call, const Write& wr
   if (const Json* reverse = ArgumentOf(arguments, "reverse")) filter_text.Reverse = reverse->get<bool>();
   auto parsed = ParseTicketFilter(filter_text, {"types", "depart_after", "depart_before", "arrive_before",
                                                 "seat_classes", "sort", "limit"});
-  if (const std::string* problem = std::get_if<std::string>(&parsed)) return WriteError(write, *problem);
+  if (const auto* problem = std::get_if<ValueProblem>(&parsed)) return WriteError(write, problem->Message);
   TicketFilter& filter = std::get<TicketFilter>(parsed);
   if (!filter.Limit) filter.Limit = kDefaultTrainLimit;
   const auto route = RouteOf(arguments, call, write);
