@@ -400,6 +400,22 @@ TEST_F(QueryCliTest, AgenciesCityByAPartOfItsName) {
   EXPECT_TRUE(site.Requests()[0].ends_with(BuildAgencyBody(*ProvinceOfCity(city), city))) << site.Requests()[0];
 }
 
+// An option that two commands take is read once, the same way, with the same message.
+TEST_F(QueryCliTest, AnOptionOfTwoCommandsReadsTheSame) {
+  const std::vector<std::vector<std::string>> options = {{"--seat", ","}, {"--seat", "bunk"}, {"--format", "xml"}};
+  for (const auto& option : options) {
+    std::vector<std::string> errors;
+    for (const char* command : {"tickets", "watch"}) {
+      std::vector<std::string> args = {command, "--date", "2031-05-05", "--from", "北京", "--to", "上海"};
+      args.insert(args.end(), option.begin(), option.end());
+      const CliRun run = Run(args);
+      EXPECT_EQ(run.status, 2) << command << " " << option[1];
+      errors.push_back(run.err);
+    }
+    EXPECT_EQ(errors[0], errors[1]) << option[0] << " " << option[1];
+  }
+}
+
 // The window's prompt is the window's: here it is a code like any other, asked for and not known.
 TEST_F(QueryCliTest, TimetableAsksForThePromptTextAsACode) {
   const CliRun run = Run({"timetable", "--timetable-service", service_->BaseUrl(), "--train", "请输入车次"});

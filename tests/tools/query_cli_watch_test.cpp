@@ -240,7 +240,9 @@ TEST(WatchCommandFailures, BadOptions) {
     std::vector<std::string> options;
     const char* message;
   } cases[] = {
-      {{"--seat", "bunk"}, "--seat: \"bunk\" is not a seat class"},
+      // The one reading of --seat that tickets has: "," names no class, which is not every class.
+      {{"--seat", "bunk"}, "--seat takes seat classes hard_seat (硬座), soft_seat (软座)"},
+      {{"--seat", " , "}, "--seat needs at least one seat class: hard_seat (硬座)"},
       {{"--min", "0"}, "--min takes a number of seats"},
       {{"--every", "0"}, "--every takes a number of seconds above 0"},
       {{"--count", "-1"}, "--count takes a number of polls"},

@@ -17,8 +17,7 @@
 namespace morvane::cli {
 
 int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::ostream& out, std::ostream& err) {
-  const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
-  if (!format) return UsageError(err, std::string(kFormatChoices));
+  const OutputFormat format = options.Values.Format;
   const bool by_city = options.Get("city").has_value();
   if (by_city == options.Get("station").has_value()) {
     return UsageError(err, "give either --city CITY (with --filter TEXT if wished) or --station STATION");
@@ -73,7 +72,7 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
   ScanAgencies(std::get<AgencyAnswer>(result), filter, [&rows](const AgencyRowView& row) { rows.push_back(row); });
   const std::string caption = Utf8FromAnsi(AgencyCaption(rows.size()));
   err << caption << '\n';
-  if (*format == OutputFormat::kJson) {
+  if (format == OutputFormat::kJson) {
     JsonDocument query = {{"command", "agencies"}};
     for (const char* name : {"city", "filter", "station"}) {
       if (const auto value = options.Get(name)) query[name] = *value;
@@ -87,7 +86,7 @@ int RunAgenciesCommand(const CommandOptions& options, const CliContext&, std::os
   }
   std::vector<std::string> captions;
   for (const std::string& caption_text : AgencyColumnCaptions()) captions.push_back(Utf8FromAnsi(caption_text));
-  TableWriter table(captions, *format, out);
+  TableWriter table(captions, format, out);
   for (const AgencyRowView& row : rows) {
     table.Row(std::array<std::string_view, 4>{row.Name, row.Address, row.Hours, row.WindowsText});
   }

@@ -2,6 +2,7 @@
 
 // Parsed options of one morvane-query command and the exit statuses of the tool.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "queries/query_dates.h"
+#include "queries/ticket_filter.h"
 
 namespace morvane::cli {
 
@@ -45,8 +47,20 @@ inline int UsageError(std::ostream& err, std::string_view message) {
   return kExitBadUsage;
 }
 
+// The options that read as more than text, each read once, by one parser and with one message,
+// for every command that takes it (RunQueryCli); the commands take the values from here.
+struct OptionValues {
+  OutputFormat Format = OutputFormat::kTsv;
+  TicketFilter Filter;     // tickets: --type to --limit; watch: --seat
+  long MinimumSeats = 1;   // watch --min
+  std::optional<std::chrono::milliseconds> Every;  // watch
+  std::optional<long> Count;                       // watch
+};
+
 class CommandOptions final {
  public:
+  OptionValues Values;
+
   void Set(std::string name, std::string value) { values_[std::move(name)] = std::move(value); }
 
   // The value of "--name", or nothing when it was not given.

@@ -22,8 +22,7 @@ constexpr std::size_t kShownFareColumns = 12;
 }  // namespace
 
 int RunFaresCommand(const CommandOptions& options, const CliContext& context, std::ostream& out, std::ostream& err) {
-  const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
-  if (!format) return UsageError(err, std::string(kFormatChoices));
+  const OutputFormat format = options.Values.Format;
   if (!options.Get("train")) return UsageError(err, "--train CODE is needed: the train whose fares are asked");
   int status = kExitBadUsage;
   auto train = WorkTextArgument(options, "train", "train codes", err, status);
@@ -65,7 +64,7 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
     return kExitServiceFailed;
   }
   const FareRow& fare_row = std::get<FareRow>(result);
-  if (*format == OutputFormat::kJson) {
+  if (format == OutputFormat::kJson) {
     const JsonDocument query = {{"command", "fares"},
                                 {"date", options.GetOr("date", "")},
                                 {"from", from},
@@ -82,7 +81,7 @@ int RunFaresCommand(const CommandOptions& options, const CliContext& context, st
     captions.push_back(Utf8FromAnsi(FareColumnCaptions()[column]));
     shown.push_back(Utf8FromAnsi(fare_row.Cells[column]));
   }
-  WriteTable(captions, {shown}, *format, out);
+  WriteTable(captions, {shown}, format, out);
   return kExitSuccess;
 }
 

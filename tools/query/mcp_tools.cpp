@@ -469,7 +469,7 @@ void CallTickets(const Json& arguments, const McpToolCall& call, const Write& wr
   if (const Json* reverse = ArgumentOf(arguments, "reverse")) filter_text.Reverse = reverse->get<bool>();
   auto parsed = ParseTicketFilter(filter_text, {"types", "depart_after", "depart_before", "arrive_before",
                                                 "seat_classes", "sort", "limit"});
-  if (const std::string* problem = std::get_if<std::string>(&parsed)) return WriteError(write, *problem);
+  if (const auto* problem = std::get_if<ValueProblem>(&parsed)) return WriteError(write, problem->Message);
   TicketFilter& filter = std::get<TicketFilter>(parsed);
   if (!filter.Limit) filter.Limit = kDefaultTrainLimit;
   const auto route = RouteOf(arguments, call, write);
@@ -697,7 +697,19 @@ void CallMcpTool(std::string_view name, const JsonDocument& arguments, const Mcp
                  const std::function<void(std::string_view)>& write) {
   const auto tool = std::find_if(Tools().begin(), Tools().end(), [&](const Tool& t) { return t.name == name; });
   if (tool == Tools().end()) return WriteError(write, "unknown tool");
-  CallTool(*tool, arguments, call, write);
+  bool written = false;
+  const Write counted = [&](std::string_view piece) {
+    written = true;
+    write(piece);
+  };
+  try {
+    CallTool(*tool, arguments, call, counted);
+  } catch (const std::exception& failure) {
+    // Before the first piece the call can still answer with its failure; after it, only the
+    // server can end the reply.
+    if (written) throw;
+    WriteError(write, failure.what());
+  }
 }
 
 }  // namespace morvane::cli

@@ -26,8 +26,10 @@ const JsonDocument& McpToolDescriptions();
 bool IsMcpTool(std::string_view name);
 
 // Runs the tool `name` (IsMcpTool) and writes the JSON text of the tools/call result object
-// through write, in one or more pieces, in order. A bad argument or a failed query is a result
-// with isError, never an exception.
+// through write, in one or more pieces, in order: the structured content streams out as the
+// answer is cut. A bad argument or a failed query is a result with isError, never an exception;
+// an exception (out of memory) escapes only once some of the result has gone out, and the
+// server must then end the reply itself.
 void CallMcpTool(std::string_view name, const JsonDocument& arguments, const McpToolCall& call,
                  const std::function<void(std::string_view)>& write);
 

@@ -12,8 +12,10 @@
 #include "query/cli_options.h"
 #include "query/fares_command.h"
 #include "query/mcp_command.h"
+#include "query/ticket_filter.h"
 #include "query/service_argument.h"
 #include "query/stations_command.h"
+#include "query/table_output.h"
 #include "query/tickets_command.h"
 #include "query/timetable_command.h"
 #include "query/watch_command.h"
@@ -272,6 +274,91 @@ std::string MissingValueMessage(const std::string& what) {
   return what;
 }
 
+// A whole number from 1 up to limit.
+std::optional<long> CountOf(std::string_view text, long limit) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const long value = std::stol(std::string(text));
+  if (value < 1 || value > limit) return std::nullopt;
+  return value;
+}
+
+// parse's value of text into `into`, or its problem.
+template <typename Value, typename Target>
+std::optional<ValueProblem> Into(ValueOr<Value> parsed, Target& into) {
+  if (auto* problem = std::get_if<ValueProblem>(&parsed)) return std::move(*problem);
+  into = std::move(std::get<Value>(parsed));
+  return std::nullopt;
+}
+
+using OptionReader = std::optional<ValueProblem> (*)(std::string_view text, OptionValues& values);
+
+// The one reading of each option that reads as more than text, whichever command takes it.
+const std::map<std::string_view, OptionReader>& OptionReaders() {
+  static const std::map<std::string_view, OptionReader> readers{
+      {"format",
+       [](std::string_view text, OptionValues& values) -> std::optional<ValueProblem> {
+         const auto format = ParseOutputFormat(text);
+         if (!format) return ValueProblem{std::string(kFormatChoices)};
+         values.Format = *format;
+         return std::nullopt;
+       }},
+      {"type", [](std::string_view text, OptionValues& values) { return Into(ParseTrainTypes(text, "--type"), values.Filter.Types); }},
+      {"depart-after",
+       [](std::string_view text, OptionValues& values) { return Into(ParseClock(text, "--depart-after"), values.Filter.DepartAfter); }},
+      {"depart-before",
+       [](std::string_view text, OptionValues& values) { return Into(ParseClock(text, "--depart-before"), values.Filter.DepartBefore); }},
+      {"arrive-before",
+       [](std::string_view text, OptionValues& values) { return Into(ParseClock(text, "--arrive-before"), values.Filter.ArriveBefore); }},
+      {"seat",
+       [](std::string_view text, OptionValues& values) { return Into(ParseSeatClasses(text, "--seat"), values.Filter.SeatClasses); }},
+      {"sort", [](std::string_view text, OptionValues& values) { return Into(ParseTicketOrder(text, "--sort"), values.Filter.Order); }},
+      {"reverse",
+       [](std::string_view, OptionValues& values) -> std::optional<ValueProblem> {
+         values.Filter.Reverse = true;
+         return std::nullopt;
+       }},
+      {"limit", [](std::string_view text, OptionValues& values) { return Into(ParseTrainLimit(text, "--limit"), values.Filter.Limit); }},
+      {"min",
+       [](std::string_view text, OptionValues& values) -> std::optional<ValueProblem> {
+         const auto value = CountOf(text, 9999);
+         if (!value) return ValueProblem{"--min takes a number of seats from 1 to 9999"};
+         values.MinimumSeats = *value;
+         return std::nullopt;
+       }},
+      {"every",
+       [](std::string_view text, OptionValues& values) -> std::optional<ValueProblem> {
+         values.Every = ParseSeconds(text);
+         if (!values.Every) {
+           return ValueProblem{"--every takes a number of seconds above 0 and up to 86400 (a day), such as 60 or 90"};
+         }
+         return std::nullopt;
+       }},
+      {"count",
+       [](std::string_view text, OptionValues& values) -> std::optional<ValueProblem> {
+         values.Count = CountOf(text, 999'999'999);
+         if (!values.Count) return ValueProblem{"--count takes a number of polls from 1 on"};
+         return std::nullopt;
+       }},
+  };
+  return readers;
+}
+
+// The given options' values, the format first, then in the command's order; the problem of the
+// first that does not read.
+std::optional<ValueProblem> ReadOptionValues(const CommandEntry& command, CommandOptions& options) {
+  std::vector<std::string_view> names = {"format"};
+  for (const OptionEntry& option : command.options) names.push_back(option.name);
+  for (const std::string_view name : names) {
+    const auto reader = OptionReaders().find(name);
+    const auto text = options.Get(name);
+    if (reader == OptionReaders().end() || !text) continue;
+    if (auto problem = reader->second(*text, options.Values)) return problem;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -340,6 +427,7 @@ int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::os
     int status = kExitBadUsage;
     if (!ResolveServices(options, context, err, status)) return status;
   }
+  if (const auto problem = ReadOptionValues(command, options)) return UsageError(err, TerminalSafe(problem->Message));
   try {
     return WithOutputWritten(command.run(options, context, out, err), out, err);
   } catch (const std::exception& failure) {

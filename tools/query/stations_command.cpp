@@ -11,8 +11,7 @@
 namespace morvane::cli {
 
 int RunStationsCommand(const CommandOptions& options, const CliContext&, std::ostream& out, std::ostream& err) {
-  const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
-  if (!format) return UsageError(err, std::string(kFormatChoices));
+  const OutputFormat format = options.Values.Format;
   const std::string text = options.GetOr("TEXT", "");
   if (!WideFromStandardUtf8(text)) return UsageError(err, "TEXT: station names must be UTF-8");
   const std::string typed = std::string(TrimBlanks(text));
@@ -20,7 +19,7 @@ int RunStationsCommand(const CommandOptions& options, const CliContext&, std::os
 
   const std::vector<std::string> found = StationsMatching(typed);
   if (found.empty()) err << "morvane-query: no station of the list matches \"" << TerminalSafe(typed) << "\"\n";
-  if (*format == OutputFormat::kJson) {
+  if (format == OutputFormat::kJson) {
     JsonDocument document;
     document["query"] = {{"command", "stations"}, {"text", typed}};
     document["stations"] = found;
@@ -29,8 +28,8 @@ int RunStationsCommand(const CommandOptions& options, const CliContext&, std::os
   }
   std::vector<TextRow> rows;
   for (const std::string& name : found) rows.push_back({name});
-  if (*format == OutputFormat::kCsv) {
-    WriteTable({"name"}, rows, *format, out);
+  if (format == OutputFormat::kCsv) {
+    WriteTable({"name"}, rows, format, out);
   } else {
     for (const std::string& name : found) out << name << '\n';
   }

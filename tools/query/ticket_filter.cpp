@@ -10,15 +10,6 @@ namespace morvane::cli {
 
 namespace {
 
-// A time of day as minutes after midnight, or a message.
-std::optional<std::string> ReadTime(const std::optional<std::string>& text, std::string_view name,
-                                    std::optional<int>& into) {
-  if (!text) return std::nullopt;
-  into = ClockMinutes(*text);
-  if (!into) return std::string(name) + " takes a time HH:MM from 00:00 to 23:59, not \"" + *text + "\"";
-  return std::nullopt;
-}
-
 std::string SeatClassChoices() {
   std::string choices;
   for (const SeatClass& seat : kSeatClasses) {
@@ -41,69 +32,84 @@ std::vector<std::string_view> CommaSeparated(std::string_view text) {
   return parts;
 }
 
-}  // namespace
-
-std::variant<TicketFilter, std::string> ParseTicketFilter(const TicketFilterText& text, const TicketFilterNames& names) {
-  TicketFilter filter;
-  const auto named = [](std::string_view name) { return std::string(name); };
-  if (const auto& types = text.Types) {
-    for (const char c : *types) {
-      if (c == ',' || c == ' ') continue;
-      const char letter = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-      if (std::string_view("GDCZTKO").find(letter) == std::string_view::npos) {
-        return named(names.Types) + " takes train types by letter: G, D, C, Z, T, K, O (the rest), such as GD or G,D; not \"" +
-               *types + "\"";
-      }
-      if (filter.Types.find(letter) == std::string::npos) filter.Types += letter;
-    }
-    if (filter.Types.empty()) return named(names.Types) + " needs at least one of G, D, C, Z, T, K, O";
-  }
-  const std::tuple<const std::optional<std::string>&, std::string_view, std::optional<int>*> times[] = {
-      {text.DepartAfter, names.DepartAfter, &filter.DepartAfter},
-      {text.DepartBefore, names.DepartBefore, &filter.DepartBefore},
-      {text.ArriveBefore, names.ArriveBefore, &filter.ArriveBefore}};
-  for (const auto& [value, name, into] : times) {
-    if (auto message = ReadTime(value, name, *into)) return *message;
-  }
-  if (const auto& seats = text.Seats) {
-    for (const std::string_view name : CommaSeparated(*seats)) {
-      const auto seat = SeatClassNamed(name);
-      if (!seat) return named(names.Seats) + " takes seat classes " + SeatClassChoices() + "; not \"" + std::string(name) + "\"";
-      if (std::find(filter.SeatClasses.begin(), filter.SeatClasses.end(), *seat) == filter.SeatClasses.end()) {
-        filter.SeatClasses.push_back(*seat);
-      }
-    }
-    if (filter.SeatClasses.empty()) return named(names.Seats) + " needs at least one seat class: " + SeatClassChoices();
-  }
-  if (const auto& order = text.Sort) {
-    if (*order == "depart") {
-      filter.Order = TicketOrder::kDepart;
-    } else if (*order == "arrive") {
-      filter.Order = TicketOrder::kArrive;
-    } else if (*order == "duration") {
-      filter.Order = TicketOrder::kDuration;
-    } else {
-      return named(names.Sort) + " takes depart, arrive or duration; not \"" + *order + "\"";
-    }
-  }
-  filter.Reverse = text.Reverse;
-  if (const auto& limit = text.Limit) {
-    std::size_t value = 0;
-    const bool digits = !limit->empty() && limit->size() <= 9 &&
-                        limit->find_first_not_of("0123456789") == std::string::npos;
-    if (digits) value = std::stoul(*limit);
-    if (!digits || value == 0) return named(names.Limit) + " takes a whole number of trains above 0; not \"" + *limit + "\"";
-    filter.Limit = value;
-  }
-  return filter;
+// value into `into`, or the problem; nothing when not given.
+template <typename Value, typename Into>
+std::optional<ValueProblem> Take(const std::optional<std::string>& text, std::string_view name,
+                                 ValueOr<Value> (*parse)(std::string_view, std::string_view), Into& into) {
+  if (!text) return std::nullopt;
+  auto parsed = parse(*text, name);
+  if (auto* problem = std::get_if<ValueProblem>(&parsed)) return std::move(*problem);
+  into = std::move(std::get<Value>(parsed));
+  return std::nullopt;
 }
 
-std::variant<TicketFilter, std::string> ParseTicketFilter(const CommandOptions& options) {
-  const TicketFilterText text{options.Get("type"),      options.Get("depart-after"), options.Get("depart-before"),
-                              options.Get("arrive-before"), options.Get("seat"),     options.Get("sort"),
-                              options.Get("limit"),     options.Get("reverse").has_value()};
-  return ParseTicketFilter(text, {"--type", "--depart-after", "--depart-before", "--arrive-before", "--seat", "--sort",
-                                  "--limit"});
+}  // namespace
+
+ValueOr<std::string> ParseTrainTypes(std::string_view text, std::string_view name) {
+  std::string types;
+  for (const char c : text) {
+    if (c == ',' || c == ' ') continue;
+    const char letter = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (std::string_view("GDCZTKO").find(letter) == std::string_view::npos) {
+      return ValueProblem{std::string(name) +
+                          " takes train types by letter: G, D, C, Z, T, K, O (the rest), such as GD or G,D; not \"" +
+                          std::string(text) + "\""};
+    }
+    if (types.find(letter) == std::string::npos) types += letter;
+  }
+  if (types.empty()) return ValueProblem{std::string(name) + " needs at least one of G, D, C, Z, T, K, O"};
+  return types;
+}
+
+ValueOr<int> ParseClock(std::string_view text, std::string_view name) {
+  if (const auto minutes = ClockMinutes(text)) return *minutes;
+  return ValueProblem{std::string(name) + " takes a time HH:MM from 00:00 to 23:59, not \"" + std::string(text) + "\""};
+}
+
+ValueOr<std::vector<std::size_t>> ParseSeatClasses(std::string_view text, std::string_view name) {
+  std::vector<std::size_t> classes;
+  for (const std::string_view part : CommaSeparated(text)) {
+    const auto seat = SeatClassNamed(part);
+    if (!seat) {
+      return ValueProblem{std::string(name) + " takes seat classes " + SeatClassChoices() + "; not \"" +
+                          std::string(part) + "\""};
+    }
+    if (std::find(classes.begin(), classes.end(), *seat) == classes.end()) classes.push_back(*seat);
+  }
+  if (classes.empty()) return ValueProblem{std::string(name) + " needs at least one seat class: " + SeatClassChoices()};
+  return classes;
+}
+
+ValueOr<TicketOrder> ParseTicketOrder(std::string_view text, std::string_view name) {
+  if (text == "depart") return TicketOrder::kDepart;
+  if (text == "arrive") return TicketOrder::kArrive;
+  if (text == "duration") return TicketOrder::kDuration;
+  return ValueProblem{std::string(name) + " takes depart, arrive or duration; not \"" + std::string(text) + "\""};
+}
+
+ValueOr<std::size_t> ParseTrainLimit(std::string_view text, std::string_view name) {
+  std::size_t value = 0;
+  const bool digits = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) value = std::stoul(std::string(text));
+  if (!digits || value == 0) {
+    return ValueProblem{std::string(name) + " takes a whole number of trains above 0; not \"" + std::string(text) + "\""};
+  }
+  return value;
+}
+
+ValueOr<TicketFilter> ParseTicketFilter(const TicketFilterText& text, const TicketFilterNames& names) {
+  TicketFilter filter;
+  std::optional<ValueProblem> problem;
+  (problem = Take(text.Types, names.Types, &ParseTrainTypes, filter.Types)) ||
+      (problem = Take(text.DepartAfter, names.DepartAfter, &ParseClock, filter.DepartAfter)) ||
+      (problem = Take(text.DepartBefore, names.DepartBefore, &ParseClock, filter.DepartBefore)) ||
+      (problem = Take(text.ArriveBefore, names.ArriveBefore, &ParseClock, filter.ArriveBefore)) ||
+      (problem = Take(text.Seats, names.Seats, &ParseSeatClasses, filter.SeatClasses)) ||
+      (problem = Take(text.Sort, names.Sort, &ParseTicketOrder, filter.Order)) ||
+      (problem = Take(text.Limit, names.Limit, &ParseTrainLimit, filter.Limit));
+  if (problem) return std::move(*problem);
+  filter.Reverse = text.Reverse;
+  return filter;
 }
 
 }  // namespace morvane::cli

@@ -1,18 +1,39 @@
 #pragma once
 
-// The filters and the order a script may ask of the ticket list, read from the command line or a
-// tool's arguments; the core's TicketFilter applies them to the parsed rows, the same in every
-// output format.
+// The filters and the order a script may ask of the ticket list, one reading per value, for the
+// command line's options and a tool's arguments alike; the core's TicketFilter applies them to
+// the parsed rows, the same in every output format. Every message names the value as the caller
+// names it ("--seat", "seat_classes").
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "queries/ticket_filter.h"
-#include "query/cli_options.h"
 
 namespace morvane::cli {
+
+// Why a value given as text cannot be taken, naming what is allowed.
+struct ValueProblem {
+  std::string Message;
+};
+template <typename Value>
+using ValueOr = std::variant<Value, ValueProblem>;
+
+// Train types by letter (G, D, C, Z, T, K, O), any case, commas and blanks between: the letters.
+ValueOr<std::string> ParseTrainTypes(std::string_view text, std::string_view name);
+// A time of day HH:MM (H:MM too): minutes after midnight.
+ValueOr<int> ParseClock(std::string_view text, std::string_view name);
+// Seat classes separated by commas, each by its key or caption, places in kSeatClasses without
+// repeats. At least one: leaving the value out is how every class is asked for.
+ValueOr<std::vector<std::size_t>> ParseSeatClasses(std::string_view text, std::string_view name);
+// depart, arrive or duration.
+ValueOr<TicketOrder> ParseTicketOrder(std::string_view text, std::string_view name);
+// A whole number of trains above 0, up to nine digits.
+ValueOr<std::size_t> ParseTrainLimit(std::string_view text, std::string_view name);
 
 // The filter as given, each value as text; nothing where it was not given.
 struct TicketFilterText {
@@ -20,13 +41,13 @@ struct TicketFilterText {
   std::optional<std::string> DepartAfter;
   std::optional<std::string> DepartBefore;
   std::optional<std::string> ArriveBefore;
-  std::optional<std::string> Seats;  // classes separated by commas
+  std::optional<std::string> Seats;
   std::optional<std::string> Sort;
   std::optional<std::string> Limit;
   bool Reverse = false;
 };
 
-// How the messages name the values: the command line's options or a tool's arguments.
+// How the messages name the values.
 struct TicketFilterNames {
   std::string_view Types;
   std::string_view DepartAfter;
@@ -37,11 +58,7 @@ struct TicketFilterNames {
   std::string_view Limit;
 };
 
-// The filter, or the message for the first bad value (naming what is allowed).
-std::variant<TicketFilter, std::string> ParseTicketFilter(const TicketFilterText& text, const TicketFilterNames& names);
-
-// The filter of --type, --depart-after, --depart-before, --arrive-before, --seat, --sort,
-// --reverse and --limit.
-std::variant<TicketFilter, std::string> ParseTicketFilter(const CommandOptions& options);
+// The filter, or the problem of the first bad value.
+ValueOr<TicketFilter> ParseTicketFilter(const TicketFilterText& text, const TicketFilterNames& names);
 
 }  // namespace morvane::cli

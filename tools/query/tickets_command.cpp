@@ -95,11 +95,8 @@ class TicketRowSink final {
 
 int RunTicketsCommand(const CommandOptions& options, const CliContext& context, std::ostream& out,
                       std::ostream& err) {
-  const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
-  if (!format) return UsageError(err, std::string(kFormatChoices));
-  auto parsed_filter = ParseTicketFilter(options);
-  if (const std::string* problem = std::get_if<std::string>(&parsed_filter)) return UsageError(err, *problem);
-  const TicketFilter& filter = std::get<TicketFilter>(parsed_filter);
+  const OutputFormat format = options.Values.Format;
+  const TicketFilter& filter = options.Values.Filter;
 
   auto checked = CheckTicketQuery(options, context, err);
   if (const int* status = std::get_if<int>(&checked)) return *status;
@@ -115,7 +112,7 @@ int RunTicketsCommand(const CommandOptions& options, const CliContext& context, 
     const std::string caption = Utf8FromAnsi(caption_text);
     err << TerminalSafe(caption) << '\n';
     const JsonDocument head = {{"query", TicketQueryJson(options.GetOr("date", ""), query.Route, filter)}, {"caption", caption}};
-    sink.emplace(*format, head, out);
+    sink.emplace(format, head, out);
   };
   const ShownTickets counts =
       ScanFilteredTickets(answer, filter, on_caption, [&](const TicketRow& row) { sink->Row(row); });

@@ -18,8 +18,7 @@
 namespace morvane::cli {
 
 int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::ostream& out, std::ostream& err) {
-  const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
-  if (!format) return UsageError(err, std::string(kFormatChoices));
+  const OutputFormat format = options.Values.Format;
   int status = kExitBadUsage;
   auto code = WorkTextArgument(options, "train", "train codes", err, status);
   if (!code) return status;
@@ -36,12 +35,12 @@ int RunTimetableCommand(const CommandOptions& options, const CliContext&, std::o
   const JsonDocument head = {{"query", {{"command", "timetable"}, {"train", Utf8FromAnsi(*code)}}}};
   const std::string timetable_base = options.GetOr("timetable-service", "");
   const auto result = QueryTimetable(PostThrough(client), timetable_base, *code, [&](const TimetableStop& stop) {
-    if (*format == OutputFormat::kJson) {
+    if (format == OutputFormat::kJson) {
       if (!list) list.emplace(out, head, "stops");
       list->Item(TimetableStopJson(stop));
       return;
     }
-    if (!table) table.emplace(captions, *format, out);
+    if (!table) table.emplace(captions, format, out);
     table->Row(std::array<std::string_view, 8>{stop.TrainCode, stop.StopNumberText, stop.Station, stop.Arrive,
                                                stop.Depart, stop.StopText, stop.RunningTime, stop.DistanceText});
   });

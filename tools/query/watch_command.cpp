@@ -25,6 +25,7 @@
 #include "query/json_output.h"
 #include "query/service_argument.h"
 #include "query/table_output.h"
+#include "query/ticket_filter.h"
 #include "query/text_argument.h"
 #include "query/tickets_command.h"
 #include "query/typed_rows.h"
@@ -161,25 +162,10 @@ std::vector<std::string> CommaList(std::string_view text) {
   }
 }
 
-// A whole number from 1 up to limit.
-std::optional<long> CountOf(std::string_view text, long limit) {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  const long value = std::stol(std::string(text));
-  if (value < 1 || value > limit) return std::nullopt;
-  return value;
-}
-
 std::optional<WatchOptions> ReadWatchOptions(const CommandOptions& options, const CliContext& context,
                                              std::ostream& err, int& status) {
   WatchOptions read;
-  const auto format = ParseOutputFormat(options.GetOr("format", "tsv"));
-  if (!format) {
-    status = UsageError(err, std::string(kFormatChoices));
-    return std::nullopt;
-  }
-  read.Format = *format;
+  read.Format = options.Values.Format;
   auto checked = CheckTicketQuery(options, context, err);
   if (const int* failed = std::get_if<int>(&checked)) {
     status = *failed;
@@ -192,42 +178,10 @@ std::optional<WatchOptions> ReadWatchOptions(const CommandOptions& options, cons
     if (!trains) return std::nullopt;
     read.Watch.Trains = CommaList(TypedTrainCode(*trains));
   }
-  if (const auto seats = options.Get("seat")) {
-    for (const std::string& name : CommaList(*seats)) {
-      const auto seat_class = SeatClassNamed(name);
-      if (!seat_class) {
-        status = UsageError(err, "--seat: \"" + TerminalSafe(name) +
-                                     "\" is not a seat class; the classes are hard_seat, soft_seat, hard_sleeper, "
-                                     "soft_sleeper, premium_seat, first_class, second_class, deluxe_soft_sleeper, "
-                                     "no_seat (or their captions)");
-        return std::nullopt;
-      }
-      read.Watch.SeatClasses.push_back(*seat_class);
-    }
-  }
-  if (const auto minimum = options.Get("min")) {
-    const auto value = CountOf(*minimum, 9999);
-    if (!value) {
-      status = UsageError(err, "--min takes a number of seats from 1 to 9999");
-      return std::nullopt;
-    }
-    read.Watch.MinimumSeats = *value;
-  }
-  if (const auto every = options.Get("every")) {
-    const auto value = ParseSeconds(*every);
-    if (!value) {
-      status = UsageError(err, "--every takes a number of seconds above 0 and up to 86400 (a day), such as 60 or 90");
-      return std::nullopt;
-    }
-    read.Every = *value;
-  }
-  if (const auto count = options.Get("count")) {
-    read.Count = CountOf(*count, 999'999'999);
-    if (!read.Count) {
-      status = UsageError(err, "--count takes a number of polls from 1 on");
-      return std::nullopt;
-    }
-  }
+  read.Watch.SeatClasses = options.Values.Filter.SeatClasses;
+  read.Watch.MinimumSeats = options.Values.MinimumSeats;
+  read.Every = options.Values.Every.value_or(read.Every);
+  read.Count = options.Values.Count;
   read.UntilFound = options.Get("until-found").has_value();
   read.Notify = options.Get("notify").has_value();
   if (const auto program = options.Get("exec")) {
