@@ -1,8 +1,8 @@
 #pragma once
 
 // "morvane-query mcp": the queries as tools of a Model Context Protocol server, JSON-RPC 2.0 over
-// standard input and output, one message a line. Each tool call runs the matching command of the
-// client with --format json, so the tools answer exactly what the commands print.
+// standard input and output, one message a line. The tools themselves are in mcp_tools.*: they
+// call the core's queries and stream their result into the reply line.
 //
 // Requests are handled as they arrive: the reader answers everything but tools/call at once, and
 // tool calls run on a few worker threads, each reply written as soon as it is ready. A client's
