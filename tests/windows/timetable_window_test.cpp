@@ -5,8 +5,10 @@
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <string_view>
 
 #include "app/timetable_window.h"
+#include "demo_service/demo_service.h"
 #include "main_window_fixture.h"
 
 namespace morvane::test {
@@ -289,10 +291,30 @@ TEST_P(TimetableAnswerTest, ReportsAndLeavesTheList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Button2, TimetableAnswerTest,
-    ::testing::Values(AnswerCase{"FailedPost", {MakeReply("x", "500 Internal Server Error")}, "获取数据失败！", 2},
-                      AnswerCase{"ClosedWithoutAnswer", {std::string()}, "获取数据失败！", 2},
-                      AnswerCase{"NoData", {MakeReply("<html>没有</html>")}, "没有该趟次数据！", 0}),
+    ::testing::Values(AnswerCase{"FailedPost", {MakeReply("x", "500 Internal Server Error")},
+                                 "获取数据失败！\n时刻表网站答复出错。\nHTTP/1.0 500 Internal Server Error", 2},
+                      AnswerCase{"ClosedWithoutAnswer", {std::string()},
+                                 "获取数据失败！\n与时刻表网站的通信失败。\nEmpty reply from server", 2},
+                      AnswerCase{"NoData", {MakeReply("<html>没有</html>")}, "没有该趟次数据！", 0},
+                      // The site's list without a stop: a train it does not know.
+                      AnswerCase{"NoStops", {MakeReply(TimetablePage("X999", {}))}, "没有该趟次数据！", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On the demo service: a code in small letters is its train, an unknown one says so.
+TEST_F(TimetableWindowTest, DemoServiceTrainsByTypedCode) {
+  demo::DemoService demo;
+  demo.Start("127.0.0.1", 0);
+  CreateForm(demo.BaseUrl());
+  WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    for (const char* code : {"g1", "X999"}) {
+      In<QLineEdit>(window, "Edit1")->setText(U(code));
+      QTest::mouseClick(In<QPushButton>(window, "Button2"), Qt::LeftButton);
+      EXPECT_EQ(Stations(window).isEmpty(), std::string_view(code) == "X999") << code;
+    }
+    EXPECT_EQ(Stations(window).size(), 0);
+  });
+  EXPECT_EQ(Messages(), std::vector<QString>{U("没有该趟次数据！")});
+}
 
 // Each window has its own client and cookies.
 TEST_F(TimetableWindowTest, TheTwoWindowsKeepSeparateCookies) {
