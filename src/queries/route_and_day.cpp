@@ -1,5 +1,7 @@
 #include "queries/route_and_day.h"
 
+#include <algorithm>
+
 #include "queries/station_pinyin.h"
 #include "web/text_primitives.h"
 
@@ -103,8 +105,13 @@ StationCheck CheckStationName(const std::string& station, std::string_view name)
 std::string SeveralStationsMessage(std::string_view box, std::string_view typed,
                                    const std::vector<std::string>& candidates) {
   constexpr std::size_t kNamed = 12;
+  // In the order the box's drop-down offers them.
+  std::vector<std::string> ranked;
+  for (std::string& station : StationsByMatch(typed)) {
+    if (std::find(candidates.begin(), candidates.end(), station) != candidates.end()) ranked.push_back(std::move(station));
+  }
   std::string names;
-  for (std::size_t i = 0; i < candidates.size() && i < kNamed; ++i) names.append(i == 0 ? "" : "、").append(candidates[i]);
+  for (std::size_t i = 0; i < ranked.size() && i < kNamed; ++i) names.append(i == 0 ? "" : "、").append(ranked[i]);
   if (candidates.size() > kNamed) names += "等 " + std::to_string(candidates.size()) + " 个车站";
   return std::string(box) + "“" + std::string(typed) + "”可指多个车站：" + names + "。\n请从下拉列表中选择一个车站。";
 }

@@ -60,7 +60,8 @@ struct StationCheck {
 StationCheck CheckStationName(const std::string& station, std::string_view name);
 
 // A window's words, UTF-8, for a station box (box: its caption, "发站") whose text typed fits
-// the candidates: names the box, the text and the stations (the first dozen of a long list).
+// the candidates: names the box, the text and the stations, best match first (the first dozen of a
+// long list).
 std::string SeveralStationsMessage(std::string_view box, std::string_view typed, const std::vector<std::string>& candidates);
 // A window's words for a query that failed or listed no train while it asked for these stations
 // (UTF-8) that the station list lacks; empty for none.

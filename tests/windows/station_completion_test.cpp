@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryStationCase{"Initials", "sjz", "上海", "", "石家庄"},
                       QueryStationCase{"Listed", "北京", "上海", "", "北京"},
                       QueryStationCase{"SeveralFrom", "bj", "上海",
-                                       "发站“bj”可指多个车站：宝鸡、北京。\n请从下拉列表中选择一个车站。", ""},
+                                       "发站“bj”可指多个车站：北京、宝鸡。\n请从下拉列表中选择一个车站。", ""},
                       QueryStationCase{"SeveralTo", "北京", "cs",
                                        "到站“cs”可指多个车站：长沙、常熟。\n请从下拉列表中选择一个车站。", ""}),
     [](const auto& info) { return std::string(info.param.name); });

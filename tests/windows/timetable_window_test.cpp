@@ -300,6 +300,31 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"NoStops", {MakeReply(TimetablePage("X999", {}))}, "没有该趟次数据！", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// 关闭 while the site holds its answer closes the window as the close box does, without a message.
+TEST_F(TimetableWindowTest, CloseButtonDuringAQueryClosesTheWindow) {
+  ScriptedReply never{MakeReply(TimetablePage("T9", {"上海"}))};
+  never.held = true;
+  server_.Enqueue(never);
+  bool closed = false;
+  WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    In<QLineEdit>(window, "Edit1")->setText(U("T9"));
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (server_.Waiting() == 0) return;
+      timer.stop();
+      QTest::mouseClick(In<QPushButton>(window, "Button1"), Qt::LeftButton);
+    });
+    timer.start(2);
+    QTest::mouseClick(In<QPushButton>(window, "Button2"), Qt::LeftButton);
+    timer.stop();
+    closed = QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);
+  });
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_FALSE(form_->Waiter().IsWaiting());
+}
+
 // On the demo service: a code in small letters is its train, an unknown one says so.
 TEST_F(TimetableWindowTest, DemoServiceTrainsByTypedCode) {
   demo::DemoService demo;
