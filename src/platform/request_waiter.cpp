@@ -1,5 +1,6 @@
 #include "platform/request_waiter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -133,8 +134,15 @@ bool RequestWaiter::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    const auto button = std::find_if(close_buttons_.begin(), close_buttons_.end(),
-                                     [watched](const QPointer<QWidget>& listed) { return listed.data() == watched; });
+    // On a display the press reaches the window first (QWidgetWindow), which is dropped below
+    // before the button would see it: the widget under the pointer is the one pressed.
+    const QObject* pressed = watched;
+    if (watched->isWindowType()) {
+      pressed = QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    }
+    const auto button = std::find_if(close_buttons_.begin(), close_buttons_.end(), [pressed](const QPointer<QWidget>& listed) {
+      return pressed != nullptr && listed.data() == pressed;
+    });
     if (button != close_buttons_.end()) {
       TakeOverClose((*button)->window());
       return true;

@@ -226,7 +226,13 @@ TEST_F(MainWindowTest, CloseButtonDuringAQueryClosesTheWindow) {
   QObject::connect(&timer, &QTimer::timeout, [&] {
     if (server_.Waiting() == 0) return;
     timer.stop();
-    QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);
+    // Through the window, as a display delivers a press: to the window first, then the widget.
+    auto* close = Find<QPushButton>("Button2");
+    QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, close->mapTo(form_.get(), close->rect().center()));
+    // Should the click be lost, Esc ends the wait so that the test fails instead of hanging.
+    QTimer::singleShot(5000, form_.get(), [this] {
+      if (form_->Waiter().IsWaiting()) QTest::keyClick(Find<QWidget>("ComboBox3"), Qt::Key_Escape);
+    });
   });
   timer.start(2);
   Query(1, U("北京"), U("上海"));

@@ -312,7 +312,14 @@ TEST_F(TimetableWindowTest, CloseButtonDuringAQueryClosesTheWindow) {
     QObject::connect(&timer, &QTimer::timeout, [&] {
       if (server_.Waiting() == 0) return;
       timer.stop();
-      QTest::mouseClick(In<QPushButton>(window, "Button1"), Qt::LeftButton);
+      // Through the window, as a display delivers a press.
+      auto* close = In<QPushButton>(window, "Button1");
+      QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, close->mapTo(&window, close->rect().center()));
+      // Should the click be lost, Esc ends the wait so that the test fails instead of hanging.
+      QTimer::singleShot(5000, &window, [&window] {
+        if (QWidget* edit = window.findChild<QWidget*>(QStringLiteral("Edit1")); edit != nullptr)
+          QTest::keyClick(edit, Qt::Key_Escape);
+      });
     });
     timer.start(2);
     QTest::mouseClick(In<QPushButton>(window, "Button2"), Qt::LeftButton);
