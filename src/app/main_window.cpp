@@ -138,7 +138,7 @@ void TForm1::BuildControls() {
 
   query_bar_ = Named(new QueryBarWidget(client), "GroupBox1");
   client->Place(query_bar_, {8, 8, 777, 57}, kLeft | kTop | kRight);
-  waiter_.AddGiveUpButton(query_bar_->CloseButton());  // "关闭" during a post gives the post up, as Esc does
+  waiter_.AddCloseButton(query_bar_->CloseButton());  // "关闭" during a post closes as the close box does
 
   // Every copy of this window is headed by whatever the date box shows at that moment.
   const auto copy = [this](std::size_t copied_columns) {
@@ -178,6 +178,21 @@ void TForm1::BuildControls() {
   status_.StatusPanel0 = panels->Add("StatusPanel0", QString(), kStatusPanel0Width);
   status_.StatusPanel1 = panels->Add("StatusPanel1", Text("问题反馈：morvane@example.org"), kStatusPanel1Width);
   status_.StatusBar1->addWidget(panels, 1);
+  // A message of the bar stands over the panels while it shows.
+  waiter_.SetNotice([bar = status_.StatusBar1](WaitNotice notice) {
+    constexpr int kGivenUpShownMs = 8000;
+    switch (notice) {
+      case WaitNotice::kWaiting:
+        bar->showMessage(Text("正在查询……按 Esc 取消"));
+        break;
+      case WaitNotice::kEnded:
+        bar->clearMessage();
+        break;
+      case WaitNotice::kGivenUp:
+        bar->showMessage(Text("查询已取消"), kGivenUpShownMs);
+        break;
+    }
+  });
 }
 
 QAction* TForm1::Command(QAction* action, void (TForm1::*handler)()) {

@@ -8,6 +8,7 @@
 #include "platform/qt_text.h"
 #include "queries/agency_query.h"
 #include "queries/service_requests.h"
+#include "queries/typed_queries.h"
 #include "widgets/agency_box_widget.h"
 #include "widgets/report_list_widget.h"
 #include "widgets/result_list_box_widget.h"
@@ -40,20 +41,22 @@ void TForm1::N6Click(QObject* sender) {
     return;
   }
 
-  // A failed exchange goes on to the general error report; list and caption stay as they were.
-  const std::optional<std::string> answer =
-      PostAgencyQuery(WaitingPost(), services_.TicketServiceBase, *province, city);
-  if (!answer) {
-    seams_.dialogs.Warning(Text("获取代售点信息失败！"));
+  // On a failure the list and caption stay as they were.
+  auto posted = PostAgencies(WaitingPost(), services_.TicketServiceBase, AgencyPlace{*province, city});
+  if (const auto* failure = std::get_if<QueryFailure>(&posted)) {
+    if (failure->Kind != QueryFailureKind::kCancelled) {
+      seams_.dialogs.Warning(QtTextFromUtf8(QueryFailureMessage("获取代售点信息失败！", *failure)));
+    }
     return;
   }
+  const std::string& answer = std::get<AgencyAnswer>(posted).Text;
 
   const BusyCursorScope busy(seams_.busy_cursor);
   // Once, so that the cursor shows before the cut; input waits for the handler to end.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   agency_list_->List()->Clear();
   agency_list_->setTitle(Text("代售点"));
-  const std::vector<AgencyRow> rows = ParseAgencyAnswer(*answer, filter);
+  const std::vector<AgencyRow> rows = ParseAgencyAnswer(answer, filter);
   agency_list_->List()->SetRows(TextRows::Of(rows));
   agency_list_->setTitle(QtText(AgencyCaption(rows.size())));
 }

@@ -7,6 +7,7 @@
 #include "queries/fare_query.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/service_requests.h"
+#include "queries/typed_queries.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/report_list_widget.h"
 #include "widgets/result_list_box_widget.h"
@@ -46,17 +47,24 @@ void TForm1::N1Click(QObject* sender) {
   std::optional<std::string> answer;
   {
     const ActionDisabled disabled(menus_.N1);
-    // A failed exchange goes on to the general error report, after N1 is enabled again.
-    answer = PostFareQuery(WaitingPost(), services_.TicketServiceBase, TicketQueryOf(*Query.Route), train_code);
+    try {
+      answer = PostFareQuery(WaitingPost(), services_.TicketServiceBase, TicketQueryOf(*Query.Route), train_code);
+    } catch (const PostFailure& failure) {
+      seams_.dialogs.Warning(QtTextFromUtf8(QueryFailureMessage("获取数据失败！", FailureOfPost(failure, QueryStep::kFares))));
+      return;
+    }
   }
+  const auto refused = [this](QueryFailureKind kind) {
+    seams_.dialogs.Warning(QtTextFromUtf8(QueryFailureMessage("获取数据失败！", QueryFailure{kind, QueryStep::kFares, {}, {}})));
+  };
   if (!answer) {
-    seams_.dialogs.Warning(Text("获取数据失败！"));
+    refused(QueryFailureKind::kRefused);
     return;
   }
   const auto cells = ParseFareAnswer(*answer);
   if (!cells) {
-    // Fewer cells than the row needs: as useless as a refusal.
-    seams_.dialogs.Warning(Text("获取数据失败！"));
+    // Fewer cells than the row needs: not a fare answer.
+    refused(QueryFailureKind::kNotThisAnswer);
     return;
   }
   fare_list_->List()->SetRows(TextRows{FareRowOf(train_title, *cells)});

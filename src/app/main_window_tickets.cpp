@@ -13,6 +13,8 @@
 #include "queries/remaining_ticket_query.h"
 #include "queries/route_and_day.h"
 #include "queries/service_requests.h"
+#include "queries/typed_queries.h"
+#include "web/text_primitives.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/query_bar_widget.h"
 #include "widgets/report_list_widget.h"
@@ -60,30 +62,51 @@ void TForm1::Button1Click() {
     query_bar_->FocusTo();
     return;
   }
+  // Each box's text read as its completion reads it: pinyin of one station becomes that station,
+  // text that fits several is asked about, a name the list lacks still goes out.
+  std::vector<std::string> unlisted;
+  for (const bool from : {true, false}) {
+    std::string& station = from ? route.From : route.To;
+    const char* box = from ? "发站" : "到站";
+    StationCheck check = CheckStationName(station, box);
+    if (!check.Station) {
+      seams_.dialogs.Warning(QtTextFromUtf8(SeveralStationsMessage(box, Utf8FromAnsi(station), check.Candidates)));
+      from ? query_bar_->FocusFrom() : query_bar_->FocusTo();
+      return;
+    }
+    if (check.Note) {
+      const QString name = QtText(*check.Station);
+      query_bar_->SetStations(from ? name : query_bar_->FromStation(), from ? query_bar_->ToStation() : name);
+    }
+    if (check.Unlisted) unlisted.push_back(Utf8FromAnsi(*check.Station));
+    station = std::move(*check.Station);
+  }
+  const auto warn_with_unlisted = [&](std::string message) {
+    const std::string note = UnlistedStationsNote(unlisted);
+    if (!note.empty()) message.append(message.empty() ? "" : "\n").append(note);
+    seams_.dialogs.Warning(QtTextFromUtf8(message));
+  };
   Query.Route = std::move(route);
 
   DisabledControl disabled(query_bar_->QueryButton());
-  std::optional<std::string> answer;
-  try {
-    answer = PostRemainingTicketQuery(WaitingPost(), services_.TicketServiceBase, TicketQueryOf(*Query.Route));
-  } catch (const PostFailure&) {
-    disabled.Enable();
-    seams_.dialogs.Warning(Text("获取数据失败！"));
-    return;
-  }
+  auto posted = PostTickets(WaitingPost(), services_.TicketServiceBase, *Query.Route);
   disabled.Enable();
   // Once this handler has ended and the answer's buffers are gone.
   QTimer::singleShot(0, this, [] { ReturnFreedMemoryToSystem(); });
-  if (!answer) {
-    seams_.dialogs.Warning(Text("获取数据失败！"));
+  if (const auto* failure = std::get_if<QueryFailure>(&posted)) {
+    // A query the user gave up ends quietly; the status bar says so.
+    if (failure->Kind == QueryFailureKind::kCancelled) return;
+    warn_with_unlisted(QueryFailureMessage("获取数据失败！", *failure));
     return;
   }
+  std::string& answer = std::get<TicketAnswer>(posted).Text;
 
   // Rows go straight from the answer's buffer into the list's own rows.
   TextRows rows;
   const RemainingTicketScan scan =
-      ScanRemainingTicketAnswer(*answer, [&rows](RemainingTicketCells cells) { rows.AddRow(ListRowOf(cells)); });
+      ScanRemainingTicketAnswer(answer, [&rows](RemainingTicketCells cells) { rows.AddRow(ListRowOf(cells)); });
   ticket_list_->setTitle(LiteralCaption(QtText(scan.Caption)));
+  if (rows.RowCount() == 0 && !unlisted.empty()) warn_with_unlisted("没有查到列车。");
   if (!scan.RowsParsed) return;
   ticket_list_->List()->SetRows(std::move(rows));
 

@@ -17,6 +17,7 @@
 #include "platform/request_waiter.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/service_requests.h"
+#include "queries/typed_queries.h"
 #include "timetable/timetable_parser.h"
 #include "widgets/report_list_widget.h"
 
@@ -59,7 +60,7 @@ TForm2::TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable
   Button2->setDefault(true);
   Button1 = Named(new QPushButton(Text("关闭"), GroupBox2), "Button1");
   Button1->setGeometry(467, 18, 75, 25);
-  waiter_.AddGiveUpButton(Button1);  // "关闭" during a post gives the post up, as Esc does
+  waiter_.AddCloseButton(Button1);  // "关闭" during a post closes the window as the close box does
 
   GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
   GroupBox1->setGeometry(8, 72, 577, 361);
@@ -146,20 +147,28 @@ void TForm2::Button2Click() {
   const FormPost post = [this](const std::string& body, const std::string& url) {
     return waiter_.PostForm(IdHTTP1, body, url);
   };
-  std::string answer;
-  try {
-    answer = PostTimetableQuery(post, timetable_service_base_, TypedTrainCode(WorkTextOf(typed)));
-  } catch (const PostFailure&) {
-    seams_.dialogs.Warning(Text("获取数据失败！"));
+  TextRows rows;
+  const auto stops = QueryTimetable(post, timetable_service_base_, TypedTrainCode(WorkTextOf(typed)),
+                                    [&rows](const TimetableStop& stop) {
+                                      const std::string_view cells[] = {
+                                          stop.TrainCode, stop.StopNumberText, stop.Station,     stop.Arrive,
+                                          stop.Depart,    stop.StopText,       stop.RunningTime, stop.DistanceText};
+                                      rows.AddRow(cells);
+                                    });
+  const auto* failure = std::get_if<QueryFailure>(&stops);
+  if (failure != nullptr && failure->Kind == QueryFailureKind::kCancelled) return;
+  if (failure != nullptr && failure->Kind == QueryFailureKind::kExchangeFailed) {
+    // The list keeps the rows it had.
+    seams_.dialogs.Warning(QtTextFromUtf8(QueryFailureMessage("获取数据失败！", *failure)));
     return;
   }
   ListView1->Clear();
-  auto rows = ParseTimetableAnswer(answer);
-  if (!rows) {
+  // A page without the list, or a list without a stop: the site has no stops for the train.
+  if (failure != nullptr || rows.Empty()) {
     seams_.dialogs.Warning(Text("没有该趟次数据！"));
     return;
   }
-  ListView1->SetRows(TextRows::Of(*rows));
+  ListView1->SetRows(std::move(rows));
 }
 
 void TForm2::Button1Click() { close(); }

@@ -1,5 +1,6 @@
 #include "platform/request_waiter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -67,8 +68,10 @@ std::string RequestWaiter::PostForm(FormPostClient& client, std::string_view bod
       waiter.cancel_ = &running;
       QCoreApplication::instance()->installEventFilter(&waiter);
       waiter.busy_cursor_.Begin();
+      if (waiter.notice_) waiter.notice_(WaitNotice::kWaiting);
     }
     ~Waiting() {
+      if (waiter.notice_) waiter.notice_(waiter.given_up_ ? WaitNotice::kGivenUp : WaitNotice::kEnded);
       waiter.busy_cursor_.End();
       QCoreApplication::instance()->removeEventFilter(&waiter);
       waiter.cancel_ = nullptr;
@@ -93,26 +96,18 @@ std::string RequestWaiter::PostForm(FormPostClient& client, std::string_view bod
     worker.join();
   }
 
-  const bool given_up = given_up_;
   given_up_ = false;
   if (QWidget* window = close_after_.data(); window != nullptr) {
     close_after_.clear();
     QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
     throw PostCancelled();
   }
-  if (failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const PostCancelled&) {
-      // Given up by the user: a failure of the post like any other, reported by its handler.
-      if (given_up) throw PostFailure(kGivenUpText);
-      throw;
-    }
-  }
+  // Given up by the user, the post throws PostCancelled: nothing to report.
+  if (failure) std::rethrow_exception(failure);
   return answer;  // an answer that came in before the give-up took effect still counts
 }
 
-void RequestWaiter::AddGiveUpButton(QWidget* button) { give_up_buttons_.emplace_back(button); }
+void RequestWaiter::AddCloseButton(QWidget* button) { close_buttons_.emplace_back(button); }
 
 void RequestWaiter::GiveUp() {
   if (cancel_ == nullptr || given_up_) return;
@@ -138,11 +133,20 @@ bool RequestWaiter::eventFilter(QObject* watched, QEvent* event) {
     GiveUp();
     return true;
   }
-  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-      std::any_of(give_up_buttons_.begin(), give_up_buttons_.end(),
-                  [watched](const QPointer<QWidget>& button) { return button.data() == watched; })) {
-    GiveUp();
-    return true;
+  if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    // On a display the press reaches the window first (QWidgetWindow), which is dropped below
+    // before the button would see it: the widget under the pointer is the one pressed.
+    const QObject* pressed = watched;
+    if (watched->isWindowType()) {
+      pressed = QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    }
+    const auto button = std::find_if(close_buttons_.begin(), close_buttons_.end(), [pressed](const QPointer<QWidget>& listed) {
+      return pressed != nullptr && listed.data() == pressed;
+    });
+    if (button != close_buttons_.end()) {
+      TakeOverClose((*button)->window());
+      return true;
+    }
   }
   if (IsUserInput(event->type())) return true;
   return QObject::eventFilter(watched, event);

@@ -9,12 +9,13 @@
 // cancelled, PostForm throws PostCancelled, which the handler guard passes over silently, and the
 // window closes once the handler has unwound.
 //
-// Esc, or a click on a window's close button, gives the post up: it ends at once as a failure of
-// the post (PostFailure), which the handler reports as it reports any failed post, and no window
-// closes.
+// Esc gives the post up: it ends at once, PostForm throws PostCancelled, which ends the handler
+// quietly, and no window closes. A click on a window's "关闭" closes that window as its close box
+// does. The notice tells the window what to show meanwhile and after.
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@
 class QWidget;
 
 namespace morvane {
+
+// What a window shows of a wait: that one runs (and Esc ends it), that it ended, or that the user
+// gave it up.
+enum class WaitNotice { kWaiting, kEnded, kGivenUp };
 
 class RequestWaiter final : public QObject {
  public:
@@ -41,11 +46,12 @@ class RequestWaiter final : public QObject {
   // (the caller ignores the event); false when the window may close now.
   bool TakeOverClose(QWidget* window);
 
-  // A button whose click during a post gives the post up (the windows' "关闭").
-  void AddGiveUpButton(QWidget* button);
+  // A button whose click during a post closes its window as the close box does (the windows'
+  // "关闭"): the post is cancelled and the window closes once the handler has unwound.
+  void AddCloseButton(QWidget* button);
 
-  // The failure's text when the user gave a post up.
-  static constexpr const char* kGivenUpText = "The request was given up";
+  // Called as a wait begins and ends, on the window thread.
+  void SetNotice(std::function<void(WaitNotice)> notice) { notice_ = std::move(notice); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,7 +63,8 @@ class RequestWaiter final : public QObject {
   PostCancel* cancel_ = nullptr;  // the running request's, while one runs
   QPointer<QWidget> close_after_;
   bool given_up_ = false;
-  std::vector<QPointer<QWidget>> give_up_buttons_;
+  std::vector<QPointer<QWidget>> close_buttons_;
+  std::function<void(WaitNotice)> notice_;
 };
 
 }  // namespace morvane

@@ -1,5 +1,7 @@
 #include "queries/route_and_day.h"
 
+#include <algorithm>
+
 #include "queries/station_pinyin.h"
 #include "web/text_primitives.h"
 
@@ -89,6 +91,7 @@ StationCheck CheckStationName(const std::string& station, std::string_view name)
       for (const std::string& candidate : resolved.Candidates) names.append(names.empty() ? "" : ", ").append(candidate);
       check.Problem = std::string(name) + " \"" + typed + "\" fits several stations of the list: " + names +
                       "; give one of them";
+      check.Candidates = std::move(resolved.Candidates);
       return check;
     }
     case StationTextKind::kUnlisted:
@@ -97,6 +100,28 @@ StationCheck CheckStationName(const std::string& station, std::string_view name)
   check.Station = station;
   check.Unlisted = true;
   return check;
+}
+
+std::string SeveralStationsMessage(std::string_view box, std::string_view typed,
+                                   const std::vector<std::string>& candidates) {
+  constexpr std::size_t kNamed = 12;
+  // In the order the box's drop-down offers them.
+  std::vector<std::string> ranked;
+  for (std::string& station : StationsByMatch(typed)) {
+    if (std::find(candidates.begin(), candidates.end(), station) != candidates.end()) ranked.push_back(std::move(station));
+  }
+  std::string names;
+  for (std::size_t i = 0; i < ranked.size() && i < kNamed; ++i) names.append(i == 0 ? "" : "、").append(ranked[i]);
+  if (candidates.size() > kNamed) names += "等 " + std::to_string(candidates.size()) + " 个车站";
+  return std::string(box) + "“" + std::string(typed) + "”可指多个车站：" + names + "。\n请从下拉列表中选择一个车站。";
+}
+
+std::string UnlistedStationsNote(const std::vector<std::string>& stations) {
+  std::string note;
+  for (const std::string& station : stations) {
+    note.append(note.empty() ? "" : "\n").append("“" + station + "”不在车站列表中，查询服务可能也不认识它。");
+  }
+  return note;
 }
 
 RouteAndDayCheck CheckRouteAndDayText(const RouteAndDayText& text, CivilDate today, const RouteArgumentNames& names) {

@@ -50,6 +50,7 @@ struct StationCheck {
   std::string Problem;
   std::optional<std::string> Note;      // the name was read as another station's reading
   bool Unlisted = false;                // the station list does not hold it; asked for anyway
+  std::vector<std::string> Candidates;  // the problem of several fitting stations: them, UTF-8
 };
 
 // A station text (working text, trimmed, not empty), read as the station box's completion reads
@@ -57,6 +58,14 @@ struct StationCheck {
 // become that station, with a note; Latin letters that fit several are a problem listing them.
 // Any other text stays, unlisted, since the service may know stations the list lacks.
 StationCheck CheckStationName(const std::string& station, std::string_view name);
+
+// A window's words, UTF-8, for a station box (box: its caption, "发站") whose text typed fits
+// the candidates: names the box, the text and the stations, best match first (the first dozen of a
+// long list).
+std::string SeveralStationsMessage(std::string_view box, std::string_view typed, const std::vector<std::string>& candidates);
+// A window's words for a query that failed or listed no train while it asked for these stations
+// (UTF-8) that the station list lacks; empty for none.
+std::string UnlistedStationsNote(const std::vector<std::string>& stations);
 
 struct RouteAndDayText {
   std::optional<std::string_view> Date;  // "YYYY-MM-DD"; nothing when not given

@@ -3,6 +3,7 @@
 // Station names by pinyin: each name of the station list read syllable by syllable, and the
 // names a typed text finds by name, by full pinyin or by initials. Texts are UTF-8.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,17 @@ std::span<const StationPinyin> StationPinyinTable();
 // is Latin letters and blanks, those whose full pinyin or initials start with it (blanks and
 // case ignored). A blank text finds every station.
 std::vector<std::string> StationsMatching(std::string_view typed_utf8);
+
+// The same stations, best match first: the name itself, names that start with the text, names
+// whose whole pinyin or initials it is, those whose pinyin, then initials, start with it, names
+// that hold it further on; among equal matches the capitals of the provinces first, then the
+// station-list order ("bj": 北京, 宝鸡).
+std::vector<std::string> StationsByMatch(std::string_view typed_utf8);
+
+// The station a box takes when the user leaves it by Tab or Enter without choosing one: the only
+// station found, or the one the text names by whole pinyin or initials as ResolveStationText
+// reads it; nothing when the text fits several or none.
+std::optional<std::string> StationTakenAsTyped(std::string_view typed_utf8);
 
 // What a station text given by a person (UTF-8, trimmed) stands for.
 enum class StationTextKind {

@@ -18,13 +18,13 @@ auto Posted(QueryStep step, Post&& post) -> std::variant<decltype(post()), Query
   try {
     return post();
   } catch (const PostFailure& failure) {
-    return QueryFailure{QueryFailureKind::kExchangeFailed, step, failure.what()};
+    return FailureOfPost(failure, step);
   } catch (const PostCancelled&) {
-    return QueryFailure{QueryFailureKind::kCancelled, step, {}};
+    return QueryFailure{QueryFailureKind::kCancelled, step, {}, {}};
   }
 }
 
-QueryFailure Failed(QueryFailureKind kind, QueryStep step) { return QueryFailure{kind, step, {}}; }
+QueryFailure Failed(QueryFailureKind kind, QueryStep step) { return QueryFailure{kind, step, {}, {}}; }
 
 // "5分": the minutes a train stops.
 std::optional<long> StopMinutesOf(std::string_view text) {
@@ -34,6 +34,63 @@ std::optional<long> StopMinutesOf(std::string_view text) {
 }
 
 }  // namespace
+
+QueryFailure FailureOfPost(const PostFailure& failure, QueryStep step) {
+  return QueryFailure{QueryFailureKind::kExchangeFailed, step, failure.what(), failure.Kind()};
+}
+
+std::string QueryFailureMessage(std::string_view first_line, const QueryFailure& failure) {
+  const bool timetable = failure.Step == QueryStep::kTimetable;
+  const std::string service = timetable ? "时刻表网站" : "查询服务";
+  std::string happened;
+  switch (failure.Kind) {
+    case QueryFailureKind::kCancelled:
+      return {};
+    case QueryFailureKind::kExchangeFailed:
+      switch (failure.Exchange) {
+        case PostFailureKind::kUnreachable:
+          happened = "无法连接" + service + "：服务没有运行，或 services.ini 中的地址有误。";
+          break;
+        case PostFailureKind::kTimedOut:
+          happened = service + "在限定时间内没有答复（超时）。";
+          break;
+        case PostFailureKind::kStatus:
+          happened = service + "答复出错。";
+          break;
+        case PostFailureKind::kOther:
+          happened = "与" + service + "的通信失败。";
+          break;
+      }
+      break;
+    case QueryFailureKind::kRefused:
+      happened = timetable ? "时刻表网站没有该车次的数据。" : service + "拒绝了这次查询。";
+      break;
+    case QueryFailureKind::kNotThisAnswer:
+      happened = "答复不是" + service + "的页面：services.ini 中的地址可能指向了别的网站。";
+      break;
+    case QueryFailureKind::kTrainNotListed:
+      happened = "余票信息中没有该车次。";
+      break;
+    case QueryFailureKind::kTrainListedWithoutCode:
+      happened = "余票信息中的该车次没有可供查询的车次代码。";
+      break;
+  }
+  std::string message(first_line);
+  message.append("\n").append(happened);
+  // The failure's own text, as the client or the server wrote it: data, shown as it is.
+  if (!failure.Detail.empty()) {
+    constexpr std::size_t kShownDetail = 300;  // a status line may run to kilobytes
+    std::string detail = Utf8FromAnsi(failure.Detail);
+    if (detail.size() > kShownDetail) {
+      std::size_t cut = kShownDetail;
+      while (cut > 0 && (static_cast<unsigned char>(detail[cut]) & 0xC0) == 0x80) --cut;
+      detail.resize(cut);
+      detail += "…";
+    }
+    message.append("\n").append(detail);
+  }
+  return message;
+}
 
 std::optional<long> WholeNumberOf(std::string_view text) {
   if (text.empty() || text.size() > 9) return std::nullopt;

@@ -19,6 +19,7 @@
 #include "queries/service_requests.h"
 #include "queries/ticket_facts.h"
 #include "queries/ticket_filter.h"
+#include "web/form_post_client.h"
 
 namespace morvane {
 
@@ -38,7 +39,16 @@ struct QueryFailure {
   QueryFailureKind Kind = QueryFailureKind::kExchangeFailed;
   QueryStep Step = QueryStep::kTickets;
   std::string Detail;  // the exchange's failure text (kExchangeFailed)
+  PostFailureKind Exchange = PostFailureKind::kOther;  // kExchangeFailed: how it failed
 };
+
+// A post that threw, as a failure of the step (for a front door that posts on its own).
+QueryFailure FailureOfPost(const PostFailure& failure, QueryStep step);
+
+// What a window tells the user of a failure, UTF-8: first_line (the program's own first line,
+// "获取数据失败！"), then what happened in Chinese, then the technical text where there is one.
+// Empty for kCancelled: the user asked for it.
+std::string QueryFailureMessage(std::string_view first_line, const QueryFailure& failure);
 
 // ---- Remaining tickets
 

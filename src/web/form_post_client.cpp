@@ -26,6 +26,18 @@ constexpr std::size_t kMaxHeadLine = 16384;
 constexpr int kMaxRequests = 15;  // the first request and at most 14 redirects
 constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 
+PostFailureKind TransportFailureKind(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+      return PostFailureKind::kUnreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+      return PostFailureKind::kTimedOut;
+    default:
+      return PostFailureKind::kOther;
+  }
+}
+
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -293,7 +305,8 @@ class FormPostClient::Impl {
       if (options_.total_timeout.count() > 0) {
         time_left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (time_left.count() <= 0) {
-          throw PostFailure("No answer within " + std::to_string(options_.total_timeout.count()) + " ms");
+          throw PostFailure("No answer within " + std::to_string(options_.total_timeout.count()) + " ms",
+                            PostFailureKind::kTimedOut);
         }
       }
       Answer answer = Send(target, payload, referer, cancel, time_left);
@@ -397,17 +410,18 @@ class FormPostClient::Impl {
 
     if (!ex.error.empty()) throw PostFailure(ex.error);
     const auto transport_failure = [&] {
-      return PostFailure(error_buffer[0] != '\0' ? std::string(error_buffer)
-                                                  : std::string(Curl().easy_strerror(code)));
+      return PostFailure(
+          error_buffer[0] != '\0' ? std::string(error_buffer) : std::string(Curl().easy_strerror(code)),
+          TransportFailureKind(code));
     };
     if (!ex.head_done) throw transport_failure();
     switch (ex.outcome) {
       case Outcome::kRedirect:
         // The body of a redirect is dropped, however its reading ended.
-        if (!ex.location) throw PostFailure(ex.status_line);
+        if (!ex.location) throw PostFailure(ex.status_line, PostFailureKind::kStatus);
         return Answer{true, std::move(*ex.location), {}};
       case Outcome::kFailure:
-        throw PostFailure(ex.status_line);
+        throw PostFailure(ex.status_line, PostFailureKind::kStatus);
       case Outcome::kSuccess:
         break;
     }

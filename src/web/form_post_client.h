@@ -14,11 +14,26 @@
 
 namespace morvane {
 
+// What kind of failure a failed exchange was, for a message in the user's words.
+enum class PostFailureKind {
+  kOther,        // the client's own or the connection's trouble after it was made
+  kUnreachable,  // no connection: the host not found, or nothing listening
+  kTimedOut,     // no whole answer within the time limit
+  kStatus,       // the server answered with a failure status
+};
+
 // A failed exchange. what() is the failure's text: the status line for a status failure,
 // otherwise the network or client error.
 class PostFailure final : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit PostFailure(const std::string& what, PostFailureKind kind = PostFailureKind::kOther)
+      : std::runtime_error(what), kind_(kind) {}
+  explicit PostFailure(const char* what, PostFailureKind kind = PostFailureKind::kOther)
+      : std::runtime_error(what), kind_(kind) {}
+  PostFailureKind Kind() const { return kind_; }
+
+ private:
+  PostFailureKind kind_;
 };
 
 // An exchange that the caller ended through its PostCancel. Not a failure of the service: the

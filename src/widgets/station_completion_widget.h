@@ -1,8 +1,9 @@
 #pragma once
 
 // Completion of a station box from the station list, by name, full pinyin ("beijing", "bei jing")
-// or initials ("bj"): the stations found drop down under the box as the user types, and only a
-// choice (Enter on one, or a click) puts one into the box.
+// or initials ("bj"): the stations found drop down under the box as the user types, best match
+// first. A choice (Enter on one, or a click) puts one into the box; so do Tab and Enter when the
+// text names one station alone (the only one found, or one by its whole pinyin or initials).
 
 #include <QCompleter>
 #include <QStringList>
@@ -27,6 +28,8 @@ class StationCompletion final : public QCompleter {
 
  private:
   void Typed(const QString& text);
+  // Puts the station the typed text names alone into the box; false when there is none.
+  bool TakeTypedStation();
 
   QComboBox* box_;
   QStringListModel* offered_;

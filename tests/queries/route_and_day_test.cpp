@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "queries/station_pinyin.h"
 #include "support/gbk.h"
 
 namespace morvane {
@@ -79,6 +80,27 @@ TEST(RouteAndDayTest, ReadsIsoDates) {
       {"2100-02-29", std::nullopt},          {"0000-01-01", std::nullopt},           {"2031-5-07", std::nullopt},
       {"2031/05/07", std::nullopt},          {"2031-05-07 ", std::nullopt},          {"", std::nullopt}};
   for (const auto& [text, date] : cases) EXPECT_EQ(ParseIsoDate(text), date) << text;
+}
+
+}  // namespace
+}  // namespace morvane
+
+namespace morvane {
+namespace {
+
+// The window's words for a box whose text fits several stations: in the drop-down's order, a long
+// list cut to a dozen with the count.
+TEST(StationWordsTest, SeveralStationsAreNamedBestFirstAndALongListIsCut) {
+  EXPECT_EQ(SeveralStationsMessage("发站", "bj", {"宝鸡", "北京"}),
+            "发站“bj”可指多个车站：北京、宝鸡。\n请从下拉列表中选择一个车站。");
+  const StationText many = ResolveStationText("s");
+  ASSERT_GT(many.Candidates.size(), 12u);
+  const std::string message = SeveralStationsMessage("到站", "s", many.Candidates);
+  EXPECT_TRUE(message.starts_with("到站“s”可指多个车站：" + StationsByMatch("s")[0] + "、")) << message;
+  EXPECT_NE(message.find("等 " + std::to_string(many.Candidates.size()) + " 个车站"), std::string::npos) << message;
+  EXPECT_EQ(UnlistedStationsNote({}), "");
+  EXPECT_EQ(UnlistedStationsNote({"北京南", "虹桥"}),
+            "“北京南”不在车站列表中，查询服务可能也不认识它。\n“虹桥”不在车站列表中，查询服务可能也不认识它。");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <map>
 #include <string>
 #include <vector>
@@ -140,6 +142,45 @@ TEST(StationPinyin, TypedTextFindsStationsInListOrder) {
 TEST(StationPinyin, BlankTextFindsEveryStation) {
   EXPECT_EQ(StationsMatching(""), StationNames());
   EXPECT_EQ(StationsMatching("  "), StationNames());
+}
+
+// Best match first: the name, names that start so, whole readings, pinyin, then initials that
+// start so, names holding the text; capitals first among equals, then the list's order.
+TEST(StationPinyin, StationsByMatchPutTheBestFirst) {
+  const MatchCase cases[] = {
+      {"bj", {"北京", "宝鸡"}},
+      {"bei", {"北京", "北安", "北海", "北票"}},
+      {"chang", {"长春", "长沙", "昌吉", "长治", "常德", "常熟"}},
+      {"长", {"长春", "长沙", "长治", "天长"}},
+      {"zzz", {}},
+  };
+  for (const MatchCase& c : cases) EXPECT_EQ(StationsByMatch(c.typed), c.names) << c.typed;
+  // Of many: 西安 is the whole reading, the others only start so; of the names holding 州 further
+  // on, a capital comes first.
+  EXPECT_EQ(StationsByMatch("xian").front(), "西安");
+  EXPECT_EQ(StationsByMatch("州").front(), "福州");
+  // The same stations as StationsMatching finds, only in another order.
+  for (const char* typed : {"b", "zh", "长", "x", "  "}) {
+    std::vector<std::string> ranked = StationsByMatch(typed);
+    std::vector<std::string> listed = StationsMatching(typed);
+    std::sort(ranked.begin(), ranked.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(ranked, listed) << typed;
+  }
+}
+
+struct TakenCase {
+  const char* typed;
+  std::optional<std::string> taken;
+};
+
+TEST(StationPinyin, TextTakesAStationOnlyWhenItNamesOneAlone) {
+  const TakenCase cases[] = {
+      {"beijing", "北京"}, {"bei jing", "北京"}, {"xian", "西安"}, {"sjz", "石家庄"}, {"北京", "北京"},
+      {"尔滨", "哈尔滨"},  {"bj", std::nullopt}, {"哈尔", std::nullopt},             {"北京南", std::nullopt},
+      {"", std::nullopt},  {"  ", std::nullopt}, {"zzz", std::nullopt},
+  };
+  for (const TakenCase& c : cases) EXPECT_EQ(StationTakenAsTyped(c.typed), c.taken) << c.typed;
 }
 
 struct ResolveCase {

@@ -235,5 +235,45 @@ TEST(AgencyPlaceTest, CityOfAStationAndItsProvince) {
   EXPECT_FALSE(AgencyPlaceOfCity(Gbk("火星")));
 }
 
+struct FailureWordsCase {
+  QueryFailure failure;
+  const char* message;
+};
+
+// Each failure in the user's words after the window's own first line, the technical text last.
+TEST(QueryFailureMessageTest, SaysWhatHappened) {
+  using enum QueryFailureKind;
+  const FailureWordsCase cases[] = {
+      {{kExchangeFailed, QueryStep::kTickets, "Failed to connect to 127.0.0.1 port 18191", PostFailureKind::kUnreachable},
+       "获取数据失败！\n无法连接查询服务：服务没有运行，或 services.ini 中的地址有误。\nFailed to connect to 127.0.0.1 port 18191"},
+      {{kExchangeFailed, QueryStep::kTimetable, "No answer within 120000 ms", PostFailureKind::kTimedOut},
+       "获取数据失败！\n时刻表网站在限定时间内没有答复（超时）。\nNo answer within 120000 ms"},
+      {{kExchangeFailed, QueryStep::kAgencies, "HTTP/1.1 404 Not Found", PostFailureKind::kStatus},
+       "获取数据失败！\n查询服务答复出错。\nHTTP/1.1 404 Not Found"},
+      {{kExchangeFailed, QueryStep::kFares, "Empty reply from server", PostFailureKind::kOther},
+       "获取数据失败！\n与查询服务的通信失败。\nEmpty reply from server"},
+      {{kRefused, QueryStep::kTickets, "", PostFailureKind::kOther}, "获取数据失败！\n查询服务拒绝了这次查询。"},
+      {{kRefused, QueryStep::kTimetable, "", PostFailureKind::kOther}, "获取数据失败！\n时刻表网站没有该车次的数据。"},
+      {{kNotThisAnswer, QueryStep::kAgencies, "", PostFailureKind::kOther},
+       "获取数据失败！\n答复不是查询服务的页面：services.ini 中的地址可能指向了别的网站。"},
+      {{kTrainNotListed, QueryStep::kTickets, "", PostFailureKind::kOther}, "获取数据失败！\n余票信息中没有该车次。"},
+      {{kCancelled, QueryStep::kTickets, "", PostFailureKind::kOther}, ""},
+  };
+  for (const FailureWordsCase& c : cases) EXPECT_EQ(QueryFailureMessage("获取数据失败！", c.failure), c.message);
+}
+
+// A status line is the server's text: GBK shown as Chinese, a long one cut on a character.
+TEST(QueryFailureMessageTest, ShowsTheServersTextAsDataAndCutsALongOne) {
+  const QueryFailure gbk{QueryFailureKind::kExchangeFailed, QueryStep::kTickets, "HTTP/1.0 503 " + Gbk("维护中"),
+                         PostFailureKind::kStatus};
+  EXPECT_EQ(QueryFailureMessage("x", gbk), "x\n查询服务答复出错。\nHTTP/1.0 503 维护中");
+  std::string long_line = "HTTP/1.0 500 ";
+  for (int i = 0; i < 400; ++i) long_line += Gbk("长");
+  const std::string message =
+      QueryFailureMessage("x", {QueryFailureKind::kExchangeFailed, QueryStep::kTickets, long_line, PostFailureKind::kStatus});
+  EXPECT_LT(message.size(), 400u);
+  EXPECT_TRUE(message.ends_with("长…")) << message;
+}
+
 }  // namespace
 }  // namespace morvane

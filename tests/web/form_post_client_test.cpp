@@ -125,6 +125,7 @@ struct FailureCase {
   const char* name;
   std::string reply;
   std::string text;  // what() must contain this
+  PostFailureKind kind = PostFailureKind::kStatus;
 };
 
 class PostStatusFailureTest : public FormPostClientTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -136,6 +137,7 @@ TEST_P(PostStatusFailureTest, FailsWithTheExpectedText) {
     FAIL() << "no failure";
   } catch (const PostFailure& failure) {
     EXPECT_THAT(failure.what(), HasSubstr(GetParam().text));
+    EXPECT_EQ(failure.Kind(), GetParam().kind);
   }
 }
 
@@ -155,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A redirect status without a Location has nowhere to go.
         FailureCase{"RedirectWithoutLocation", "HTTP/1.0 302 Found\r\n\r\n", "HTTP/1.0 302 Found"},
         FailureCase{"HeadLineOverLimit",
-                    MakeReply("x", "200 OK", "X-Long: " + kLongValue + "v\r\n"), "16384"}),
+                    MakeReply("x", "200 OK", "X-Long: " + kLongValue + "v\r\n"), "16384", PostFailureKind::kOther}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FormPostClientTest, StatusFailureTextIsExactlyTheStatusLine) {
@@ -175,6 +177,25 @@ TEST_F(FormPostClientTest, RefusedConnectionFailsWithReadableText) {
     FAIL() << "no failure";
   } catch (const PostFailure& failure) {
     EXPECT_THAT(failure.what(), HasSubstr("onnect"));
+    EXPECT_EQ(failure.Kind(), PostFailureKind::kUnreachable);
+  }
+}
+
+// An answer that drips in slower than the time limit allows.
+TEST(FormPostClientTimeTest, AnswerPastTheTimeLimitFailsAsTimedOut) {
+  test::ScriptedServer server;
+  ScriptedReply drip{"HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n"};
+  drip.endless = true;
+  drip.drip = std::chrono::milliseconds(100);
+  server.Enqueue(drip);
+  FormPostClientOptions options;
+  options.total_timeout = std::chrono::milliseconds(300);
+  FormPostClient client(options);
+  try {
+    client.PostForm("", server.BaseUrl() + "/a");
+    FAIL() << "no failure";
+  } catch (const PostFailure& failure) {
+    EXPECT_EQ(failure.Kind(), PostFailureKind::kTimedOut) << failure.what();
   }
 }
 

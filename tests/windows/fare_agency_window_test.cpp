@@ -232,12 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
     N1, FareFailureTest,
     ::testing::Values(
         FareFailureCase{"RefusedWithBlanks", {MakeReply(" \r\n no\t\r\n")}, RecordingDialogs::Kind::Warning, "",
-                        "获取数据失败！"},
-        // A failed exchange is the general error report, not the refusal's message.
-        FareFailureCase{"StatusFailure", {MakeReply("x", "500 Internal Server Error")}, RecordingDialogs::Kind::Error,
-                        "Morvane", "HTTP/1.0 500 Internal Server Error."},
+                        "获取数据失败！\n查询服务拒绝了这次查询。"},
+        // A failed exchange says what happened, then the server's status line.
+        FareFailureCase{"StatusFailure", {MakeReply("x", "500 Internal Server Error")}, RecordingDialogs::Kind::Warning,
+                        "", "获取数据失败！\n查询服务答复出错。\nHTTP/1.0 500 Internal Server Error"},
         FareFailureCase{"TooFewCells", {MakeReply("addRow(1,2,3,4,5<!-- -->")}, RecordingDialogs::Kind::Warning, "",
-                        "获取数据失败！"}),
+                        "获取数据失败！\n答复不是查询服务的页面：services.ini 中的地址可能指向了别的网站。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FareAgencyTest, TrainCodeFromTheAnswerCannotAddFormFields) {
@@ -407,18 +407,13 @@ TEST_P(AgencyFailureTest, LeavesListAndCaptionAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(
     Button3, AgencyFailureTest,
     ::testing::Values(AgencyFailureCase{"Refused", {MakeReply("\r\n no \r\n")}, RecordingDialogs::Kind::Warning,
-                                        "获取代售点信息失败！"},
-                      AgencyFailureCase{"StatusFailure", {MakeReply("x", "404 Not Found")}, RecordingDialogs::Kind::Error,
-                                        "HTTP/1.0 404 Not Found."}),
+                                        "获取代售点信息失败！\n查询服务拒绝了这次查询。"},
+                      AgencyFailureCase{"StatusFailure", {MakeReply("x", "404 Not Found")}, RecordingDialogs::Kind::Warning,
+                                        "获取代售点信息失败！\n查询服务答复出错。\nHTTP/1.0 404 Not Found"},
+                      AgencyFailureCase{"NotAServicePage", {MakeReply("<html>维护中</html>")},
+                                        RecordingDialogs::Kind::Warning,
+                                        "获取代售点信息失败！\n答复不是查询服务的页面：services.ini 中的地址可能指向了别的网站。"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(FareAgencyTest, AnswerWithoutMarkersListsNothing) {
-  server_.Enqueue({MakeReply("<html>维护中</html>")});
-  QueryCity(5, 1, U("地址中包含"));
-  EXPECT_EQ(List("ListView3")->RowCount(), 0);
-  EXPECT_EQ(AgencyCaption(), U("代售点 0个"));
-  EXPECT_EQ(seams_.busy_cursor.begun, 2);  // the wait, and the cut
-}
 
 // The window and morvane-query show the same rows for the same answers of the demo service.
 TEST_F(FareAgencyTest, WindowAndCommandLineAgreeOnTheDemoService) {

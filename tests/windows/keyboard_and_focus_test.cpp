@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
 
@@ -111,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
     MainWindow, FocusAfterQueryTest,
     ::testing::Values(FocusCase{"MouseAndAnswer", false, TicketPage("c", {{"K1(甲-乙)"}}), {}},
                       FocusCase{"SpaceAndAnswer", true, TicketPage("c", {{"K1(甲-乙)"}}), {}},
-                      FocusCase{"MouseAndRefusal", false, "no", {"获取数据失败！"}},
-                      FocusCase{"SpaceAndFailure", true, "", {}}),
+                      FocusCase{"MouseAndRefusal", false, "no", {"获取数据失败！\n查询服务拒绝了这次查询。"}},
+                      FocusCase{"SpaceAndFailure", true, "",
+                                {"获取数据失败！\n答复不是查询服务的页面：services.ini 中的地址可能指向了别的网站。"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, EnterOnTheFocusedCloseButtonCloses) {
@@ -181,45 +183,65 @@ TEST_F(MainWindowTest, WindowStaysLiveButTakesNoInputWhileTheQueryWaits) {
   EXPECT_EQ(seams_.busy_cursor.depth, 0);
 }
 
-struct GiveUpCase {
-  const char* name;
-  bool by_escape;  // else by a click on 关闭
-};
-
-class GiveUpTest : public MainWindowTest, public ::testing::WithParamInterface<GiveUpCase> {};
-
-// Esc or 关闭 while the service holds its answer gives the post up: the query fails as any failed
-// post does, the window stays open and takes input again.
-TEST_P(GiveUpTest, EscOrCloseButtonEndsThePostAsAFailure) {
+// Esc while the service holds its answer gives the query up quietly: a note in the status bar,
+// no message, the window open and taking input again. While it waits the bar says Esc does so.
+TEST_F(MainWindowTest, EscGivesTheQueryUpQuietly) {
   ScriptedReply never{MakeReply(TicketPage("c", ThreeTrains()))};
   never.held = true;  // never released: only the give-up ends the post
   server_.Enqueue(never);
+  auto* bar = Find<QStatusBar>("StatusBar1");
+  QString while_waiting;
   QTimer timer;
   QObject::connect(&timer, &QTimer::timeout, [&] {
     if (server_.Waiting() == 0) return;
     timer.stop();
-    if (GetParam().by_escape) {
-      QTest::keyClick(Find<QWidget>("ComboBox3"), Qt::Key_Escape);
-    } else {
-      QTest::mouseClick(Find<QPushButton>("Button2"), Qt::LeftButton);
-    }
+    while_waiting = bar->currentMessage();
+    QTest::keyClick(Find<QWidget>("ComboBox3"), Qt::Key_Escape);
   });
   timer.start(2);
   Query(1, U("北京"), U("上海"));
   timer.stop();
 
-  EXPECT_EQ(Messages(), std::vector<QString>{U("获取数据失败！")});
+  EXPECT_EQ(while_waiting, U("正在查询……按 Esc 取消"));
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(bar->currentMessage(), U("查询已取消"));
   EXPECT_TRUE(form_->isVisible());
   EXPECT_EQ(List("ListView1")->RowCount(), 0);
+  EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
   EXPECT_FALSE(form_->Waiter().IsWaiting());
-  // The next query goes out and is answered.
+  // The next query goes out and is answered; the bar shows its panels again.
   QueryWithAnswer(TicketPage("c", ThreeTrains()));
   EXPECT_EQ(List("ListView1")->RowCount(), 3);
+  EXPECT_EQ(bar->currentMessage(), QString());
+  EXPECT_TRUE(Messages().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(DuringAQuery, GiveUpTest,
-                         ::testing::Values(GiveUpCase{"Escape", true}, GiveUpCase{"CloseButton", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// 关闭 while the service holds its answer closes the window as the close box does: the post is
+// given up, no message.
+TEST_F(MainWindowTest, CloseButtonDuringAQueryClosesTheWindow) {
+  ScriptedReply never{MakeReply(TicketPage("c", ThreeTrains()))};
+  never.held = true;
+  server_.Enqueue(never);
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (server_.Waiting() == 0) return;
+    timer.stop();
+    // Through the window, as a display delivers a press: to the window first, then the widget.
+    auto* close = Find<QPushButton>("Button2");
+    QTest::mouseClick(form_->windowHandle(), Qt::LeftButton, {}, close->mapTo(form_.get(), close->rect().center()));
+    // Should the click be lost, Esc ends the wait so that the test fails instead of hanging.
+    QTimer::singleShot(5000, form_.get(), [this] {
+      if (form_->Waiter().IsWaiting()) QTest::keyClick(Find<QWidget>("ComboBox3"), Qt::Key_Escape);
+    });
+  });
+  timer.start(2);
+  Query(1, U("北京"), U("上海"));
+  timer.stop();
+
+  EXPECT_EVENTUALLY_EQ(form_->isVisible(), false);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(form_->Waiter().IsWaiting());
+}
 
 // A service that drips its answer a byte at a time fails the post once services.ini's time limit
 // (here 1 s, for the default 120 s) has passed.
@@ -236,7 +258,8 @@ TEST_F(MainWindowTest, DrippingServiceFailsThePostAtItsTimeLimit) {
   const auto started = std::chrono::steady_clock::now();
   Query(1, U("北京"), U("上海"));
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
-  EXPECT_EQ(Messages(), std::vector<QString>{U("获取数据失败！")});
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(Messages()[0].startsWith(U("获取数据失败！\n查询服务在限定时间内没有答复（超时）。\n"))) << Messages()[0].toStdString();
 }
 
 // A close while the service holds its answer ends the request and closes the window once the

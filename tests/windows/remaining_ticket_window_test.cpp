@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailureCase {
   const char* name;
   ScriptedReply reply;
+  const char* happened;  // the message's second line
 };
 
 class FailedQueryTest : public MainWindowTest, public ::testing::WithParamInterface<FailureCase> {};
@@ -140,7 +141,8 @@ TEST_P(FailedQueryTest, ReportsTheFailureAndLeavesTheListsEmpty) {
   server_.Enqueue(GetParam().reply);
   Query(1, U("北京"), U("上海"));
 
-  EXPECT_EQ(Messages(), std::vector<QString>{U("获取数据失败！")});
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0].split(u'\n').mid(0, 2), QStringList({U("获取数据失败！"), U(GetParam().happened)}));
   EXPECT_EQ(seams_.dialogs.boxes[0].title, QString());
   EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
   EXPECT_EQ(seams_.busy_cursor.depth, 0);
@@ -162,18 +164,22 @@ TEST_P(FailedQueryTest, ReportsTheFailureAndLeavesTheListsEmpty) {
 }
 
 const std::string kChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+constexpr const char* kRefused = "查询服务拒绝了这次查询。";
+constexpr const char* kBroken = "与查询服务的通信失败。";
+constexpr const char* kOtherPage = "答复不是查询服务的页面：services.ini 中的地址可能指向了别的网站。";
 
 INSTANTIATE_TEST_SUITE_P(
     Button1, FailedQueryTest,
-    ::testing::Values(FailureCase{"Refused", {MakeReply("no")}},
-                      FailureCase{"RefusedWithBlanks", {MakeReply("  \r\nno \r\n")}},
-                      FailureCase{"StatusFailure", {MakeReply("oops", "500 Internal Server Error")}},
-                      FailureCase{"ClosedWithoutAnswer", {std::string()}},
+    ::testing::Values(FailureCase{"Refused", {MakeReply("no")}, kRefused},
+                      FailureCase{"RefusedWithBlanks", {MakeReply("  \r\nno \r\n")}, kRefused},
+                      FailureCase{"StatusFailure", {MakeReply("oops", "500 Internal Server Error")}, "查询服务答复出错。"},
+                      FailureCase{"ClosedWithoutAnswer", {std::string()}, kBroken},
                       // A chunked answer cut inside a chunk is a failure, not an empty result.
-                      FailureCase{"CloseInAChunk", {kChunkedHead + "400\r\n<html>"}},
-                      FailureCase{"ResetInAChunk", {kChunkedHead + "400\r\n<html>", true, {}, false, false, true}},
-                      FailureCase{"ChunkSizeNotHexadecimal", {kChunkedHead + "zz\r\n<html>\r\n0\r\n\r\n"}},
-                      FailureCase{"RedirectToFtp", {MakeReply("", "302 Found", "Location: ftp://127.0.0.1:1/\r\n")}}),
+                      FailureCase{"CloseInAChunk", {kChunkedHead + "400\r\n<html>"}, kBroken},
+                      FailureCase{"ResetInAChunk", {kChunkedHead + "400\r\n<html>", true, {}, false, false, true}, kBroken},
+                      FailureCase{"ChunkSizeNotHexadecimal", {kChunkedHead + "zz\r\n<html>\r\n0\r\n\r\n"}, kBroken},
+                      FailureCase{"RedirectToFtp", {MakeReply("", "302 Found", "Location: ftp://127.0.0.1:1/\r\n")}, kBroken},
+                      FailureCase{"NotAServicePage", {MakeReply("<html>维护中</html>")}, kOtherPage}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A body that never ends: the answer-size cap ends it, and the window goes on.
@@ -184,16 +190,23 @@ TEST_F(MainWindowTest, EndlessAnswerIsCutByTheSizeCap) {
   form_->show();
   server_.Enqueue({"HTTP/1.0 200 OK\r\n\r\n", true, {}, false, true});
   Query(1, U("北京"), U("上海"));
-  EXPECT_EQ(Messages(), std::vector<QString>{U("获取数据失败！")});
+  EXPECT_EQ(Messages(), std::vector<QString>{U("获取数据失败！\n与查询服务的通信失败。\nAnswer body larger than 1048576 bytes")});
   EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
   QueryWithAnswer(TicketPage("c", ThreeTrains()));
   EXPECT_EQ(List("ListView1")->RowCount(), 3);
 }
 
 TEST_F(MainWindowTest, RefusedConnectionIsAFailedExchange) {
-  CreateForm("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()));
+  const int port = UnusedLoopbackPort();
+  CreateForm("http://127.0.0.1:" + std::to_string(port));
   Query(1, U("北京"), U("上海"));
-  EXPECT_EQ(Messages(), std::vector<QString>{U("获取数据失败！")});
+  ASSERT_EQ(Messages().size(), 1u);
+  // In the user's words first; curl's own text after.
+  const QStringList lines = Messages()[0].split(u'\n');
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(lines[0], U("获取数据失败！"));
+  EXPECT_EQ(lines[1], U("无法连接查询服务：服务没有运行，或 services.ini 中的地址有误。"));
+  EXPECT_TRUE(lines[2].contains(QString::number(port))) << lines[2].toStdString();
   EXPECT_TRUE(Find<QPushButton>("Button1")->isEnabled());
 }
 

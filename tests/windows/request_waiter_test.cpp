@@ -117,6 +117,28 @@ TEST_F(RequestWaiterTest, WindowPaintsAndTimersRunWhileInputIsDropped) {
   EXPECT_EQ(window_.clicks, 1);
 }
 
+// Esc gives the post up as a cancel, which no handler reports; the notices tell the window what
+// to show meanwhile and after.
+TEST_F(RequestWaiterTest, EscGivesThePostUpAndTheNoticesSaySo) {
+  std::vector<WaitNotice> notices;
+  waiter_.SetNotice([&notices](WaitNotice notice) { notices.push_back(notice); });
+  ScriptedReply never{MakeReply("never")};
+  never.held = true;
+  server_.Enqueue(never);
+  EveryTick([&] {
+    if (server_.Waiting() == 1) QTest::keyClick(window_.edit, Qt::Key_Escape);
+  });
+  EXPECT_THROW(waiter_.PostForm(client_, "", server_.BaseUrl() + "/a"), PostCancelled);
+  timer_.stop();
+  EXPECT_EQ(notices, (std::vector<WaitNotice>{WaitNotice::kWaiting, WaitNotice::kGivenUp}));
+  EXPECT_TRUE(window_.isVisible());
+
+  notices.clear();
+  server_.Enqueue({MakeReply("answer")});
+  EXPECT_EQ(waiter_.PostForm(client_, "", server_.BaseUrl() + "/a"), "answer");
+  EXPECT_EQ(notices, (std::vector<WaitNotice>{WaitNotice::kWaiting, WaitNotice::kEnded}));
+}
+
 TEST_F(RequestWaiterTest, AFailedPostComesBackAsItsFailure) {
   server_.Enqueue({MakeReply("gone", "404 Not Found")});
   try {

@@ -5,8 +5,10 @@
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <string_view>
 
 #include "app/timetable_window.h"
+#include "demo_service/demo_service.h"
 #include "main_window_fixture.h"
 
 namespace morvane::test {
@@ -289,10 +291,62 @@ TEST_P(TimetableAnswerTest, ReportsAndLeavesTheList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Button2, TimetableAnswerTest,
-    ::testing::Values(AnswerCase{"FailedPost", {MakeReply("x", "500 Internal Server Error")}, "获取数据失败！", 2},
-                      AnswerCase{"ClosedWithoutAnswer", {std::string()}, "获取数据失败！", 2},
-                      AnswerCase{"NoData", {MakeReply("<html>没有</html>")}, "没有该趟次数据！", 0}),
+    ::testing::Values(AnswerCase{"FailedPost", {MakeReply("x", "500 Internal Server Error")},
+                                 "获取数据失败！\n时刻表网站答复出错。\nHTTP/1.0 500 Internal Server Error", 2},
+                      AnswerCase{"ClosedWithoutAnswer", {std::string()},
+                                 "获取数据失败！\n与时刻表网站的通信失败。\nEmpty reply from server", 2},
+                      AnswerCase{"NoData", {MakeReply("<html>没有</html>")}, "没有该趟次数据！", 0},
+                      // The site's list without a stop: a train it does not know.
+                      AnswerCase{"NoStops", {MakeReply(TimetablePage("X999", {}))}, "没有该趟次数据！", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// 关闭 while the site holds its answer closes the window as the close box does, without a message.
+TEST_F(TimetableWindowTest, CloseButtonDuringAQueryClosesTheWindow) {
+  ScriptedReply never{MakeReply(TimetablePage("T9", {"上海"}))};
+  never.held = true;
+  server_.Enqueue(never);
+  bool closed = false;
+  WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    In<QLineEdit>(window, "Edit1")->setText(U("T9"));
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (server_.Waiting() == 0) return;
+      timer.stop();
+      // Through the window, as a display delivers a press.
+      auto* close = In<QPushButton>(window, "Button1");
+      QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, close->mapTo(&window, close->rect().center()));
+      // Should the click be lost, Esc ends the wait so that the test fails instead of hanging.
+      QTimer::singleShot(5000, &window, [&window] {
+        if (QWidget* edit = window.findChild<QWidget*>(QStringLiteral("Edit1")); edit != nullptr)
+          QTest::keyClick(edit, Qt::Key_Escape);
+      });
+    });
+    timer.start(2);
+    QTest::mouseClick(In<QPushButton>(window, "Button2"), Qt::LeftButton);
+    timer.stop();
+    closed = QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);
+  });
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_FALSE(form_->Waiter().IsWaiting());
+}
+
+// On the demo service: a code in small letters is its train, an unknown one says so.
+TEST_F(TimetableWindowTest, DemoServiceTrainsByTypedCode) {
+  demo::DemoService demo;
+  demo.Start("127.0.0.1", 0);
+  CreateForm(demo.BaseUrl());
+  WhileShown([&] { Action("N31")->trigger(); }, [&](TForm2& window) {
+    for (const char* code : {"g1", "X999"}) {
+      In<QLineEdit>(window, "Edit1")->setText(U(code));
+      QTest::mouseClick(In<QPushButton>(window, "Button2"), Qt::LeftButton);
+      EXPECT_EQ(Stations(window).isEmpty(), std::string_view(code) == "X999") << code;
+    }
+    EXPECT_EQ(Stations(window).size(), 0);
+  });
+  EXPECT_EQ(Messages(), std::vector<QString>{U("没有该趟次数据！")});
+}
 
 // Each window has its own client and cookies.
 TEST_F(TimetableWindowTest, TheTwoWindowsKeepSeparateCookies) {
