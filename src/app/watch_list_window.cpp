@@ -335,9 +335,9 @@ void WatchListWindow::OnEvents(TicketWatcher* watcher, const std::vector<WatchEv
 }
 
 bool WatchListWindow::AnyWatchActive() const {
+  // A watch paused during its poll is paused already.
   return std::any_of(watchers_.begin(), watchers_.end(), [](const auto& watcher) {
-    const TicketWatcher::State state = watcher->CurrentState();
-    return state == TicketWatcher::State::kWaiting || state == TicketWatcher::State::kPolling;
+    return watcher->CurrentState() != TicketWatcher::State::kEnded && !watcher->PauseAsked();
   });
 }
 

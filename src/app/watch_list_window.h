@@ -39,6 +39,8 @@ class TicketWatcher final : public QObject {
   const WatchDefinition& Watch() const { return poller_.Watch(); }
   StoredWatch Stored() const;
   State CurrentState() const { return state_; }
+  // Paused, or to be paused once the running poll ends.
+  bool PauseAsked() const { return stored_.Paused; }
   QString StateText() const;
   QDateTime LastPoll() const { return last_poll_; }
   QDateTime NextPoll() const { return next_poll_; }

@@ -386,11 +386,13 @@ TEST_F(WatchWindowTest, ACloseWithActiveWatchesAsksWhetherTheyGoOn) {
     EXPECT_NE(file.find("watch1=2011-05-05|"), std::string::npos) << answer << file;
   }
   // With every watch paused the window closes without a word.
+  server_.Enqueue({MakeReply(Page(false))});
   CreateForm(server_.BaseUrl());
+  EXPECT_EVENTUALLY_EQ(form_->Watches().Watchers().size(), 1u);
   for (const auto& watcher : form_->Watches().Watchers()) watcher->Pause();
   seams_.dialogs.boxes.clear();
   form_->close();
-  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(Messages().empty()) << (Messages().empty() ? std::string() : Messages()[0].toStdString());
   EXPECT_FALSE(form_->isVisible());
 }
 
