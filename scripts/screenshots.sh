@@ -60,8 +60,9 @@ xdotool key Down Down Return; sleep 1
 xdotool mousemove --window "$window" 60 230; sleep 0.3
 shot main-window-fares-agencies.png
 
-# A watch for returned tickets on the chosen train: the list's "有票提醒", its dialog (all seat
-# classes, one seat), then the watch list from the menu bar once the first poll is in.
+# A watch for returned tickets on the chosen train: the list's "有票提醒", its dialog (the train,
+# route and day, the classes it sells, one seat), then the watch list from the menu bar once the
+# first poll is in.
 xdotool mousemove --window "$window" 60 133 click 1; sleep 0.3
 xdotool click 3; sleep 0.5
 xdotool key Down Down Down Down Down Return; sleep 1

@@ -299,7 +299,11 @@ void TForm1::ConnectHandlers() {
 
   connect(Panel1, &AnalysisPanelWidget::NodeChanged, this,
           [this](const QModelIndex& node) { Run([this, node] { TreeView1Change(node); }); });
-  connect(Panel1, &AnalysisPanelWidget::MenuRequested, this, [this](const QPoint& at) { menus_.PopupMenu4->popup(at); });
+  connect(Panel1, &AnalysisPanelWidget::MenuRequested, this, [this](const QPoint& at) {
+    // The watch takes the trains of the node the menu was opened on, which a right click does not choose.
+    watch_node_ = Panel1->Tree()->indexAt(Panel1->Tree()->viewport()->mapFromGlobal(at));
+    menus_.PopupMenu4->popup(at);
+  });
 }
 
 // Enter and Esc are handled as keys that no control took, not as window shortcuts: a shortcut
@@ -333,6 +337,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
   }
   // A settings file that cannot be written is reported; the window closes all the same.
   Run([this] { FormCloseQuery(); });
+  if (!leaving_ && KeepWatchingOnClose()) {
+    event->ignore();
+    return;
+  }
   QMainWindow::closeEvent(event);
 }
 

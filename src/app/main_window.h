@@ -5,6 +5,7 @@
 // runs through RunHandler, so no failure escapes into Qt.
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QSystemTrayIcon;
 class QModelIndex;
 
 namespace morvane {
@@ -109,6 +111,11 @@ class TForm1 final : public QMainWindow {
   WatchListWindow& Watches();
   // The seat classes and threshold of a new watch; nothing when the user cancels. Tests replace it.
   std::function<std::optional<std::pair<std::vector<std::size_t>, long>>()> ChooseWatchClasses;
+  // At a close with watches that poll: whether the window goes to the tray (or the task bar where
+  // the desktop has no tray) and the watches go on; false when the close goes ahead.
+  bool KeepWatchingOnClose();
+  // The tray icon while the window is closed to it; none before.
+  QSystemTrayIcon* TrayIcon() const { return tray_; }
 
   // The analysis panel.
   void PlaceAnalysisPanel();
@@ -149,6 +156,9 @@ class TForm1 final : public QMainWindow {
   bool shown_before_ = false;
   std::unique_ptr<TForm2> Form2;        // created on first use, kept to the end
   std::unique_ptr<WatchListWindow> watch_list_;  // created when shown, with the stored watches
+  QPersistentModelIndex watch_node_;  // the tree node the tree's menu was opened on
+  QSystemTrayIcon* tray_ = nullptr;
+  bool leaving_ = false;  // the close asked for goes ahead, watches or not
 
   // The window's parts, each owning its controls under their design names.
   QueryBarWidget* query_bar_ = nullptr;        // GroupBox1: day, stations, Button1, Button2

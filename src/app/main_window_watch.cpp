@@ -2,6 +2,12 @@
 // watch list from the menu bar, and an event's train brought back into the window.
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTreeView>
+#include <algorithm>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -15,7 +21,9 @@
 #include "platform/qt_text.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/ticket_facts.h"
+#include "queries/query_dates.h"
 #include "settings/settings_file.h"
+#include "watch/ticket_watch.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/query_bar_widget.h"
 #include "widgets/report_list_widget.h"
@@ -25,16 +33,25 @@ namespace morvane {
 
 namespace {
 
-// The seat classes (all ticked) and the threshold, in a small dialog.
-std::optional<std::pair<std::vector<std::size_t>, long>> AskWatchClasses(QWidget* parent) {
+// The seat classes and the threshold, in a small dialog that names what is watched. The classes
+// the trains sell come ticked; the others stay off, since they never have seats.
+std::optional<std::pair<std::vector<std::size_t>, long>> AskWatchClasses(QWidget* parent, const QString& subject,
+                                                                         const std::vector<bool>& sold) {
   QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("WatchDialog"));
   dialog.setWindowTitle(Text("有票提醒"));
   auto* layout = new QVBoxLayout(&dialog);
+  auto* named = Named(new QLabel(subject, &dialog), "WatchSubject");
+  named->setTextFormat(Qt::PlainText);
+  layout->addWidget(named);
   layout->addWidget(new QLabel(Text("提醒以下席别有票："), &dialog));
   std::vector<QCheckBox*> boxes;
-  for (const SeatClass& seat_class : kSeatClasses) {
-    auto* box = new QCheckBox(QtTextFromUtf8(seat_class.Caption), &dialog);
-    box->setChecked(true);
+  for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
+    auto* box = new QCheckBox(QtTextFromUtf8(kSeatClasses[i].Caption), &dialog);
+    box->setObjectName(QString::fromLatin1(kSeatClasses[i].Key.data(), static_cast<int>(kSeatClasses[i].Key.size())));
+    box->setChecked(sold[i]);
+    box->setEnabled(sold[i]);
+    if (!sold[i]) box->setToolTip(Text("所选列车不售此席别"));
     layout->addWidget(box);
     boxes.push_back(box);
   }
@@ -58,6 +75,49 @@ std::optional<std::pair<std::vector<std::size_t>, long>> AskWatchClasses(QWidget
   // Every class ticked is the same as none named: the file stays short.
   if (classes.size() == kSeatClasses.size()) classes.clear();
   return std::make_pair(classes, static_cast<long>(minimum->value()));
+}
+
+// The captions of the trains under a node of the tree, in the tree's order: a train node's own,
+// every train of a category or a group.
+std::vector<std::string> TrainsUnderNode(const AnalysisPanelWidget& panel, const QModelIndex& node) {
+  std::vector<std::string> trains;
+  if (!node.isValid()) return trains;
+  std::vector<QModelIndex> pending{node};
+  while (!pending.empty()) {
+    const QModelIndex at = pending.back();
+    pending.pop_back();
+    if (std::optional<std::string> train = panel.TrainOf(at)) {
+      trains.push_back(std::move(*train));
+      continue;
+    }
+    const QAbstractItemModel* model = at.model();
+    for (int child = model->rowCount(at) - 1; child >= 0; --child) pending.push_back(model->index(child, 0, at));
+  }
+  return trains;
+}
+
+// "G1, G7  北京 → 上海  2011年05月05日": what the dialog's watch is for.
+QString WatchSubject(const WatchDefinition& watch) {
+  QStringList codes;
+  for (const std::string& train : watch.Trains) codes << QtText(train);
+  return codes.join(Text(", ")) + Text("\n%1 → %2  %3").arg(QtText(watch.From), QtText(watch.To),
+                                                               QtText(FormatQueryDate(watch.Date)));
+}
+
+// For each seat class, whether one of the trains (codes, working text) sells it in the list's answer.
+std::vector<bool> ClassesSold(const ReportListView& tickets, const std::vector<std::string>& codes) {
+  std::vector<bool> sold(kSeatClasses.size(), false);
+  for (int row = 0; row < tickets.RowCount(); ++row) {
+    const std::string code = TrainCodeOfCaption(tickets.Caption(row));
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) continue;
+    for (std::size_t i = 0; i < sold.size(); ++i) {
+      const auto cell = static_cast<std::size_t>(ShownColumnOf(kFirstSeatCell + static_cast<int>(i)));
+      if (SeatClassSold(tickets.Rows().Cell(tickets.SourceRow(row), cell))) sold[i] = true;
+    }
+  }
+  // Trains the list no longer shows: every class may be chosen.
+  if (std::none_of(sold.begin(), sold.end(), [](bool on) { return on; })) sold.assign(sold.size(), true);
+  return sold;
 }
 
 }  // namespace
@@ -88,6 +148,17 @@ WatchListWindow& TForm1::Watches() {
 
 void TForm1::WatchListClick() {
   WatchListWindow& list = Watches();
+  if (!list.isVisible()) {
+    // Over the middle of the main window, where the user looks, kept on the main window's screen.
+    QRect place(QPoint(), list.size());
+    place.moveCenter(frameGeometry().center());
+    if (const QScreen* screen = this->screen()) {
+      const QRect room = screen->availableGeometry();
+      place.moveLeft(std::max(room.left(), std::min(place.left(), room.right() - place.width())));
+      place.moveTop(std::max(room.top(), std::min(place.top(), room.bottom() - place.height())));
+    }
+    list.move(place.topLeft());
+  }
   list.show();
   list.raise();
   list.activateWindow();
@@ -102,8 +173,9 @@ void TForm1::WatchTrainsClick(QObject* sender) {
     if (!code.empty() && std::find(trains.begin(), trains.end(), code) == trains.end()) trains.push_back(code);
   };
   if (sender == menus_.WatchTrain4) {
-    // A train node, or a group's trains.
-    for (const std::string& train : Panel1->TrainsUnderCurrentNode()) add(train);
+    // The node the menu was opened on, else the current one: a train, or a category's or group's trains.
+    const QModelIndex node = watch_node_.isValid() ? QModelIndex(watch_node_) : Panel1->Tree()->currentIndex();
+    for (const std::string& train : TrainsUnderNode(*Panel1, node)) add(train);
   } else {
     const ReportListView& tickets = *ticket_list_->List();
     for (const std::size_t row : tickets.SelectedRows()) add(tickets.Caption(static_cast<int>(row)));
@@ -116,7 +188,7 @@ void TForm1::WatchTrainsClick(QObject* sender) {
   WatchDefinition watch;
   static_cast<RouteAndDay&>(watch) = *Query.Route;
   watch.Trains = trains;
-  const auto chosen = ChooseWatchClasses ? ChooseWatchClasses() : AskWatchClasses(this);
+  const auto chosen = ChooseWatchClasses ? ChooseWatchClasses() : AskWatchClasses(this, WatchSubject(watch), ClassesSold(*ticket_list_->List(), trains));
   if (!chosen) return;
   watch.SeatClasses = chosen->first;
   watch.MinimumSeats = chosen->second;
@@ -128,9 +200,12 @@ void TForm1::WatchTrainsClick(QObject* sender) {
 }
 
 void TForm1::ShowWatchedTrain(const WatchDefinition& watch, const std::string& train_code) {
+  // From the task bar or the tray as well: a minimised window opens again, keeping its size.
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   show();
   raise();
   activateWindow();
+  if (tray_) tray_->hide();
   const CivilDate today = seams_.clock.Today();
   for (int day = 0; day < kQueryDayCount; ++day) {
     if (AddDays(today, day) == watch.Date) query_bar_->SetDayItem(day + 1);
@@ -146,6 +221,53 @@ void TForm1::ShowWatchedTrain(const WatchDefinition& watch, const std::string& t
       return;
     }
   }
+}
+
+}  // namespace morvane
+
+namespace morvane {
+
+bool TForm1::KeepWatchingOnClose() {
+  if (!watch_list_ || !watch_list_->AnyWatchActive()) return false;
+  const int answer = seams_.dialogs.Ask(
+      Text("有票提醒仍在进行。关闭窗口将停止提醒（提醒保存在 %1 中，下次启动时继续）。")
+          .arg(QString::fromLatin1(kSettingsFileName)),
+      {Text("在托盘中继续提醒"), Text("停止提醒并退出"), Text("取消")});
+  if (answer == 1) return false;
+  if (answer != 0) return true;  // cancelled: the window stays as it is
+  watch_list_->hide();
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    // A desktop without a tray keeps the window in its task bar.
+    showMinimized();
+    return true;
+  }
+  if (!tray_) {
+    tray_ = new QSystemTrayIcon(windowIcon(), this);
+    tray_->setObjectName(QStringLiteral("TrayIcon"));
+    tray_->setToolTip(Text("Morvane 有票提醒"));
+    auto* menu = new QMenu(this);
+    const auto back = [this] {
+      setWindowState(windowState() & ~Qt::WindowMinimized);
+      show();
+      raise();
+      activateWindow();
+      tray_->hide();
+    };
+    connect(menu->addAction(Text("显示主窗口")), &QAction::triggered, this, back);
+    connect(menu->addAction(Text("有票提醒")), &QAction::triggered, this, [this] { Run([this] { WatchListClick(); }); });
+    connect(menu->addAction(Text("退出")), &QAction::triggered, this, [this] {
+      leaving_ = true;
+      close();
+      QCoreApplication::quit();
+    });
+    tray_->setContextMenu(menu);
+    connect(tray_, &QSystemTrayIcon::activated, this, [back](QSystemTrayIcon::ActivationReason reason) {
+      if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) back();
+    });
+  }
+  tray_->show();
+  hide();
+  return true;
 }
 
 }  // namespace morvane

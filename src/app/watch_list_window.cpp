@@ -128,12 +128,13 @@ void TicketWatcher::Finish() {
   if (!outcome.Trains) {
     last_result_ = QString::fromStdString(outcome.Problem);
   } else {
-    last_result_ = Text("%1 趟列车").arg(*outcome.Trains);
-    for (const WatchEvent& event : outcome.Events) {
-      const WatchEventText text = DescribeWatchEvent(stored_.Watch, event);
+    last_result_ = Text("%1 趟列车，").arg(*outcome.Trains) +
+                   (outcome.SeatsFound.empty() ? Text("无票") : QtTextFromUtf8(outcome.SeatsFound));
+    if (!outcome.Events.empty()) {
+      const WatchEventText text = DescribeWatchEvents(stored_.Watch, outcome.Events);
       last_event_ = ClockText(QDateTime::currentDateTime()) + u' ' + QtTextFromUtf8(text.Summary) + u' ' +
                     QtTextFromUtf8(text.Body).replace(u'\n', u' ');
-      emit EventRaised(event);
+      emit EventsRaised(outcome.Events);
     }
   }
   if (state_ == State::kWaiting) Schedule();
@@ -159,7 +160,7 @@ WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::strin
       refresh_(new QTimer(this)) {
   setObjectName(QStringLiteral("WatchList"));
   setWindowTitle(Text("有票提醒"));
-  resize(980, 260);
+  resize(1090, 260);
   table_->setHorizontalHeaderLabels({Text("日期"), Text("发站"), Text("到站"), Text("车次"), Text("席别"), Text("状态"),
                                      Text("上次查询"), Text("下次查询"), Text("最近提醒")});
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -167,7 +168,7 @@ WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::strin
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->horizontalHeader()->setStretchLastSection(true);
   // Room for the texts each column holds, so that the last event shows without scrolling.
-  const int widths[] = {110, 70, 70, 70, 110, 150, 70, 70};
+  const int widths[] = {110, 70, 70, 70, 150, 260, 70, 70};
   for (int column = 0; column < 8; ++column) table_->setColumnWidth(column, widths[column]);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -255,7 +256,8 @@ bool WatchListWindow::Add(const WatchDefinition& watch) {
 void WatchListWindow::Adopt(std::unique_ptr<TicketWatcher> watcher, std::chrono::milliseconds first_poll_delay) {
   TicketWatcher* raw = watcher.get();
   connect(raw, &TicketWatcher::Changed, this, &WatchListWindow::Refresh);
-  connect(raw, &TicketWatcher::EventRaised, this, [this, raw](const WatchEvent& event) { OnEvent(raw, event); });
+  connect(raw, &TicketWatcher::EventsRaised, this,
+          [this, raw](const std::vector<WatchEvent>& events) { OnEvents(raw, events); });
   watchers_.push_back(std::move(watcher));
   // Started from the event loop, so that a watch added in a handler polls after it.
   QTimer::singleShot(0, raw, [raw, first_poll_delay] { raw->Start(first_poll_delay); });
@@ -300,29 +302,43 @@ void WatchListWindow::Save() {
   }
 }
 
-void WatchListWindow::OnEvent(TicketWatcher* watcher, const WatchEvent& event) {
-  const WatchEventText text = DescribeWatchEvent(watcher->Watch(), event);
+void WatchListWindow::OnEvents(TicketWatcher* watcher, const std::vector<WatchEvent>& events) {
+  const WatchEventText text = DescribeWatchEvents(watcher->Watch(), events);
   const QString line = QtTextFromUtf8(text.Summary) + u' ' + QtTextFromUtf8(text.Body).replace(u'\n', u' ');
   if (ShowStatus) ShowStatus(line);
   // Notification servers read a little markup in the body: the service's text is escaped. The
   // call goes out without waiting, so a slow notification service never holds up the window.
+  // Seats come back for minutes at most: the alert stays, critical and without a timeout, until
+  // the user has seen it.
   QDBusMessage notify = QDBusMessage::createMethodCall(QString::fromLatin1(kNotifications),
                                                        QString::fromLatin1(kNotificationsPath),
                                                        QString::fromLatin1(kNotifications), QStringLiteral("Notify"));
+  const QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue(uchar{2})}};
   notify << Text("Morvane") << 0u << QStringLiteral("org.morvane.Morvane") << QtTextFromUtf8(text.Summary)
-         << QtTextFromUtf8(text.Body).toHtmlEscaped() << QStringList{QStringLiteral("default"), Text("查看")}
-         << QVariantMap() << -1;
+         << QtTextFromUtf8(text.Body).toHtmlEscaped() << QStringList{QStringLiteral("default"), Text("查看")} << hints
+         << 0;
   last_notification_shown_ = false;
+  ++notifications_sent_;
   auto* pending = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(notify), this);
-  const bool shows_a_train = event.Kind == WatchEventKind::kAvailable;
+  // 查看 shows the first train that has seats.
+  const auto available = std::find_if(events.begin(), events.end(),
+                                      [](const WatchEvent& event) { return event.Kind == WatchEventKind::kAvailable; });
+  const std::string code = available == events.end() ? std::string() : available->TrainCode;
   connect(pending, &QDBusPendingCallWatcher::finished, this,
-          [this, shows_a_train, watch = watcher->Watch(), code = event.TrainCode](QDBusPendingCallWatcher* done) {
+          [this, watch = watcher->Watch(), code](QDBusPendingCallWatcher* done) {
             const QDBusPendingReply<uint> reply = *done;
             done->deleteLater();
             if (reply.isError()) return;
             last_notification_shown_ = true;
-            if (shows_a_train) notified_.emplace_back(reply.value(), std::make_pair(watch, code));
+            if (!code.empty()) notified_.emplace_back(reply.value(), std::make_pair(watch, code));
           });
+}
+
+bool WatchListWindow::AnyWatchActive() const {
+  // A watch paused during its poll is paused already.
+  return std::any_of(watchers_.begin(), watchers_.end(), [](const auto& watcher) {
+    return watcher->CurrentState() != TicketWatcher::State::kEnded && !watcher->PauseAsked();
+  });
 }
 
 void WatchListWindow::NotificationActionInvoked(uint id, const QString&) {

@@ -39,6 +39,8 @@ class TicketWatcher final : public QObject {
   const WatchDefinition& Watch() const { return poller_.Watch(); }
   StoredWatch Stored() const;
   State CurrentState() const { return state_; }
+  // Paused, or to be paused once the running poll ends.
+  bool PauseAsked() const { return stored_.Paused; }
   QString StateText() const;
   QDateTime LastPoll() const { return last_poll_; }
   QDateTime NextPoll() const { return next_poll_; }
@@ -52,7 +54,8 @@ class TicketWatcher final : public QObject {
 
  signals:
   void Changed();
-  void EventRaised(const morvane::WatchEvent& event);
+  // The events of one poll, never empty.
+  void EventsRaised(const std::vector<morvane::WatchEvent>& events);
 
  private:
   void PollNow();
@@ -97,6 +100,10 @@ class WatchListWindow final : public QWidget {
 
   // Whether the last notification reached a notification service.
   bool LastNotificationShown() const { return last_notification_shown_; }
+  // How many notifications have been sent.
+  int NotificationsSent() const { return notifications_sent_; }
+  // Whether any watch still polls or waits for its next poll.
+  bool AnyWatchActive() const;
 
  private slots:
   void NotificationActionInvoked(uint id, const QString& action);
@@ -106,7 +113,7 @@ class WatchListWindow final : public QWidget {
   void Adopt(std::unique_ptr<TicketWatcher> watcher, std::chrono::milliseconds first_poll_delay);
   void Refresh();
   void Save();
-  void OnEvent(TicketWatcher* watcher, const WatchEvent& event);
+  void OnEvents(TicketWatcher* watcher, const std::vector<WatchEvent>& events);
   int ChosenRow() const;
 
   std::filesystem::path settings_file_;
@@ -123,6 +130,7 @@ class WatchListWindow final : public QWidget {
   // Notification ids of the service and what clicking them shows.
   std::vector<std::pair<uint, std::pair<WatchDefinition, std::string>>> notified_;
   bool last_notification_shown_ = false;
+  int notifications_sent_ = 0;
 };
 
 }  // namespace morvane

@@ -8,6 +8,9 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+#include <vector>
 #include <stdexcept>
 
 #include "platform/qt_text.h"
@@ -30,6 +33,20 @@ void QtDialogs::Information(const QString& text) { ShowBox(QMessageBox::Informat
 
 void QtDialogs::Error(const QString& title, const QString& text) {
   ShowBox(QMessageBox::Critical, title, text);
+}
+
+int QtDialogs::Ask(const QString& text, const QStringList& answers) {
+  QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::NoButton, QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  std::vector<QAbstractButton*> buttons;
+  for (const QString& answer : answers) buttons.push_back(box.addButton(answer, QMessageBox::AcceptRole));
+  if (!buttons.empty()) {
+    box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    box.setEscapeButton(buttons.back());
+  }
+  box.exec();
+  const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+  return chosen == buttons.end() ? -1 : static_cast<int>(chosen - buttons.begin());
 }
 
 void QtBusyCursor::Begin() { QApplication::setOverrideCursor(Qt::WaitCursor); }

@@ -15,6 +15,7 @@ class QtDialogs final : public Dialogs {
   void Warning(const QString& text) override;
   void Information(const QString& text) override;
   void Error(const QString& title, const QString& text) override;
+  int Ask(const QString& text, const QStringList& answers) override;
 };
 
 class QtBusyCursor final : public BusyCursor {

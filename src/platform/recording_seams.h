@@ -14,7 +14,7 @@ namespace morvane {
 
 class RecordingDialogs final : public Dialogs {
  public:
-  enum class Kind { Warning, Information, Error };
+  enum class Kind { Warning, Information, Error, Question };
   struct Box {
     Kind kind;
     QString title;
@@ -29,7 +29,14 @@ class RecordingDialogs final : public Dialogs {
     boxes.push_back({Kind::Error, title, text});
   }
 
+  // A question is recorded with its answers after its text, one a line, and answered with answer.
+  int Ask(const QString& text, const QStringList& answers) override {
+    boxes.push_back({Kind::Question, QString(), text + u'\n' + answers.join(u'\n')});
+    return answer;
+  }
+
   std::vector<Box> boxes;
+  int answer = -1;
 };
 
 class RecordingBusyCursor final : public BusyCursor {

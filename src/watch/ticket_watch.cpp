@@ -48,6 +48,16 @@ bool ClassAvailable(const WatchDefinition& watch, const RemainingTicketRow* row,
   return row != nullptr && SeatsAtLeast((*row)[kFirstSeatCell + seat_class], std::max(watch.MinimumSeats, 1L));
 }
 
+// "二等座 有，一等座 5": the classes of the event with their cells.
+std::string ClassesWithCells(const RemainingTicketRow& row, const std::vector<std::size_t>& classes) {
+  std::string text;
+  for (std::size_t i = 0; i < classes.size(); ++i) {
+    if (i > 0) text += "，";
+    text += std::string(kSeatClasses[classes[i]].Caption) + " " + Utf8FromAnsi(row[kFirstSeatCell + classes[i]]);
+  }
+  return text;
+}
+
 }  // namespace
 
 std::vector<WatchEvent> CompareWatchAnswers(const WatchDefinition& watch, const WatchSnapshot* previous,
@@ -88,13 +98,50 @@ WatchEventText DescribeWatchEvent(const WatchDefinition& watch, const WatchEvent
     return text;
   }
   text.Summary = "有票提醒：" + code;
-  for (std::size_t i = 0; i < event.Classes.size(); ++i) {
-    const std::size_t seat_class = event.Classes[i];
-    if (i > 0) text.Body += "，";
-    text.Body += std::string(kSeatClasses[seat_class].Caption) + " " + Utf8FromAnsi(event.Row[kFirstSeatCell + seat_class]);
+  text.Body += ClassesWithCells(event.Row, event.Classes);
+  return text;
+}
+
+WatchEventText DescribeWatchEvents(const WatchDefinition& watch, const std::vector<WatchEvent>& events) {
+  if (events.size() == 1) return DescribeWatchEvent(watch, events.front());
+  WatchEventText text;
+  text.Body = Utf8FromAnsi(watch.From) + " → " + Utf8FromAnsi(watch.To) + " " + Utf8FromAnsi(FormatQueryDate(watch.Date));
+  const auto available = std::find_if(events.begin(), events.end(),
+                                      [](const WatchEvent& event) { return event.Kind == WatchEventKind::kAvailable; });
+  const std::string count = std::to_string(events.size());
+  text.Summary = available != events.end()
+                     ? "有票提醒：" + Utf8FromAnsi(available->TrainCode) + " 等 " + count + " 趟列车"
+                     : count + " 趟列车已不在余票信息中";
+  for (std::size_t i = 0; i < events.size() && i < kMostEventLines; ++i) {
+    const WatchEvent& event = events[i];
+    text.Body += '\n';
+    text.Body += Utf8FromAnsi(event.TrainCode);
+    text.Body += ' ';
+    text.Body += event.Kind == WatchEventKind::kGone ? std::string("已不在余票信息中") : ClassesWithCells(event.Row, event.Classes);
+  }
+  if (events.size() > kMostEventLines) {
+    text.Body += "\n另有 ";
+    text.Body += std::to_string(events.size() - kMostEventLines);
+    text.Body += " 趟列车";
   }
   return text;
 }
+
+std::string SeatsFoundText(const WatchDefinition& watch, const WatchSnapshot& snapshot) {
+  std::string text;
+  for (const RemainingTicketRow& row : snapshot) {
+    std::vector<std::size_t> classes;
+    for (std::size_t seat_class = 0; seat_class < kSeatClasses.size(); ++seat_class) {
+      if (watch.WatchesClass(seat_class) && ClassAvailable(watch, &row, seat_class)) classes.push_back(seat_class);
+    }
+    if (classes.empty()) continue;
+    if (!text.empty()) text += "；";
+    text += Utf8FromAnsi(row[kTrainCodeCell]) + " " + ClassesWithCells(row, classes);
+  }
+  return text;
+}
+
+bool SeatClassSold(std::string_view cell) { return ReadSeatCell(cell).Sold.value_or(true); }
 
 WatchPoll PollWatch(const WatchDefinition& watch, const FormPost& post, const std::string& service_base) {
   WatchPoll poll;

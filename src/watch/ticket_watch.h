@@ -72,6 +72,19 @@ struct WatchEventText {
   std::string Body;
 };
 WatchEventText DescribeWatchEvent(const WatchDefinition& watch, const WatchEvent& event);
+// The texts of one notification for all the events of one poll: a single event as above; several
+// under one summary, the route once and a line for each train (at most kMostEventLines, then how
+// many more), so that a poll of many trains never floods the desktop.
+inline constexpr std::size_t kMostEventLines = 8;
+WatchEventText DescribeWatchEvents(const WatchDefinition& watch, const std::vector<WatchEvent>& events);
+
+// The watched classes with seats in a snapshot, train by train (UTF-8), as "G7 二等座 有，一等座 5；
+// K1 无座 20"; empty when no watched class has seats.
+std::string SeatsFoundText(const WatchDefinition& watch, const WatchSnapshot& snapshot);
+
+// Whether a seat class's cell leaves the class on sale: "--" says the train does not sell it; a text
+// that reads as nothing known counts as sold, so that no class is left out by mistake.
+bool SeatClassSold(std::string_view cell);
 
 // Whether the day a watch is for lies before today: such a watch ends itself.
 inline bool WatchDayPassed(const WatchDefinition& watch, CivilDate today) { return watch.Date < today; }

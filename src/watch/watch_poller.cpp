@@ -45,6 +45,7 @@ WatchPoller::Outcome WatchPoller::Finish() {
     WatchSnapshot snapshot = std::move(*poll_.Snapshot);
     outcome.Events = CompareWatchAnswers(watch_, previous_ ? &*previous_ : nullptr, snapshot);
     outcome.Trains = snapshot.size();
+    outcome.SeatsFound = SeatsFoundText(watch_, snapshot);
     previous_ = std::move(snapshot);
   }
   poll_ = {};

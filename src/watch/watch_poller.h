@@ -24,6 +24,7 @@ class WatchPoller final {
     std::optional<std::size_t> Trains;  // the answer's trains; nothing when the poll failed
     std::string Problem;                // UTF-8, why the poll failed
     std::vector<WatchEvent> Events;     // against the previous answer
+    std::string SeatsFound;             // UTF-8, SeatsFoundText of the answer
   };
 
   // random: the schedule's jitter, numbers in [0, 1).

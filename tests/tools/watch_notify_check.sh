@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "morvane-query watch --notify" against a real notification daemon (run it through
-# tests/windows/with_notification_daemon.sh): the demo service's first answer has seats, so the
-# first poll's events must be in dunst's history, with the train and its classes.
+# tests/windows/with_notification_daemon.sh): the demo service's first answer has seats on every
+# train, so the first poll's events must be in dunst's history as one notification that names the
+# trains and their classes, and that has no timeout.
 #   watch_notify_check.sh MORVANE_QUERY MORVANE_DEMO_SERVICE
 set -euo pipefail
 query=$1 demo=$2
@@ -12,9 +13,9 @@ mkfifo "$work/port"
 demo_pid=$!
 read -r _ _ url <"$work/port"
 
-"$query" watch --service "$url" --date "$(date -d tomorrow +%F)" --from 北京 --to 上海 --train G1 --every 0.01 \
+"$query" watch --service "$url" --date "$(date -d '+3 day' +%F)" --from 北京 --to 上海 --every 0.01 \
   --count 1 --notify >"$work/events" 2>"$work/progress"
-grep -q "^available" "$work/events" || { echo "no event: $(cat "$work/events" "$work/progress")" >&2; exit 1; }
+[ "$(grep -c "^available" "$work/events")" -ge 2 ] || { echo "not several events: $(cat "$work/events" "$work/progress")" >&2; exit 1; }
 if grep -q "notification" "$work/progress"; then
   echo "the notification failed: $(cat "$work/progress")" >&2
   exit 1
@@ -25,6 +26,13 @@ for _ in $(seq 100); do
   grep -q "G1" "$work/history" && break
   sleep 0.1
 done
-grep -q "G1" "$work/history" || { echo "not in the daemon's history: $(cat "$work/history")" >&2; exit 1; }
-grep -q "北京" "$work/history" || { echo "the route is missing: $(cat "$work/history")" >&2; exit 1; }
-echo "the daemon shows: $(grep -o '"summary"[^}]*' "$work/history" | head -1)"
+python3 - "$work/history" <<'PY'
+import json, sys
+shown = json.load(open(sys.argv[1]))["data"][0]
+assert len(shown) == 1, f"one notification for the poll, not {len(shown)}: {shown}"
+body = shown[0]["body"]["data"]
+for wanted in ("北京", "G1", "K1", "二等座"):
+    assert wanted in body, f"{wanted} is missing: {body}"
+assert shown[0]["timeout"]["data"] == 0, f"the alert would expire: {shown[0]['timeout']}"
+print("the daemon shows:", shown[0]["summary"]["data"], "/", body.replace("\n", " / "))
+PY

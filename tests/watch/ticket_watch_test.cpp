@@ -267,5 +267,68 @@ TEST(WatchDefinitionTest, QueryOfTheWatch) {
             "value_ckball&tFlagDC=DC&tFlagZ=Z&tFlagT=T&tFlagK=K&tFlagPK=PK&tFlagPKE=PKE&tFlagLK=LK");
 }
 
+
+// The texts of one poll's events: a single event alone, several under one summary with a line a
+// train, and no more than kMostEventLines lines of trains.
+TEST(WatchTextTest, OnePollsEventsInOneNotification) {
+  WatchDefinition watch;
+  watch.Date = {2011, 5, 5};
+  watch.From = AnsiFromUtf8("北京");
+  watch.To = AnsiFromUtf8("上海");
+  std::vector<std::string> ten_before;
+  std::vector<std::string> ten_after;
+  std::string ten_lines;  // built by appending: gcc 12 warns wrongly on a literal + std::string
+  for (int i = 1; i <= 10; ++i) {
+    std::string code = "K";
+    code += std::to_string(i);
+    ten_before.push_back(TrainRow(code, kNone));
+    ten_after.push_back(TrainRow(code, "--,--,有,--,--,--,无,--,无"));
+    if (i > 8) continue;
+    ten_lines += '\n';
+    ten_lines += code;
+    ten_lines += " 硬卧 有";
+  }
+  const struct {
+    const char* name;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    std::string summary;
+    std::string body;
+  } cases[] = {
+      {"one", {TrainRow("G1", kNone)}, {TrainRow("G1", "--,--,无,--,--,5,有,--,无")}, "有票提醒：G1",
+       "北京 → 上海 2011年05月05日\n一等座 5，二等座 有"},
+      {"seats and a train gone",
+       {TrainRow("G1", kNone), TrainRow("D5", kNone)},
+       {TrainRow("G1", "--,--,无,--,--,--,有,--,无")},
+       "有票提醒：G1 等 2 趟列车",
+       "北京 → 上海 2011年05月05日\nG1 二等座 有\nD5 已不在余票信息中"},
+      {"trains gone", {TrainRow("G1", kNone), TrainRow("D5", kNone)}, {}, "2 趟列车已不在余票信息中",
+       "北京 → 上海 2011年05月05日\nG1 已不在余票信息中\nD5 已不在余票信息中"},
+      {"ten trains", ten_before, ten_after, "有票提醒：K1 等 10 趟列车",
+       "北京 → 上海 2011年05月05日" + ten_lines + "\n另有 2 趟列车"},
+  };
+  for (const auto& c : cases) {
+    const WatchSnapshot before = Snapshot(watch, c.before);
+    const std::vector<WatchEvent> events = CompareWatchAnswers(watch, &before, Snapshot(watch, c.after));
+    const WatchEventText text = DescribeWatchEvents(watch, events);
+    EXPECT_EQ(text.Summary, c.summary) << c.name;
+    EXPECT_EQ(text.Body, c.body) << c.name;
+  }
+}
+
+// The seats a poll found, for the watched classes from the threshold on; the classes a train sells.
+TEST(WatchTextTest, SeatsFoundAndClassesSold) {
+  WatchDefinition watch;
+  watch.SeatClasses = {2, 6, 8};
+  watch.MinimumSeats = 3;
+  EXPECT_EQ(SeatsFoundText(watch, Snapshot(watch, {TrainRow("G1", "有,--,2,--,--,--,有,--,无"),
+                                                   TrainRow("K9", "--,--,无,--,--,--,--,--,无"),
+                                                   TrainRow("K7", "--,--,3,--,--,--,--,--,40")})),
+            "G1 二等座 有；K7 硬卧 3，无座 40");
+  EXPECT_EQ(SeatsFoundText(watch, Snapshot(watch, {TrainRow("K9", kNone)})), "");
+  const std::pair<const char*, bool> cells[] = {{"--", false}, {"无", true}, {"有", true}, {"12", true}, {"?", true}};
+  for (const auto& [cell, sold] : cells) EXPECT_EQ(SeatClassSold(AnsiFromUtf8(cell)), sold) << cell;
+}
+
 }  // namespace
 }  // namespace morvane
