@@ -3,13 +3,10 @@
 #include <dlfcn.h>
 #include <systemd/sd-bus.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
 namespace morvane::cli {
 
@@ -24,7 +21,6 @@ struct SdBusLibrary {
   decltype(&sd_bus_message_unref) message_unref = nullptr;
   decltype(&sd_bus_flush_close_unref) flush_close_unref = nullptr;
   decltype(&sd_bus_is_open) is_open = nullptr;
-  decltype(&sd_bus_message_read) message_read = nullptr;
 
   // Nothing when the library or one of its functions is missing.
   static const SdBusLibrary* Loaded() {
@@ -38,8 +34,7 @@ struct SdBusLibrary {
       };
       if (!bind(loaded.open_user, "sd_bus_open_user") || !bind(loaded.call_method, "sd_bus_call_method") ||
           !bind(loaded.error_free, "sd_bus_error_free") || !bind(loaded.message_unref, "sd_bus_message_unref") ||
-          !bind(loaded.flush_close_unref, "sd_bus_flush_close_unref") || !bind(loaded.is_open, "sd_bus_is_open") ||
-          !bind(loaded.message_read, "sd_bus_message_read")) {
+          !bind(loaded.flush_close_unref, "sd_bus_flush_close_unref") || !bind(loaded.is_open, "sd_bus_is_open")) {
         return std::nullopt;
       }
       return loaded;
@@ -50,19 +45,9 @@ struct SdBusLibrary {
 
 }  // namespace
 
-// The events of one poll are notified one right after the other: those that follow the first
-// within this time go into its notification, which they replace, so that a poll of many trains
-// makes one notification.
-constexpr std::chrono::milliseconds kSamePoll{1000};
-constexpr std::size_t kMostLines = 8;
-
 struct DesktopNotifier::Bus {
   const SdBusLibrary* library = nullptr;
   sd_bus* bus = nullptr;
-  // The notification shown last, the texts it holds and when the first of them went out.
-  std::uint32_t last_id = 0;
-  std::chrono::steady_clock::time_point first_sent;
-  std::vector<std::pair<std::string, std::string>> shown;
   ~Bus() {
     if (bus != nullptr) library->flush_close_unref(bus);
   }
@@ -96,48 +81,16 @@ std::string DesktopNotifier::Notify(const std::string& summary, const std::strin
     bus_ = std::move(opened);
   }
   Bus& bus = *bus_;
-  const auto now = std::chrono::steady_clock::now();
-  if (bus.last_id == 0 || now - bus.first_sent > kSamePoll) {
-    bus.shown.clear();
-    bus.first_sent = now;
-  }
-  bus.shown.emplace_back(summary, body);
-  std::string shown_summary = summary;
-  std::string shown_body = body;
-  if (bus.shown.size() > 1) {
-    // "有票提醒：G1 等 3 趟列车", the route line once, then a line each: the summary without its
-    // "有票提醒：" and the rest of its body.
-    shown_summary = bus.shown.front().first + " 等 " + std::to_string(bus.shown.size()) + " 趟列车";
-    const std::string& first = bus.shown.front().second;
-    shown_body = first.substr(0, first.find('\n'));
-    for (std::size_t i = 0; i < bus.shown.size() && i < kMostLines; ++i) {
-      const auto& [each_summary, each_body] = bus.shown[i];
-      const std::size_t line_break = each_body.find('\n');
-      const std::size_t label_end = each_summary.find("：");
-      shown_body += '\n';
-      shown_body += label_end == std::string::npos ? each_summary : each_summary.substr(label_end + std::strlen("："));
-      if (line_break != std::string::npos) {
-        shown_body += ' ';
-        shown_body += each_body.substr(line_break + 1);
-      }
-    }
-    if (bus.shown.size() > kMostLines) shown_body += "\n……";
-  }
   sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
   sd_bus_message* reply = nullptr;
-  const std::string escaped = NotificationBodyText(shown_body);
+  const std::string escaped = NotificationBodyText(body);
   // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout): a
   // ticket alert is critical and has no timeout, so that it stays until the user has seen it.
   const SdBusLibrary& library = *bus.library;
-  const std::uint32_t replaces = bus.shown.size() > 1 ? bus.last_id : 0;
   const int called = library.call_method(bus.bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                                         "org.freedesktop.Notifications", "Notify", &error, &reply, "susssasa{sv}i",
-                                        "Morvane", replaces, "org.morvane.Morvane", shown_summary.c_str(),
+                                        "Morvane", std::uint32_t{0}, "org.morvane.Morvane", summary.c_str(),
                                         escaped.c_str(), 0, 1, "urgency", "y", 2, 0);
-  if (called >= 0) {
-    std::uint32_t id = 0;
-    if (library.message_read(reply, "u", &id) >= 0) bus.last_id = id;
-  }
   std::string problem;
   if (called < 0) {
     problem = error.message != nullptr ? error.message : std::strerror(-called);

@@ -384,18 +384,19 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
       progress += std::to_string(result.Snapshot->size()) + " watched trains in the answer, " +
                   std::to_string(with_seats) + " with seats";
       if (!events.empty()) progress += ", " + std::to_string(events.size()) + " events";
+      // One notification for the poll, however many trains it found: many would flood the desktop.
+      if (options.Notify && !events.empty() && !stop.Stopped()) {
+        const WatchEventText text = DescribeWatchEvents(options.Watch, events);
+        if (const std::string problem = notifier.Notify(text.Summary, text.Body); !problem.empty()) {
+          err << "morvane-query: no desktop notification: " << TerminalSafe(problem) << '\n';
+        }
+      }
       for (const WatchEvent& event : events) {
         out << EventLine(options, event, polled_at, scratch);
         out.flush();
         if (event.Kind == WatchEventKind::kAvailable) found = true;
-        // After a stop the lines still go out, but nothing more is shown or started.
+        // After a stop the lines still go out, but nothing more is started.
         if (stop.Stopped()) continue;
-        if (options.Notify) {
-          const WatchEventText text = DescribeWatchEvent(options.Watch, event);
-          if (const std::string problem = notifier.Notify(text.Summary, text.Body); !problem.empty()) {
-            err << "morvane-query: no desktop notification: " << TerminalSafe(problem) << '\n';
-          }
-        }
         if (options.Program) {
           const EventProgramOutcome ran = RunEventProgram(*options.Program, ProgramCall(options, event), program_stop);
           if (!ran.Problem.empty()) {
