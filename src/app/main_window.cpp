@@ -352,8 +352,8 @@ void TForm1::FormResize() {
            std::max(outer.height(), kOuterHeight) - frame_extra.height());
   }
 
-  PlaceAnalysisPanel();  // also puts back a panel the user dragged away
   for (ResultListBoxWidget* list : {ticket_list_, fare_list_, agency_list_}) list->ApplyColumnShares();
+  PlaceAnalysisPanel();  // by the new columns; also puts back a panel the user dragged away
 
   status_.StatusPanel0->resize(FirstStatusPanelWidth(status_.StatusBar1->width()), status_.StatusPanel0->height());
   status_.StatusPanel1->move(status_.StatusPanel0->x() + status_.StatusPanel0->width(), status_.StatusPanel1->y());
