@@ -362,13 +362,23 @@ void TForm1::FormResize() {
 ScreenRect TForm1::WindowPlace() const {
   QRect frame = frameGeometry();
   if (isMaximized() || isMinimized() || isFullScreen()) {
-    const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    frame = normalGeometry().marginsAdded(margins);
+    // The normal frame, where the window goes back to, with the margins of a normal window.
+    frame = normalGeometry().marginsAdded(normal_margins_.value_or(frame_fit_->FittedMargins()));
   }
   return {frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
-void TForm1::OpenAt(const ScreenRect& kept) {
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Back in the normal state the window manager has put the normal frame back (openbox sets the
+  // frame before the state); while maximised the margins are not the normal ones.
+  if (event->type() == QEvent::WindowStateChange && windowHandle() != nullptr &&
+      !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+    normal_margins_ = windowHandle()->frameMargins();
+  }
+}
+
+void TForm1::OpenAt(const ScreenRect& kept, bool maximized) {
   // The screen the kept place stood on, if it is still there; else the window's own.
   const QScreen* place = QGuiApplication::screenAt(QPoint(kept.Left + kept.Width / 2, kept.Top + kept.Height / 2));
   if (place == nullptr) place = screen();
@@ -377,6 +387,7 @@ void TForm1::OpenAt(const ScreenRect& kept) {
   const ScreenRect fitted =
       FitWindowPlace(kept, {area.x(), area.y(), area.width(), area.height()}, kOuterWidth, kOuterHeight);
   frame_fit_->StartAt(QSize(fitted.Width, fitted.Height), QPoint(fitted.Left, fitted.Top));
+  if (maximized) frame_fit_->MaximizeAtFit();
 }
 
 void TForm1::FormCreate() {
