@@ -28,7 +28,8 @@ class SettingsTest : public MainWindowTest {
   std::string WindowSection() const {
     const QRect frame = form_->frameGeometry();
     return "[window]\r\nleft=" + std::to_string(frame.x()) + "\r\ntop=" + std::to_string(frame.y()) +
-           "\r\nwidth=" + std::to_string(frame.width()) + "\r\nheight=" + std::to_string(frame.height()) + "\r\n";
+           "\r\nwidth=" + std::to_string(frame.width()) + "\r\nheight=" + std::to_string(frame.height()) +
+           "\r\nmaximized=0\r\n";
   }
 };
 
@@ -288,6 +289,30 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const QRect& a) { return QRect(a.x() - 10, a.y() - 10, a.width() + 400, a.height() + 300); },
                   [](const QRect& a) { return a; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Maximised, closed and started again, three times: the window opens maximised each time, and
+// back in its normal state it has the very frame it had before the first round. (Under a window
+// manager that draws no borders around a maximised window the normal frame shrank every round.)
+TEST_F(SettingsTest, AMaximisedWindowIsKeptMaximisedAndItsNormalFrameExactly) {
+  const QRect normal = InsidePlace(form_->screen()->availableGeometry());
+  const QSize frame_extra = form_->frameGeometry().size() - form_->size();
+  form_->resize(normal.size() - frame_extra);
+  form_->move(normal.topLeft());
+  EXPECT_EVENTUALLY_EQ(form_->frameGeometry(), normal);
+  for (int round = 0; round < 3; ++round) {
+    form_->setWindowState(form_->windowState() | Qt::WindowMaximized);
+    EXPECT_EVENTUALLY_EQ(form_->isMaximized(), true);
+    EXPECT_EVENTUALLY_EQ(form_->frameGeometry().size(), form_->screen()->availableGeometry().size());
+    form_->close();
+    EXPECT_NE(SettingsText().find("maximized=1\r\n"), std::string::npos) << round;
+    CreateForm(server_.BaseUrl());
+    EXPECT_EVENTUALLY_EQ(form_->isMaximized(), true);
+  }
+  form_->setWindowState(form_->windowState() & ~Qt::WindowMaximized);
+  EXPECT_EVENTUALLY_EQ(form_->frameGeometry(), normal);
+  form_->close();
+  EXPECT_NE(SettingsText().find(WindowSection()), std::string::npos);
+}
 
 // A file without the window's section (the first start included) centres it at 800 x 600.
 TEST_F(SettingsTest, WithoutAKeptPlaceTheWindowStartsCentred) {
