@@ -20,8 +20,9 @@ void TForm1::PlaceAnalysisPanel() {
   const int last_time = ShownColumnOf(kTravelTimeCell);
   const QPoint times_end = tickets.viewport()->mapTo(
       centralWidget(), QPoint(tickets.columnViewportPosition(last_time) + tickets.columnWidth(last_time), 0));
-  Panel1->move(AnalysisPanelLeft(frameGeometry().width(), centralWidget()->width(), Panel1->width(), times_end.x() + 1),
-               ticket_list_->y());
+  const int left =
+      AnalysisPanelLeft(frameGeometry().width(), centralWidget()->width(), Panel1->width(), times_end.x() + 1);
+  Panel1->move(left, ticket_list_->y());
 }
 
 void TForm1::TreeView1Change(const QModelIndex& node) {

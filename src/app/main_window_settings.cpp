@@ -68,8 +68,8 @@ void TForm1::FormCloseQuery() {
   }
   const InitSettings settings{TrimBlanks(WorkTextOf(query_bar_->FromStation())),
                               TrimBlanks(WorkTextOf(query_bar_->ToStation())), Panel1->ExpandSwitch()->isChecked() ? "1" : "0"};
-  WriteTextFileInPlace(file, WithWindowPlace(WithInitSettings(before.value_or(std::string()), settings), WindowPlace(),
-                                              isMaximized()));
+  const std::string with_init = WithInitSettings(before.value_or(std::string()), settings);
+  WriteTextFileInPlace(file, WithWindowPlace(with_init, WindowPlace(), isMaximized()));
 }
 
 }  // namespace morvane

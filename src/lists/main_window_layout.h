@@ -21,7 +21,8 @@ inline int CentredOffset(int outer, int inner) { return (outer - inner) / 2; }
 // but never left of clear_right (where the ticket list's times end), as far as the client area
 // holds the panel.
 inline int AnalysisPanelLeft(int outer_width, int client_width, int panel_width, int clear_right) {
-  const int wanted = CentredOffset(outer_width, panel_width) < clear_right ? clear_right : CentredOffset(outer_width, panel_width);
+  const int centred = CentredOffset(outer_width, panel_width);
+  const int wanted = centred < clear_right ? clear_right : centred;
   const int last = client_width - panel_width;
   return wanted > last ? (last > 0 ? last : 0) : wanted;
 }

@@ -318,9 +318,10 @@ void ReportListView::ShowOrder(int column, bool reversed) {
   // else the topmost selected row.
   int chosen = currentIndex().row();
   if (chosen < 0 || !IsRowSelected(chosen)) {
-    const QModelIndexList selected = selectionModel()->selectedRows();
     chosen = -1;
-    for (const QModelIndex& index : selected) chosen = chosen < 0 ? index.row() : std::min(chosen, index.row());
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+      chosen = chosen < 0 ? range.top() : std::min(chosen, range.top());
+    }
   }
   ScrollToRow(chosen);
   emit RowsReordered(moved);
@@ -397,8 +398,8 @@ bool ReportListView::eventFilter(QObject* watched, QEvent* event) {
     const int column = header->logicalIndexAt(help->pos());
     // A caption that the column cuts short shows whole in its tooltip.
     if (column >= 0 && header->sectionSizeHint(column) > header->sectionSize(column)) {
-      QToolTip::showText(help->globalPos(), model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
-                         header->viewport());
+      const QString caption = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+      QToolTip::showText(help->globalPos(), caption, header->viewport());
     } else {
       QToolTip::hideText();
     }
@@ -414,7 +415,9 @@ bool ReportListView::viewportEvent(QEvent* event) {
     // A cell that its column cuts short shows whole in its tooltip, above the cell's own hint.
     if (index.isValid() && !CellShowsWhole(index)) {
       QString tip = index.data(Qt::DisplayRole).toString();
-      if (index.data(ReportListModel::kArrivalDayRole).isValid()) tip += u'\n' + index.data(Qt::ToolTipRole).toString();
+      if (index.data(ReportListModel::kArrivalDayRole).isValid()) {
+        tip += u'\n' + index.data(Qt::ToolTipRole).toString();
+      }
       QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
       return true;
     }
