@@ -419,10 +419,12 @@ TEST_F(LongListTest, AWatchedTrainShownFromItsEventShowsWhole) {
   static_cast<RouteAndDay&>(watch) = *form_->QueryState().Route;
   std::vector<TrainLine> trains(60);
   for (std::size_t i = 0; i < trains.size(); ++i) trains[i].caption = NumberedTrain(i, "(甲-乙)");
-  for (const int row : {PartlyShownRow(), 50}) {
+  ReportListView* list = List("ListView1");
+  for (const int row : {PartlyShownRow(), 59, 0}) {
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);  // scrolled away
     server_.Enqueue({MakeReply(TicketPage("c", trains))});
     form_->ShowWatchedTrain(watch, NumberedTrain(static_cast<std::size_t>(row)));
-    ReportListView* list = List("ListView1");
+    QCoreApplication::processEvents();  // the list's delayed layout after its new rows
     EXPECT_EQ(Selected(), row);
     EXPECT_TRUE(ShowsWhole(*list, row)) << row;
   }
