@@ -299,11 +299,7 @@ void TForm1::ConnectHandlers() {
 
   connect(Panel1, &AnalysisPanelWidget::NodeChanged, this,
           [this](const QModelIndex& node) { Run([this, node] { TreeView1Change(node); }); });
-  connect(Panel1, &AnalysisPanelWidget::MenuRequested, this, [this](const QPoint& at) {
-    // The watch takes the trains of the node the menu was opened on, which a right click does not choose.
-    watch_node_ = Panel1->Tree()->indexAt(Panel1->Tree()->viewport()->mapFromGlobal(at));
-    menus_.PopupMenu4->popup(at);
-  });
+  connect(Panel1, &AnalysisPanelWidget::MenuRequested, this, [this](const QPoint& at) { menus_.PopupMenu4->popup(at); });
 }
 
 // Enter and Esc are handled as keys that no control took, not as window shortcuts: a shortcut
@@ -375,8 +371,8 @@ void TForm1::FormResize() {
            std::max(outer.height(), kOuterHeight) - frame_extra.height());
   }
 
-  PlaceAnalysisPanel();  // also puts back a panel the user dragged away
   for (ResultListBoxWidget* list : {ticket_list_, fare_list_, agency_list_}) list->ApplyColumnShares();
+  PlaceAnalysisPanel();  // by the new columns; also puts back a panel the user dragged away
 
   status_.StatusPanel0->resize(FirstStatusPanelWidth(status_.StatusBar1->width()), status_.StatusPanel0->height());
   status_.StatusPanel1->move(status_.StatusPanel0->x() + status_.StatusPanel0->width(), status_.StatusPanel1->y());
@@ -385,13 +381,23 @@ void TForm1::FormResize() {
 ScreenRect TForm1::WindowPlace() const {
   QRect frame = frameGeometry();
   if (isMaximized() || isMinimized() || isFullScreen()) {
-    const QMargins margins = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
-    frame = normalGeometry().marginsAdded(margins);
+    // The normal frame, where the window goes back to, with the margins of a normal window.
+    frame = normalGeometry().marginsAdded(normal_margins_.value_or(frame_fit_->FittedMargins()));
   }
   return {frame.x(), frame.y(), frame.width(), frame.height()};
 }
 
-void TForm1::OpenAt(const ScreenRect& kept) {
+void TForm1::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Back in the normal state the window manager has put the normal frame back (openbox sets the
+  // frame before the state); while maximised the margins are not the normal ones.
+  if (event->type() == QEvent::WindowStateChange && windowHandle() != nullptr &&
+      !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+    normal_margins_ = windowHandle()->frameMargins();
+  }
+}
+
+void TForm1::OpenAt(const ScreenRect& kept, bool maximized) {
   // The screen the kept place stood on, if it is still there; else the window's own.
   const QScreen* place = QGuiApplication::screenAt(QPoint(kept.Left + kept.Width / 2, kept.Top + kept.Height / 2));
   if (place == nullptr) place = screen();
@@ -400,6 +406,7 @@ void TForm1::OpenAt(const ScreenRect& kept) {
   const ScreenRect fitted =
       FitWindowPlace(kept, {area.x(), area.y(), area.width(), area.height()}, kOuterWidth, kOuterHeight);
   frame_fit_->StartAt(QSize(fitted.Width, fitted.Height), QPoint(fitted.Left, fitted.Top));
+  if (maximized) frame_fit_->MaximizeAtFit();
 }
 
 void TForm1::FormCreate() {

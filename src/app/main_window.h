@@ -5,7 +5,7 @@
 // runs through RunHandler, so no failure escapes into Qt.
 
 #include <QMainWindow>
-#include <QPersistentModelIndex>
+#include <QMargins>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -125,6 +125,7 @@ class TForm1 final : public QMainWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -142,7 +143,7 @@ class TForm1 final : public QMainWindow {
   // The outer frame as the settings file keeps it: where the window stands, or would stand
   // when not maximised; and a kept place, fitted to its screen, as the place to open at.
   ScreenRect WindowPlace() const;
-  void OpenAt(const ScreenRect& kept);
+  void OpenAt(const ScreenRect& kept, bool maximized);
   void SearchMap(const std::string& base, const char* path_and_key);
 
   PlatformSeams seams_;
@@ -154,9 +155,11 @@ class TForm1 final : public QMainWindow {
   bool FormReady = false;
   OuterFrameFit* frame_fit_ = nullptr;  // the outer size and centring, for the window manager's frame
   bool shown_before_ = false;
+  // The frame's margins when the window was last seen in its normal state: a window manager
+  // may draw a maximised window with other margins (openbox: no borders).
+  std::optional<QMargins> normal_margins_;
   std::unique_ptr<TForm2> Form2;        // created on first use, kept to the end
   std::unique_ptr<WatchListWindow> watch_list_;  // created when shown, with the stored watches
-  QPersistentModelIndex watch_node_;  // the tree node the tree's menu was opened on
   QSystemTrayIcon* tray_ = nullptr;
   bool leaving_ = false;  // the close asked for goes ahead, watches or not
 

@@ -3,8 +3,10 @@
 #include <QAction>
 
 #include "app/main_window.h"
+#include "lists/main_window_layout.h"
 #include "platform/qt_text.h"
 #include "queries/remaining_ticket_query.h"
+#include "queries/ticket_facts.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/report_list_widget.h"
 #include "widgets/result_list_box_widget.h"
@@ -12,8 +14,15 @@
 namespace morvane {
 
 void TForm1::PlaceAnalysisPanel() {
-  // The outer width, frame included, as the panel has always been placed.
-  Panel1->move((frameGeometry().width() - Panel1->width()) / 2, ticket_list_->y());
+  // Centred on the outer width, frame included, as the panel has always been placed, but clear
+  // of the times a traveller reads a train by.
+  const ReportListView& tickets = *ticket_list_->List();
+  const int last_time = ShownColumnOf(kTravelTimeCell);
+  const QPoint times_end = tickets.viewport()->mapTo(
+      centralWidget(), QPoint(tickets.columnViewportPosition(last_time) + tickets.columnWidth(last_time), 0));
+  const int left =
+      AnalysisPanelLeft(frameGeometry().width(), centralWidget()->width(), Panel1->width(), times_end.x() + 1);
+  Panel1->move(left, ticket_list_->y());
 }
 
 void TForm1::TreeView1Change(const QModelIndex& node) {

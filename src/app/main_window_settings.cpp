@@ -39,7 +39,7 @@ void TForm1::FormShow() {
   }
   const InitSettings settings = ReadInitSettings(text);
   // Before the window's frame is first fitted, which happens once it is on screen.
-  if (const std::optional<ScreenRect> kept = ReadWindowPlace(text)) OpenAt(*kept);
+  if (const std::optional<ScreenRect> kept = ReadWindowPlace(text)) OpenAt(*kept, ReadWindowMaximized(text));
   query_bar_->SetStations(QtText(settings.Start), QtText(settings.Arrive));
   Panel1->ExpandSwitch()->setChecked(settings.Expand == "1");
   // Once the window is on screen, so that the boxes stand over it.
@@ -68,7 +68,8 @@ void TForm1::FormCloseQuery() {
   }
   const InitSettings settings{TrimBlanks(WorkTextOf(query_bar_->FromStation())),
                               TrimBlanks(WorkTextOf(query_bar_->ToStation())), Panel1->ExpandSwitch()->isChecked() ? "1" : "0"};
-  WriteTextFileInPlace(file, WithWindowPlace(WithInitSettings(before.value_or(std::string()), settings), WindowPlace()));
+  const std::string with_init = WithInitSettings(before.value_or(std::string()), settings);
+  WriteTextFileInPlace(file, WithWindowPlace(with_init, WindowPlace(), isMaximized()));
 }
 
 }  // namespace morvane

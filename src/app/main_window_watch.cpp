@@ -77,25 +77,6 @@ std::optional<std::pair<std::vector<std::size_t>, long>> AskWatchClasses(QWidget
   return std::make_pair(classes, static_cast<long>(minimum->value()));
 }
 
-// The captions of the trains under a node of the tree, in the tree's order: a train node's own,
-// every train of a category or a group.
-std::vector<std::string> TrainsUnderNode(const AnalysisPanelWidget& panel, const QModelIndex& node) {
-  std::vector<std::string> trains;
-  if (!node.isValid()) return trains;
-  std::vector<QModelIndex> pending{node};
-  while (!pending.empty()) {
-    const QModelIndex at = pending.back();
-    pending.pop_back();
-    if (std::optional<std::string> train = panel.TrainOf(at)) {
-      trains.push_back(std::move(*train));
-      continue;
-    }
-    const QAbstractItemModel* model = at.model();
-    for (int child = model->rowCount(at) - 1; child >= 0; --child) pending.push_back(model->index(child, 0, at));
-  }
-  return trains;
-}
-
 // "G1, G7  北京 → 上海  2011年05月05日": what the dialog's watch is for.
 QString WatchSubject(const WatchDefinition& watch) {
   QStringList codes;
@@ -173,9 +154,9 @@ void TForm1::WatchTrainsClick(QObject* sender) {
     if (!code.empty() && std::find(trains.begin(), trains.end(), code) == trains.end()) trains.push_back(code);
   };
   if (sender == menus_.WatchTrain4) {
-    // The node the menu was opened on, else the current one: a train, or a category's or group's trains.
-    const QModelIndex node = watch_node_.isValid() ? QModelIndex(watch_node_) : Panel1->Tree()->currentIndex();
-    for (const std::string& train : TrainsUnderNode(*Panel1, node)) add(train);
+    // The node chosen (a right click chooses the node under the mouse): a train, or a category's or
+    // group's trains.
+    for (const std::string& train : Panel1->TrainsUnderCurrentNode()) add(train);
   } else {
     const ReportListView& tickets = *ticket_list_->List();
     for (const std::size_t row : tickets.SelectedRows()) add(tickets.Caption(static_cast<int>(row)));

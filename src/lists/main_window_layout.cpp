@@ -8,7 +8,8 @@ const std::vector<int>& TicketListShares() {
 }
 
 const std::vector<int>& FareListShares() {
-  static const std::vector<int> shares{20, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 0};
+  // The berths' fares (three and two prices) take what the single prices can spare.
+  static const std::vector<int> shares{12, 7, 7, 6, 6, 14, 10, 6, 6, 6, 10, 6, 0};
   return shares;
 }
 

@@ -34,12 +34,17 @@ void OuterFrameFit::Fit() {
   fitted_ = true;
   fitted_with_frame_ = has_frame;
   if (has_frame) handle->removeEventFilter(this);
+  // A frame that shows up once the window is maximised: the window manager keeps the normal place
+  // the first fit gave, and the margins around a maximised window are not those of a normal one.
+  if (window_->isMaximized()) return;
+  fitted_margins_ = frame;
   const QSize frame_size(frame.left() + frame.right(), frame.top() + frame.bottom());
   const QSize client = outer_ - frame_size;
   // The limit goes to the window manager too, so a drag stops there.
   if (!minimum_.isEmpty()) window_->setMinimumSize(minimum_ - frame_size);
   window_->resize(client);
   window_->move(place_(outer_));  // move() places the frame's top-left corner
+  if (maximize_) window_->setWindowState(window_->windowState() | Qt::WindowMaximized);
 }
 
 }  // namespace morvane

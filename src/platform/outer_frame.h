@@ -4,6 +4,7 @@
 // window manager draws is known only once the window is on screen, so the fit happens at the
 // first expose, and once more if a frame shows up later.
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -24,6 +25,11 @@ class OuterFrameFit final : public QObject {
   // Before the first fit: the outer size and frame position to start at, in place of those given
   // to the constructor; a minimum stays the constructor's size.
   void StartAt(QSize outer, QPoint frame_position);
+  // Before the first fit: the window is maximised once it has its normal place, so that the
+  // window manager brings it back there.
+  void MaximizeAtFit() { maximize_ = true; }
+  // The frame's margins at the last fit, where the window had its normal frame; none before.
+  QMargins FittedMargins() const { return fitted_margins_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,6 +43,8 @@ class OuterFrameFit final : public QObject {
   QSize minimum_;  // empty: none
   bool fitted_ = false;
   bool fitted_with_frame_ = false;
+  bool maximize_ = false;
+  QMargins fitted_margins_;
 };
 
 }  // namespace morvane

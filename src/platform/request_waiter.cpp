@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -135,14 +136,18 @@ bool RequestWaiter::eventFilter(QObject* watched, QEvent* event) {
   }
   if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     // On a display the press reaches the window first (QWidgetWindow), which is dropped below
-    // before the button would see it: the widget under the pointer is the one pressed.
-    const QObject* pressed = watched;
-    if (watched->isWindowType()) {
-      pressed = QApplication::widgetAt(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-    }
-    const auto button = std::find_if(close_buttons_.begin(), close_buttons_.end(), [pressed](const QPointer<QWidget>& listed) {
-      return pressed != nullptr && listed.data() == pressed;
-    });
+    // before the button would see it: the button is pressed when the press falls inside it. Read
+    // in the window's own coordinates, not by the widget at the screen position, which may be
+    // another window's where they overlap.
+    const QPoint in_window = static_cast<QMouseEvent*>(event)->position().toPoint();
+    const auto pressed = [&](const QPointer<QWidget>& listed) {
+      if (listed.isNull()) return false;
+      if (listed.data() == watched) return true;
+      QWidget* top = listed->window();
+      return watched->isWindowType() && top->windowHandle() == watched && listed->isVisible() &&
+             listed->rect().contains(listed->mapFrom(top, in_window));
+    };
+    const auto button = std::find_if(close_buttons_.begin(), close_buttons_.end(), pressed);
     if (button != close_buttons_.end()) {
       TakeOverClose((*button)->window());
       return true;

@@ -39,10 +39,16 @@ std::optional<ScreenRect> ReadWindowPlace(std::string_view text) {
   return ScreenRect{*left, *top, *width, *height};
 }
 
-std::string WithWindowPlace(std::string_view text, const ScreenRect& place) {
+bool ReadWindowMaximized(std::string_view text) {
+  const std::optional<std::string> value = IniValue(text, kWindowPlaceSection, "maximized");
+  return value && *value == "1";
+}
+
+std::string WithWindowPlace(std::string_view text, const ScreenRect& place, bool maximized) {
   std::string result(text);
-  const std::pair<std::string_view, int> keys[] = {
-      {"left", place.Left}, {"top", place.Top}, {"width", place.Width}, {"height", place.Height}};
+  const std::pair<std::string_view, int> keys[] = {{"left", place.Left},   {"top", place.Top},
+                                                   {"width", place.Width}, {"height", place.Height},
+                                                   {"maximized", maximized ? 1 : 0}};
   for (const auto& [key, value] : keys) result = WithIniValue(result, kWindowPlaceSection, key, std::to_string(value));
   return result;
 }

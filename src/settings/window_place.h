@@ -24,9 +24,14 @@ struct ScreenRect {
 // size is positive.
 std::optional<ScreenRect> ReadWindowPlace(std::string_view text);
 
-// text with the place's keys "left", "top", "width" and "height" set in its section; every other
-// line stays as it was.
-std::string WithWindowPlace(std::string_view text, const ScreenRect& place);
+// Whether the window was maximised: "maximized" is 1. Versions that wrote no such key read as
+// not maximised, and read the four keys of the place alone.
+bool ReadWindowMaximized(std::string_view text);
+
+// text with the place's keys "left", "top", "width" and "height" set in its section, and
+// "maximized" (1 or 0) after them; every other line stays as it was. The place of a maximised
+// window is its normal frame, where it goes back to.
+std::string WithWindowPlace(std::string_view text, const ScreenRect& place, bool maximized);
 
 // The place moved and sized to lie within the work area, and never smaller than minimum (where
 // the work area is smaller than that, the minimum wins and the top-left corner stays inside).

@@ -152,7 +152,8 @@ AnalysisPanelWidget::AnalysisPanelWidget(QWidget* parent, HandlerRunner run)
   Button4 = Named(new QPushButton(Text("关闭"), this), "Button4");
   Button4->setGeometry(104, 344, 75, 25);
 
-  // A right click opens the tree's menu for the train chosen before; it chooses no node.
+  // A press chooses the node under the mouse before anything acts on it, the right button's menu
+  // too.
   TreeView1->viewport()->installEventFilter(this);
   connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { emit NodeChanged(current); });
@@ -231,13 +232,26 @@ void AnalysisPanelWidget::ChooseVisibleTreeNode() {
 }
 
 bool AnalysisPanelWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == TreeView1->viewport() &&
-      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
-       event->type() == QEvent::MouseButtonDblClick) &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-    return true;
+  if (watched != TreeView1->viewport()) return QFrame::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+      type != QEvent::MouseButtonDblClick) {
+    return QFrame::eventFilter(watched, event);
   }
-  return QFrame::eventFilter(watched, event);
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const bool right = mouse->button() == Qt::RightButton;
+  if (type == QEvent::MouseButtonPress && (right || mouse->button() == Qt::LeftButton)) {
+    const QModelIndex node = TreeView1->indexAt(mouse->position().toPoint());
+    // The list may have moved to another train since this node was chosen: choosing the node
+    // again brings its train back, although the tree's current node does not change.
+    if (node.isValid() && node == TreeView1->currentIndex()) emit NodeChanged(node);
+    if (right) {
+      if (node.isValid() && node != TreeView1->currentIndex()) TreeView1->setCurrentIndex(node);
+      return true;  // the menu follows; no drag, no expanding
+    }
+  }
+  // The right button does nothing else in the tree.
+  return right || QFrame::eventFilter(watched, event);
 }
 
 bool AnalysisPanelWidget::event(QEvent* event) {

@@ -4,15 +4,18 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
 #include <QResizeEvent>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
@@ -237,6 +240,7 @@ ReportListView::ReportListView(const std::vector<ReportColumn>& columns, bool mu
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setSectionsMovable(false);
   horizontalHeader()->setMinimumSectionSize(0);
+  horizontalHeader()->viewport()->installEventFilter(this);  // the tooltip of a caption cut short
   for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
     setColumnWidth(column, columns[static_cast<std::size_t>(column)].width);
   }
@@ -310,6 +314,16 @@ void ReportListView::ShowOrder(int column, bool reversed) {
   quiet_ = true;
   const std::vector<int> moved = model_->SetOrder(std::move(order));
   quiet_ = false;
+  // The chosen row moved with the sort: it stays in sight, where the keyboard cursor is on it,
+  // else the topmost selected row.
+  int chosen = currentIndex().row();
+  if (chosen < 0 || !IsRowSelected(chosen)) {
+    chosen = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+      chosen = chosen < 0 ? range.top() : std::min(chosen, range.top());
+    }
+  }
+  ScrollToRow(chosen);
   emit RowsReordered(moved);
 }
 
@@ -355,10 +369,12 @@ void ReportListView::SetCurrentRow(int row) {
 
 void ReportListView::ScrollToRow(int row) {
   if (row < 0 || row >= RowCount()) return;
-  const QModelIndex index = model_->index(row, 0);
-  const QRect rect = visualRect(index);
-  const bool partly_visible = rect.bottom() >= 0 && rect.top() < viewport()->height();
-  if (!partly_visible) scrollTo(index, QAbstractItemView::EnsureVisible);
+  const QRect rect = visualRect(model_->index(row, 0));
+  if (rect.top() >= 0 && rect.bottom() < viewport()->height()) return;
+  // Up or down only: the columns stay where the user scrolled them.
+  const int across = horizontalScrollBar()->value();
+  scrollTo(model_->index(row, 0), QAbstractItemView::EnsureVisible);
+  horizontalScrollBar()->setValue(across);
 }
 
 void ReportListView::SetHotTracking(bool on) {
@@ -367,7 +383,45 @@ void ReportListView::SetHotTracking(bool on) {
   SetHotRow(-1);
 }
 
+bool ReportListView::CellShowsWhole(const QModelIndex& index) const {
+  // Measured as the list sizes a column to its content: the delegate's hint and the grid line.
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width() + (showGrid() ? 1 : 0);
+  return needed <= columnWidth(index.column());
+}
+
+bool ReportListView::eventFilter(QObject* watched, QEvent* event) {
+  QHeaderView* header = horizontalHeader();
+  if (watched == header->viewport() && event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int column = header->logicalIndexAt(help->pos());
+    // A caption that the column cuts short shows whole in its tooltip.
+    if (column >= 0 && header->sectionSizeHint(column) > header->sectionSize(column)) {
+      const QString caption = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+      QToolTip::showText(help->globalPos(), caption, header->viewport());
+    } else {
+      QToolTip::hideText();
+    }
+    return true;
+  }
+  return QTableView::eventFilter(watched, event);
+}
+
 bool ReportListView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    // A cell that its column cuts short shows whole in its tooltip, above the cell's own hint.
+    if (index.isValid() && !CellShowsWhole(index)) {
+      QString tip = index.data(Qt::DisplayRole).toString();
+      if (index.data(ReportListModel::kArrivalDayRole).isValid()) {
+        tip += u'\n' + index.data(Qt::ToolTipRole).toString();
+      }
+      QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(index));
+      return true;
+    }
+  }
   if (hot_tracking_) {
     switch (event->type()) {
       case QEvent::MouseMove:

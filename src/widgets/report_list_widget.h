@@ -125,7 +125,7 @@ class ReportListView final : public QTableView {
   std::vector<std::size_t> SelectedRows() const;
   // Moves the keyboard cursor to row without changing the selection.
   void SetCurrentRow(int row);
-  // Scrolls row into view unless some of it shows already.
+  // Scrolls row up or down until all of it shows.
   void ScrollToRow(int row);
 
   void SetPopupMenu(QMenu* menu) { popup_ = menu; }
@@ -151,8 +151,11 @@ class ReportListView final : public QTableView {
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Whether the cell's text fits its column; where it does not, its tooltip shows it whole.
+  bool CellShowsWhole(const QModelIndex& index) const;
   void ReportSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
   void SetHotRow(int row);
   void UpdateRow(int row);

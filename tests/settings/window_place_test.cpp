@@ -37,11 +37,30 @@ TEST(WindowPlaceTest, ReadsAllFourKeysOrNothing) {
 
 TEST(WindowPlaceTest, WritesItsOwnSectionAndKeepsTheRest) {
   const std::string before = "; mine\r\n[init]\r\nstart=a\r\narrive=b\r\nexpand=1\r\n[other]\r\nx=1\r\n";
-  const std::string after = WithWindowPlace(before, {-5, 30, 1024, 768});
-  EXPECT_EQ(after, before + "[window]\r\nleft=-5\r\ntop=30\r\nwidth=1024\r\nheight=768\r\n");
+  const std::string after = WithWindowPlace(before, {-5, 30, 1024, 768}, true);
+  EXPECT_EQ(after, before + "[window]\r\nleft=-5\r\ntop=30\r\nwidth=1024\r\nheight=768\r\nmaximized=1\r\n");
   EXPECT_EQ(ReadWindowPlace(after), (ScreenRect{-5, 30, 1024, 768}));
+  EXPECT_TRUE(ReadWindowMaximized(after));
   // Written again, the keys are replaced in place.
-  EXPECT_EQ(WithWindowPlace(after, {1, 2, 3, 4}), before + "[window]\r\nleft=1\r\ntop=2\r\nwidth=3\r\nheight=4\r\n");
+  const std::string again = WithWindowPlace(after, {1, 2, 3, 4}, false);
+  EXPECT_EQ(again, before + "[window]\r\nleft=1\r\ntop=2\r\nwidth=3\r\nheight=4\r\nmaximized=0\r\n");
+  EXPECT_FALSE(ReadWindowMaximized(again));
+}
+
+// The four keys stay as they were, so an older version reads the normal place of a maximised
+// window; a file of an older version, without the key, is not maximised.
+TEST(WindowPlaceTest, MaximizedIsAKeyOfItsOwn) {
+  const std::pair<const char*, bool> cases[] = {
+      {"[window]\nleft=1\ntop=2\nwidth=900\nheight=700\n", false},
+      {"[window]\nleft=1\ntop=2\nwidth=900\nheight=700\nmaximized=1\n", true},
+      {"[Window]\nMaximized = 1\n", true},
+      {"[window]\nmaximized=0\n", false},
+      {"[window]\nmaximized=yes\n", false},
+      {"[init]\nmaximized=1\n", false},
+  };
+  for (const auto& [text, maximized] : cases) EXPECT_EQ(ReadWindowMaximized(text), maximized) << text;
+  EXPECT_EQ(ReadWindowPlace("[window]\nleft=1\ntop=2\nwidth=900\nheight=700\nmaximized=1\n"),
+            (ScreenRect{1, 2, 900, 700}));
 }
 
 struct FitCase {

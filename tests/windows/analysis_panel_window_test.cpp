@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include "main_window_fixture.h"
+#include "watch/ticket_watch.h"
 #include "widgets/analysis_panel_widget.h"
 
 namespace morvane::test {
@@ -197,23 +198,70 @@ TEST_F(TreeChoiceTest, ChoosingACategoryOnlyResetsTheTimetableItem) {
   EXPECT_EQ(Selected(), 0);
 }
 
-TEST_F(TreeChoiceTest, RightClickOpensTheMenuForTheTrainChosenBefore) {
-  ClickNode(Node(0, 4, 0));  // K1
-  const QModelIndex other = Node(0, 3, 0);  // T109
-  Tree()->scrollTo(other);
-  const QPoint at = Tree()->visualRect(other).center();
-  QTest::mouseClick(Tree()->viewport(), Qt::RightButton, Qt::NoModifier, at);
-  // What the window system sends after a right press.
-  QContextMenuEvent context(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(Tree()->viewport(), &context);
+// A right click as the window system delivers it: the press, the release, then the menu request.
+void RightClick(QTreeView* tree, const QPoint& at) {
+  QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+  QContextMenuEvent context(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(tree->viewport(), &context);
+}
+
+struct RightClickCase {
+  const char* name;
+  bool list_moved_on;  // a row of the list clicked after the tree's node was chosen
+  bool on_other_node;  // the right click on T109 rather than on the chosen K1
+  std::vector<int> rows;
+  int selected;
+  const char* timetable_item;
+};
+
+class RightClickTest : public TreeChoiceTest, public ::testing::WithParamInterface<RightClickCase> {};
+
+// The node under the mouse is chosen before the menu opens, so its commands act on its train,
+// also where the list had moved to another train since the node was chosen.
+TEST_P(RightClickTest, ChoosesTheNodeUnderTheMouseBeforeTheMenu) {
+  const RightClickCase& c = GetParam();
+  ClickNode(Node(0, 4, 0));  // K1: rows 0 and 2
+  if (c.list_moved_on) ClickRow(1);
+  const QModelIndex clicked = c.on_other_node ? Node(0, 3, 0) : Node(0, 4, 0);  // T109 or K1
+  Tree()->scrollTo(clicked);
+  RightClick(Tree(), Tree()->visualRect(clicked).center());
 
   auto* menu = Find<QMenu>("PopupMenu4");
   EXPECT_TRUE(menu->isVisible());
   menu->hide();
+  EXPECT_EQ(Tree()->currentIndex(), clicked);
+  EXPECT_EQ(SelectedRows(), c.rows);
+  EXPECT_EQ(Selected(), c.selected);
+  EXPECT_EQ(Action("N32")->text(), U(c.timetable_item));
+  EXPECT_EQ(Action("N30")->text(), U(c.timetable_item));
+
+  // The fare command asks for the chosen train: the node is a train node now.
+  server_.Enqueue({MakeReply("<html>no fares</html>")});
+  Action("N25")->trigger();
+  EXPECT_EQ(server_.Requests().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tree, RightClickTest,
+    ::testing::Values(RightClickCase{"AnotherTrain", false, true, {1}, 1, "T109 列车时刻查询"},
+                      RightClickCase{"AnotherTrainAfterTheListMovedOn", true, true, {1}, 1, "T109 列车时刻查询"},
+                      RightClickCase{"TheChosenTrainAfterTheListMovedOn", true, false, {0, 2}, 0, "K1 列车时刻查询"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A right click beside the nodes chooses none: the menu is for the node chosen before.
+TEST_F(TreeChoiceTest, RightClickBesideTheNodesKeepsTheChoice) {
+  ClickNode(Node(0, 4, 0));
+  Tree()->collapse(Node(1));
+  Tree()->collapse(Node(2));
+  const QPoint below(5, Tree()->viewport()->height() - 3);
+  ASSERT_FALSE(Tree()->indexAt(below).isValid());
+  RightClick(Tree(), below);
+  auto* menu = Find<QMenu>("PopupMenu4");
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
   EXPECT_EQ(Tree()->currentIndex(), Node(0, 4, 0));
-  EXPECT_EQ(Selected(), 0);
   EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 2}));
-  EXPECT_EQ(Action("N32")->text(), U("K1 列车时刻查询"));
+  EXPECT_EQ(Selected(), 0);
 }
 
 TEST_F(TreeChoiceTest, KeyboardGoesOnFromTheChosenTrain) {
@@ -302,32 +350,84 @@ TEST_F(TicketListTest, RebuiltTreeOpensAtItsTop) {
   EXPECT_EQ(bar->value(), 0);
 }
 
-// A row that shows in part counts as visible: choosing its train does not scroll the list.
-TEST_F(TicketListTest, ChoosingATrainScrollsOnlyForARowOutOfSight) {
-  std::vector<TrainLine> trains(60);
-  for (std::size_t i = 0; i < trains.size(); ++i) trains[i].caption = NumberedTrain(i);
-  QueryWithAnswer(TicketPage("c", trains));
+// The rows of the list that show whole.
+bool ShowsWhole(const ReportListView& list, int row) {
+  const int top = list.rowViewportPosition(row);
+  return top >= 0 && top + list.rowHeight(row) <= list.viewport()->height();
+}
+
+class LongListTest : public TicketListTest {
+ protected:
+  void SetUp() override {
+    TicketListTest::SetUp();
+    std::vector<TrainLine> trains(60);
+    for (std::size_t i = 0; i < trains.size(); ++i) {
+      trains[i].caption = NumberedTrain(i);
+      std::string hour = std::to_string(i % 24);
+      if (hour.size() < 2) hour.insert(0, 1, '0');
+      trains[i].departure = hour.append(":00");
+    }
+    QueryWithAnswer(TicketPage("c", trains));
+    ReportListView* list = List("ListView1");
+    // A row cut by the list's bottom edge.
+    if (list->viewport()->height() % list->rowHeight(0) == 0) {
+      list->verticalHeader()->setDefaultSectionSize(list->rowHeight(0) + 1);
+    }
+    QCoreApplication::processEvents();
+  }
+  int PartlyShownRow() const {
+    const ReportListView* list = List("ListView1");
+    return list->viewport()->height() / list->rowHeight(0);
+  }
+};
+
+// A chosen train's row scrolls until all of it shows: one cut by the bottom edge, one out of sight.
+TEST_F(LongListTest, ChoosingATrainShowsItsRowWhole) {
   ReportListView* list = List("ListView1");
   QTest::mouseClick(Find<QCheckBox>("CheckBox1"), Qt::LeftButton);
-  if (list->viewport()->height() % list->rowHeight(0) == 0) {
-    list->verticalHeader()->setDefaultSectionSize(list->rowHeight(0) + 1);
-  }
-  QCoreApplication::processEvents();
-  const int partly_visible = list->viewport()->height() / list->rowHeight(0);
-  ASSERT_LT(list->rowViewportPosition(partly_visible), list->viewport()->height());
-  ASSERT_GT(list->rowViewportPosition(partly_visible) + list->rowHeight(0), list->viewport()->height());
-
-  const auto choose = [this](int row) {
+  const int cut = PartlyShownRow();
+  ASSERT_LT(list->rowViewportPosition(cut), list->viewport()->height());
+  ASSERT_FALSE(ShowsWhole(*list, cut));
+  for (const int row : {cut, 45, 2}) {
     Tree()->setCurrentIndex(Node(0, 4, row));  // 快速: every K train in list order
-  };
-  choose(partly_visible);
-  EXPECT_EQ(Selected(), partly_visible);
-  EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(Selected(), row);
+    EXPECT_TRUE(ShowsWhole(*list, row)) << row;
+  }
+}
 
-  choose(45);
-  EXPECT_EQ(Selected(), 45);
-  const int top = list->rowViewportPosition(45);
-  EXPECT_TRUE(top >= 0 && top + list->rowHeight(45) <= list->viewport()->height());
+// A sort moves the chosen row away; the list follows it.
+TEST_F(LongListTest, ASortKeepsTheChosenRowInSight) {
+  ReportListView* list = List("ListView1");
+  const int cut = PartlyShownRow();
+  list->SetRowSelected(cut, true);
+  list->SetCurrentRow(cut);
+  list->ScrollToRow(cut);
+  const QString train = Cell("ListView1", list->currentIndex().row(), 0);
+  for (int click = 0; click < 3; ++click) {
+    QHeaderView* header = list->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));  // 发时
+    const int row = Selected();
+    ASSERT_EQ(Cell("ListView1", row, 0), train) << click;
+    EXPECT_TRUE(ShowsWhole(*list, row)) << click << ": row " << row;
+  }
+}
+
+// "查看" of a watch's event: the query runs and the watched train's row shows whole.
+TEST_F(LongListTest, AWatchedTrainShownFromItsEventShowsWhole) {
+  WatchDefinition watch;
+  static_cast<RouteAndDay&>(watch) = *form_->QueryState().Route;
+  std::vector<TrainLine> trains(60);
+  for (std::size_t i = 0; i < trains.size(); ++i) trains[i].caption = NumberedTrain(i, "(甲-乙)");
+  ReportListView* list = List("ListView1");
+  for (const int row : {PartlyShownRow(), 59, 0}) {
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);  // scrolled away
+    server_.Enqueue({MakeReply(TicketPage("c", trains))});
+    form_->ShowWatchedTrain(watch, NumberedTrain(static_cast<std::size_t>(row)));
+    QCoreApplication::processEvents();  // the list's delayed layout after its new rows
+    EXPECT_EQ(Selected(), row);
+    EXPECT_TRUE(ShowsWhole(*list, row)) << row;
+  }
 }
 
 TEST_F(TreeChoiceTest, EmptyingTheTreeWithANodeChosenDoesNotFail) {

@@ -126,7 +126,7 @@ struct ListCase {
 TEST_F(MainWindowTest, ListsHaveTheirColumnsAndSettings) {
   const ListCase lists[] = {
       {"ListView1", 16, QAbstractItemView::ExtendedSelection, {{0, 15}, {1, 5}, {10, 8}, {13, 10}, {14, 5}, {15, 0}}},
-      {"ListView2", 13, QAbstractItemView::SingleSelection, {{0, 20}, {5, 7}, {11, 7}, {12, 0}}},
+      {"ListView2", 13, QAbstractItemView::SingleSelection, {{0, 12}, {1, 7}, {3, 6}, {5, 14}, {6, 10}, {11, 6}, {12, 0}}},
       {"ListView3", 4, QAbstractItemView::ExtendedSelection, {{0, 30}, {1, 45}, {2, 12}, {3, 12}}},
   };
   for (const ListCase& list : lists) {

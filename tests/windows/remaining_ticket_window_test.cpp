@@ -49,7 +49,11 @@ TEST_F(MainWindowTest, QueryPostsTheFormAndFillsTheTicketList) {
 
   QWidget* panel = Find<QWidget>("Panel1");
   EXPECT_TRUE(panel->isVisible());
-  EXPECT_EQ(panel->pos(), QPoint((form_->frameGeometry().width() - 265) / 2, Find<QWidget>("GroupBox2")->y()));
+  // Centred on the outer width, unless that covers the times (they end where the seats begin).
+  const ReportListView* tickets = List("ListView1");
+  const int times_end = tickets->viewport()->mapTo(panel->parentWidget(), QPoint(tickets->columnViewportPosition(6), 0)).x();
+  EXPECT_EQ(panel->pos(), QPoint(std::max((form_->frameGeometry().width() - 265) / 2, times_end + 1),
+                                 Find<QWidget>("GroupBox2")->y()));
   for (const char* name : {"N6", "N7", "N26", "N27", "N29"}) EXPECT_TRUE(Action(name)->isEnabled()) << name;
   EXPECT_EQ(Action("N6")->text(), U("北京 代售点"));
   EXPECT_EQ(Action("N27")->text(), U("上海 代售点"));

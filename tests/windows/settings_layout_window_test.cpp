@@ -6,7 +6,10 @@
 #include <csignal>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 
 #include "lists/main_window_layout.h"
 #include "main_window_fixture.h"
@@ -25,7 +28,8 @@ class SettingsTest : public MainWindowTest {
   std::string WindowSection() const {
     const QRect frame = form_->frameGeometry();
     return "[window]\r\nleft=" + std::to_string(frame.x()) + "\r\ntop=" + std::to_string(frame.y()) +
-           "\r\nwidth=" + std::to_string(frame.width()) + "\r\nheight=" + std::to_string(frame.height()) + "\r\n";
+           "\r\nwidth=" + std::to_string(frame.width()) + "\r\nheight=" + std::to_string(frame.height()) +
+           "\r\nmaximized=0\r\n";
   }
 };
 
@@ -286,6 +290,30 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const QRect& a) { return a; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Maximised, closed and started again, three times: the window opens maximised each time, and
+// back in its normal state it has the very frame it had before the first round. (Under a window
+// manager that draws no borders around a maximised window the normal frame shrank every round.)
+TEST_F(SettingsTest, AMaximisedWindowIsKeptMaximisedAndItsNormalFrameExactly) {
+  const QRect normal = InsidePlace(form_->screen()->availableGeometry());
+  const QSize frame_extra = form_->frameGeometry().size() - form_->size();
+  form_->resize(normal.size() - frame_extra);
+  form_->move(normal.topLeft());
+  EXPECT_EVENTUALLY_EQ(form_->frameGeometry(), normal);
+  for (int round = 0; round < 3; ++round) {
+    form_->setWindowState(form_->windowState() | Qt::WindowMaximized);
+    EXPECT_EVENTUALLY_EQ(form_->isMaximized(), true);
+    EXPECT_EVENTUALLY_EQ(form_->frameGeometry().size(), form_->screen()->availableGeometry().size());
+    form_->close();
+    EXPECT_NE(SettingsText().find("maximized=1\r\n"), std::string::npos) << round;
+    CreateForm(server_.BaseUrl());
+    EXPECT_EVENTUALLY_EQ(form_->isMaximized(), true);
+  }
+  form_->setWindowState(form_->windowState() & ~Qt::WindowMaximized);
+  EXPECT_EVENTUALLY_EQ(form_->frameGeometry(), normal);
+  form_->close();
+  EXPECT_NE(SettingsText().find(WindowSection()), std::string::npos);
+}
+
 // A file without the window's section (the first start included) centres it at 800 x 600.
 TEST_F(SettingsTest, WithoutAKeptPlaceTheWindowStartsCentred) {
   const QRect area = form_->screen()->availableGeometry();
@@ -327,7 +355,9 @@ TEST_F(LayoutTest, ControlsFollowTheWidth) {
   form_->resize(QSize(1000, 700) - frame_extra);
   EXPECT_EVENTUALLY_EQ(form_->frameGeometry().size(), QSize(1000, 700));
 
-  EXPECT_EQ(panel->pos(), QPoint((1000 - 265) / 2, Find<QWidget>("GroupBox2")->y()));
+  // Centred, unless that covers the times, which end at 40 % of the list.
+  const int times_end = list->viewport()->mapTo(panel->parentWidget(), QPoint(list->columnViewportPosition(6), 0)).x();
+  EXPECT_EQ(panel->pos(), QPoint(std::max((1000 - 265) / 2, times_end + 1), Find<QWidget>("GroupBox2")->y()));
   auto* bar = Find<QWidget>("GroupBox1");
   EXPECT_EQ(Find<QWidget>("Panel2")->pos(), QPoint((bar->width() - 761) / 2, 8));
   EXPECT_EQ(list->columnWidth(0), list->width() * 15 / 100);
@@ -343,6 +373,24 @@ TEST_F(LayoutTest, ControlsFollowTheWidth) {
   form_->resize(QSize(1000, 800) - frame_extra);
   EXPECT_EVENTUALLY_EQ(Find<QWidget>("GroupBox4")->height(), lower + 100);
   EXPECT_EQ(Find<QWidget>("GroupBox2")->height(), upper);
+}
+
+// After a query at the start size and at the screen's whole width, the panel stands clear of the
+// ticket list's times, departure to travel time, and inside the window.
+TEST_F(LayoutTest, PanelOpensClearOfTheTimes) {
+  const QSize frame_extra = form_->frameGeometry().size() - form_->size();
+  for (const int width : {800, form_->screen()->availableGeometry().width()}) {
+    form_->resize(QSize(width, 600) - frame_extra);
+    EXPECT_EVENTUALLY_EQ(form_->frameGeometry().width(), width);
+    QueryWithAnswer(TicketPage("c", ThreeTrains()));
+    QWidget* panel = Find<QWidget>("Panel1");
+    ASSERT_TRUE(panel->isVisible());
+    auto* list = List("ListView1");
+    const QPoint travel_time_end =
+        list->viewport()->mapTo(panel->parentWidget(), QPoint(list->columnViewportPosition(5) + list->columnWidth(5), 0));
+    EXPECT_GT(panel->x(), travel_time_end.x()) << width;
+    EXPECT_LE(panel->geometry().right(), panel->parentWidget()->width()) << width;
+  }
 }
 
 // Where no window manager answers the first showing with a second size change, the shares still
@@ -410,6 +458,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColumnFitCase{"ListView2", {0}, "K1508(苏州-上海)"},
                       ColumnFitCase{"ListView2", {1, 2}, "石家庄"},
                       ColumnFitCase{"ListView2", {3, 4, 7, 8, 9, 11}, "1234.5"},
+                      ColumnFitCase{"ListView2", {5}, "969.0/1014.5/1060.0"},
+                      ColumnFitCase{"ListView2", {6, 10}, "1234.5/1320.0"},
                       ColumnFitCase{"ListView3", {0}, "石家庄市经济开发区火车站代售点"},
                       ColumnFitCase{"ListView3", {1}, "石家庄市经济开发区解放路322号"},
                       ColumnFitCase{"ListView3", {2}, "07:00-21:00"},
@@ -417,6 +467,71 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::string(info.param.list) + "_" + std::to_string(info.index);
     });
+
+// What a hover over the point shows as its tooltip; empty for none.
+QString TooltipAt(QWidget* widget, const QPoint& at) {
+  QToolTip::hideText();
+  QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &help);
+  const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+  QToolTip::hideText();
+  return text;
+}
+
+struct TooltipCase {
+  const char* name;
+  int column;          // of the ticket list
+  const char* value;   // UTF-8
+  int column_width;    // 0: the start size's
+  const char* shown;   // the tooltip, UTF-8
+};
+
+class CellTooltipTest : public MainWindowTest, public ::testing::WithParamInterface<TooltipCase> {};
+
+// A cell its column cuts short shows its whole text on hover; one that fits keeps the list's hint.
+TEST_P(CellTooltipTest, CutCellShowsItsWholeText) {
+  const TooltipCase& c = GetParam();
+  std::vector<TrainLine> trains{{"K1(甲-乙)", "22:00", "06:00"}};
+  QueryWithAnswer(TicketPage("c", trains));
+  auto* list = List("ListView1");
+  std::vector<std::string> row(16);
+  for (std::size_t cell = 0; cell < row.size(); ++cell) row[cell] = std::string(list->Rows().Cell(0, cell));
+  row[static_cast<std::size_t>(c.column)] = AnsiFromUtf8(c.value);
+  list->SetRows(TextRows{row});
+  if (c.column_width > 0) list->setColumnWidth(c.column, c.column_width);
+  QCoreApplication::processEvents();
+  const QRect cell = list->visualRect(list->model()->index(0, c.column));
+  EXPECT_EQ(TooltipAt(list->viewport(), cell.center()), U(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartSize, CellTooltipTest,
+    ::testing::Values(TooltipCase{"StationThatFits", 1, "石家庄", 0, "单击右键弹出菜单，选择操作"},
+                      TooltipCase{"LongStationCut", 1, "乌鲁木齐南", 0, "乌鲁木齐南"},
+                      TooltipCase{"CaptionCut", 0, "K1508(苏州-上海)", 40, "K1508(苏州-上海)"},
+                      TooltipCase{"NextDayArrivalThatFits", 4, "06:00", 0, "次日到达"},
+                      TooltipCase{"NextDayArrivalCut", 4, "06:00", 12, "06:00\n次日到达"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every column caption of the three lists shows whole at the start size, so none needs a tooltip.
+TEST_F(LayoutTest, EveryCaptionShowsWholeOrInItsTooltip) {
+  for (const char* name : {"ListView1", "ListView2", "ListView3"}) {
+    auto* list = List(name);
+    QHeaderView* header = list->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+      if (header->sectionSize(column) == 0) continue;  // the hidden train code
+      const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+      EXPECT_LE(header->sectionSizeHint(column), header->sectionSize(column)) << name << " column " << column;
+      EXPECT_EQ(TooltipAt(header->viewport(), at), QString()) << name << " column " << column;
+    }
+  }
+  // Made narrower by hand, a caption shows whole on hover.
+  auto* fares = List("ListView2");
+  fares->setColumnWidth(5, 20);
+  QHeaderView* header = fares->horizontalHeader();
+  EXPECT_EQ(TooltipAt(header->viewport(), QPoint(header->sectionViewportPosition(5) + 10, header->height() / 2)),
+            U("硬卧上/中/下"));
+}
 
 }  // namespace
 }  // namespace morvane::test

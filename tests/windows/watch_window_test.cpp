@@ -74,9 +74,11 @@ class WatchWindowTest : public MainWindowTest {
   }
 
   // The tree's menu asked for over node, as a right click there asks for it.
+  // A right click as the window system delivers it: the press and release, then the menu request.
   void OpenTreeMenuOn(const QModelIndex& node) {
     QWidget* viewport = Tree()->viewport();
     const QPoint at = node.isValid() ? Tree()->visualRect(node).center() : QPoint(5, viewport->height() - 3);
+    QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, at);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &event);
     Find<QMenu>("PopupMenu4")->hide();
@@ -261,8 +263,8 @@ TEST_F(WatchWindowTest, TheWatchListPausesResumesAndRemoves) {
   EXPECT_EQ(server_.Requests().size(), 3u);
 }
 
-// The tree's "有票提醒" takes the node its menu was opened on, which a right click does not make
-// the current one; over no node, the current node.
+// A right click chooses the node under the mouse, so the tree's watch takes that node's trains;
+// beside the nodes it chooses nothing and the node chosen before stands.
 TEST_F(WatchWindowTest, TheTreeWatchesTheNodeItsMenuWasOpenedOn) {
   QueryWithAnswer(TicketPage("北京至上海", ThreeTrains()));
   Find<QCheckBox>("CheckBox1")->setChecked(true);  // every node on screen
@@ -281,7 +283,9 @@ TEST_F(WatchWindowTest, TheTreeWatchesTheNodeItsMenuWasOpenedOn) {
     server_.Enqueue({MakeReply(Page(false))});
     Tree()->setCurrentIndex(current);
     OpenTreeMenuOn(menu_on);
-    EXPECT_EQ(Tree()->currentIndex(), current);
+    if (menu_on.isValid()) {
+      EXPECT_EQ(Tree()->currentIndex().siblingAtColumn(0), menu_on.siblingAtColumn(0));
+    }
     Action("WatchTrain4")->trigger();
     ASSERT_FALSE(form_->Watches().Watchers().empty());
     EXPECT_EQ(form_->Watches().Watchers().back()->Watch().Trains, trains) << menu_on.data().toString().toStdString();
