@@ -206,10 +206,12 @@ void TForm1::BuildMenus() {
   Command(Item(sites, "N21", "火车票余票查询"), &TForm1::N21Click);
   Command(Item(sites, "N22", "极品时刻表"), &TForm1::N22Click);
   Command(Item(sites, "N23", "铁路客户服务中心"), &TForm1::N23Click);
+  sites->setToolTipsVisible(true);  // the hint of a link without an address
 
   Command(Named(bar->addAction(Text("列车时刻查询")), "N31"), &TForm1::N31Click);
   Command(Named(bar->addAction(Text("下载最新版本")), "N24"), &TForm1::N24Click);
   Command(Named(bar->addAction(Text("有票提醒")), "WatchList"), &TForm1::WatchListClick);
+  ShowLinkStates();
 
   QMenu* tickets = ticket_list_->Menu();
   menus_.N1 = Item(tickets, "N1", "查询票价");

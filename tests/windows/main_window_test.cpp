@@ -83,9 +83,10 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithItsCaptionAndState) {
   const MenuCase menus[] = {
       {"N2Menu", {{"N3", "网络连接测试", true}, {"N33", "使用说明", true}, {"N4", nullptr, true},
                   {"N5", "关闭", true}}},
-      {"N16Menu", {{"N17", "酷讯火车票", true}, {"N18", "中国火车票网", true}, {"N19", "火车网", true},
-                   {"N20", "中国铁路时刻网", true}, {"N581", "58火车票", true}, {"N21", "火车票余票查询", true},
-                   {"N22", "极品时刻表", true}, {"N23", "铁路客户服务中心", true}}},
+      // The sites that are gone wait for an address from services.ini.
+      {"N16Menu", {{"N17", "酷讯火车票", false}, {"N18", "中国火车票网", false}, {"N19", "火车网", false},
+                   {"N20", "中国铁路时刻网", false}, {"N581", "58火车票", true}, {"N21", "火车票余票查询", true},
+                   {"N22", "极品时刻表", false}, {"N23", "铁路客户服务中心", true}}},
       {"PopupMenu1", {{"N1", "查询票价", true}, {"N6", "发站 代售点", false}, {"N7", "到站 代售点", false},
                       {"N30", "列车时刻查询", true}, {"WatchTrain1", "有票提醒", true}, {"N8", nullptr, true}, {"N9", "全选", true},
                       {"N10", "复制", true}, {"N28", nullptr, true}, {"N29", "车次分析", false}}},
