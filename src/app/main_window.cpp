@@ -15,8 +15,10 @@
 #include <tuple>
 #include <vector>
 
+#include "app/control_names.h"
 #include "app/timetable_window.h"
 #include "app/watch_list_window.h"
+#include "lists/links.h"
 #include "lists/main_window_layout.h"
 #include "platform/handler_guard.h"
 #include "platform/outer_frame.h"
@@ -93,6 +95,15 @@ QAction* Item(QMenu* menu, const char* name, const char* caption, bool enabled =
 
 void Separator(QMenu* menu, const char* name) { Named(menu->addSeparator(), name); }
 
+// A command on the trains of the list or of the tree takes its key while that view has the focus:
+// the list's item and the tree's share a key without clashing, and the menus show it.
+void CommandKey(QAction* action, const char* key, QWidget* view) {
+  action->setShortcut(QKeySequence(QString::fromLatin1(key)));
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  action->setShortcutVisibleInContextMenu(true);
+  view->addAction(action);
+}
+
 // services.ini's time limit for a post, where it sets one, over the client's own.
 FormPostClientOptions WithRequestTimeout(FormPostClientOptions limits, const ServiceSettings& services) {
   if (services.RequestTimeout) limits.total_timeout = *services.RequestTimeout;
@@ -114,6 +125,7 @@ TForm1::TForm1(PlatformSeams seams, QWidget* parent, FormPostClientOptions clien
   BuildMenus();
   ConnectHandlers();
   SetTabOrder();
+  NameMainWindowControls(*this);
   resize(kOuterWidth, kOuterHeight);
   // Centred on the screen.
   frame_fit_ = new OuterFrameFit(this, QSize(kOuterWidth, kOuterHeight), [this](QSize outer) {
@@ -240,6 +252,13 @@ void TForm1::BuildMenus() {
   menus_.N27 = Item(menus_.PopupMenu4, "N27", "到站 代售点");
   menus_.N32 = Command(Item(menus_.PopupMenu4, "N32", "列车时刻查询"), &TForm1::N30Click);
   menus_.WatchTrain4 = Item(menus_.PopupMenu4, "WatchTrain4", "有票提醒");
+
+  for (const auto& [list_item, tree_item, key] : {std::tuple{menus_.N1, menus_.N25, kFaresKey},
+                                                  std::tuple{menus_.N30, menus_.N32, kTimetableKey},
+                                                  std::tuple{watch_train1, menus_.WatchTrain4, kWatchKey}}) {
+    CommandKey(list_item, key, ticket_list_->List());
+    CommandKey(tree_item, key, Panel1->Tree());
+  }
 
   // The handlers that ask which item was chosen.
   for (QAction* fares : {menus_.N1, menus_.N25}) {
