@@ -21,6 +21,7 @@
 #include "lists/links.h"
 #include "lists/main_window_layout.h"
 #include "platform/handler_guard.h"
+#include "platform/menu_bar_tips.h"
 #include "platform/outer_frame.h"
 #include "platform/qt_application.h"
 #include "platform/qt_text.h"
@@ -224,6 +225,7 @@ void TForm1::BuildMenus() {
   Command(Named(bar->addAction(Text("下载最新版本")), "N24"), &TForm1::N24Click);
   Command(Named(bar->addAction(Text("有票提醒")), "WatchList"), &TForm1::WatchListClick);
   ShowLinkStates();
+  ShowItemToolTips(*bar);  // the hint of "下载最新版本" without an address
 
   QMenu* tickets = ticket_list_->Menu();
   menus_.N1 = Item(tickets, "N1", "查询票价");

@@ -13,11 +13,11 @@ std::string MapSearchAddress(std::string_view base, std::string_view path_and_ke
 }
 
 std::string UnsetLinkHint(std::string_view settings_file, std::string_view key, std::string_view example) {
-  std::string hint = "未设置网址：请在 ";
-  hint += settings_file;
-  hint += " 的 [services] 一节中设置 ";
+  std::string hint = "未设置网址：请在 services.ini 的 [services] 一节中设置 ";
   hint += key;
-  hint += "，例如 ";
+  hint += "\n文件：";
+  hint += settings_file;
+  hint += "\n例如：";
   hint += key;
   hint += '=';
   hint += example;

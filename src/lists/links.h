@@ -12,8 +12,8 @@ namespace morvane {
 // byte of its UTF-8 form percent-encoded, letters and digits included.
 std::string MapSearchAddress(std::string_view base, std::string_view path_and_key, std::string_view address);
 
-// The tooltip (UTF-8) of a link whose address is not set: the file and the key that set it, with
-// an example of the value's form.
+// The tooltip (UTF-8) of a link whose address is not set, three lines: the key that sets it, the
+// file that holds it, and an example of the value's form.
 std::string UnsetLinkHint(std::string_view settings_file, std::string_view key, std::string_view example);
 
 // The keys of the commands on a train of the ticket list or the analysis tree, as Qt writes them.

@@ -20,8 +20,8 @@ TEST(MapSearchTest, EveryByteOfTheAddressIsEncoded) {
 
 TEST(UnsetLinkHintTest, NamesTheFileTheSectionAndTheKey) {
   EXPECT_EQ(UnsetLinkHint("/home/u/services.ini", "TrainNetBase", "https://www.example.cn"),
-            "未设置网址：请在 /home/u/services.ini 的 [services] 一节中设置 TrainNetBase，"
-            "例如 TrainNetBase=https://www.example.cn");
+            "未设置网址：请在 services.ini 的 [services] 一节中设置 TrainNetBase\n文件：/home/u/services.ini\n"
+            "例如：TrainNetBase=https://www.example.cn");
 }
 
 // The note's lines, split at CR LF.

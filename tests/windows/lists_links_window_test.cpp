@@ -3,7 +3,10 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QToolTip>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -223,14 +226,26 @@ TEST_F(ListsAndLinksTest, LinksWithoutAnAddressAreDisabledAndSayWhereToSetIt) {
     EXPECT_EQ(action->isEnabled(), link.opened_by_default != nullptr) << link.item;
     EXPECT_EQ(opened[i], link.opened_by_default == nullptr ? QString() : U(link.opened_by_default)) << link.item;
     if (link.opened_by_default == nullptr) {
-      EXPECT_TRUE(action->toolTip().startsWith(U("未设置网址：请在 ") + file + U(" 的 [services] 一节中设置 ") +
-                                               U(link.key) + U("，例如 ") + U(link.key) + U("=https://")))
+      EXPECT_TRUE(action->toolTip().startsWith(U("未设置网址：请在 services.ini 的 [services] 一节中设置 ") +
+                                               U(link.key) + U("\n文件：") + file + U("\n例如：") + U(link.key) +
+                                               U("=https://")))
           << link.item << ": " << action->toolTip().toStdString();
     } else {
       EXPECT_EQ(action->toolTip(), action->text()) << link.item;  // Qt's own: the caption
     }
   }
   EXPECT_TRUE(Find<QMenu>("N16Menu")->toolTipsVisible());
+  // The menu bar shows the hint of its own item too, and no caption as a tooltip.
+  auto* bar = Find<QMenuBar>("MainMenu1");
+  const auto hover = [bar](const char* item) {
+    const QPoint at = bar->actionGeometry(bar->findChild<QAction*>(QString::fromLatin1(item))).center();
+    QHelpEvent event(QEvent::ToolTip, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &event);
+  };
+  hover("N24");
+  EXPECT_EVENTUALLY_EQ(QToolTip::text(), Action("N24")->toolTip());
+  hover("WatchList");
+  EXPECT_EVENTUALLY_EQ(QToolTip::isVisible(), false);
   // The handler of a link without an address opens nothing either.
   form_->N17Click();
   form_->N24Click();
