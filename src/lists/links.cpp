@@ -26,11 +26,10 @@ std::string UnsetLinkHint(std::string_view settings_file, std::string_view key, 
 
 namespace {
 
-// An address as the note shows it: the demo service is called so.
+// An address as the note shows it after a word (a blank between Chinese and Latin text), the demo
+// service by what it is.
 std::string ServiceShown(std::string_view address) {
-  std::string shown(address);
-  if (address == kDefaultServiceBase) shown += "（演示服务）";
-  return shown;
+  return address == kDefaultServiceBase ? std::string("本机的演示服务") : " " + std::string(address);
 }
 
 }  // namespace
@@ -40,13 +39,19 @@ std::string UsageNoteText(const UsageNoteServices& services) {
   note += services.CustomerServiceHost;
   note += "\r\n\r\n4、列车时刻查询数据来源于 ";
   note += services.TimetableHost;
-  note += "\r\n\r\n5、查询所问的服务由程序当前目录下 services.ini 中的 TicketServiceBase 和 TimetableServiceBase "
-          "设置，未设置时为本机的演示服务 ";
+  note += "\r\n\r\n5、查询的数据取自程序当前目录下 services.ini 中 TicketServiceBase 和 TimetableServiceBase "
+          "所设的服务，未设置时为本机的演示服务 morvane-demo-service（";
   note += kDefaultServiceBase;
-  note += "（morvane-demo-service，数据为模拟）。现在：余票、票价及代售点 ";
-  note += ServiceShown(services.TicketService);
-  note += "，列车时刻 ";
-  note += ServiceShown(services.TimetableService);
+  note += "，数据为模拟）。";
+  if (services.TicketService == services.TimetableService) {
+    note += "现在为";
+    note += ServiceShown(services.TicketService);
+  } else {
+    note += "现在余票、票价及代售点为";
+    note += ServiceShown(services.TicketService);
+    note += "，列车时刻为";
+    note += ServiceShown(services.TimetableService);
+  }
   note += "\r\n\r\n6、发站、到站框可输入站名、全拼（如 beijing 或 bei jing）或首字母（如 bj），"
           "再从弹出的列表中选择车站";
   note += "\r\n\r\n7、单击余票或代售点列表的列标题按该列排序，再次单击反向排序，第三次单击恢复原来的顺序";

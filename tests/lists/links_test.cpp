@@ -61,12 +61,18 @@ TEST(UsageNoteTest, KeepsTheFourSiteLinesAndAddsWhereTheDataComeFromAndHowToUseT
   }
 }
 
-// Only the demo service's address is called the demo service.
+// The services asked now, the demo service by what it is.
 TEST(UsageNoteTest, NamesTheServicesAskedNow) {
-  const std::string line = NoteLines(UsageNoteText({"kyfw.example", "times.example", "http://tickets.example:8080",
-                                                    kDefaultServiceBase}))[8];
-  EXPECT_NE(line.find("余票、票价及代售点 http://tickets.example:8080，"), std::string::npos) << line;
-  EXPECT_NE(line.find("列车时刻 http://127.0.0.1:18080（演示服务）"), std::string::npos) << line;
+  const std::pair<UsageNoteServices, const char*> cases[] = {
+      {{"h", "h", kDefaultServiceBase, kDefaultServiceBase}, "。现在为本机的演示服务"},
+      {{"h", "h", "http://tickets.example:8080", "http://tickets.example:8080"}, "。现在为 http://tickets.example:8080"},
+      {{"h", "h", "http://tickets.example:8080", kDefaultServiceBase},
+       "。现在余票、票价及代售点为 http://tickets.example:8080，列车时刻为本机的演示服务"},
+  };
+  for (const auto& [services, now] : cases) {
+    const std::string line = NoteLines(UsageNoteText(services))[8];
+    EXPECT_TRUE(line.ends_with(now)) << line;
+  }
 }
 
 }  // namespace

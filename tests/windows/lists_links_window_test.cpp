@@ -294,7 +294,7 @@ TEST_F(ListsAndLinksTest, UsageNoteNamesTheConfiguredHosts) {
         "\r\n\r\n4、列车时刻查询数据来源于 times.example\r\n\r\n5、")))
       << note.toStdString();
   // The services asked: the ticket service by default, the timetable site as set.
-  EXPECT_TRUE(note.contains(U("现在：余票、票价及代售点 http://127.0.0.1:18080（演示服务），列车时刻 http://times.example:8080\r\n")))
+  EXPECT_TRUE(note.contains(U("现在余票、票价及代售点为本机的演示服务，列车时刻为 http://times.example:8080\r\n")))
       << note.toStdString();
 }
 
