@@ -29,7 +29,10 @@ namespace {
 // An address as the note shows it after a word (a blank between Chinese and Latin text), the demo
 // service by what it is.
 std::string ServiceShown(std::string_view address) {
-  return address == kDefaultServiceBase ? std::string("本机的演示服务") : " " + std::string(address);
+  if (address == kDefaultServiceBase) return "本机的演示服务";
+  std::string shown = " ";
+  shown += address;
+  return shown;
 }
 
 }  // namespace
