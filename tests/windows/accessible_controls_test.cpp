@@ -218,6 +218,21 @@ TEST_F(ListCommandKeysTest, TimetableAndWatchKeysRunTheirCommandsFromTheListAndT
   EXPECT_EQ(shown_code, U(std::string(List("ListView1")->SubItem(1, 14))));
 }
 
+// A screen reader reads an item's key as its accelerator.
+TEST_F(AccessibleControlsTest, PopupMenusTellTheCommandKeys) {
+  for (const char* menu : {"PopupMenu1", "PopupMenu4"}) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(Find<QMenu>(menu));
+    ASSERT_NE(face, nullptr);
+    std::map<QString, QString> keys;
+    for (int item = 0; item < face->childCount(); ++item) {
+      keys[face->child(item)->text(QAccessible::Name)] = face->child(item)->text(QAccessible::Accelerator);
+    }
+    EXPECT_EQ(keys[U("查询票价")], U("Ctrl+F")) << menu;
+    EXPECT_EQ(keys[U("列车时刻查询")], U("Ctrl+T")) << menu;
+    EXPECT_EQ(keys[U("有票提醒")], U("Ctrl+R")) << menu;
+  }
+}
+
 // The keys the lists had before stay theirs: Ctrl+A selects every row, Ctrl+C copies them.
 TEST_F(ListCommandKeysTest, SelectAllAndCopyKeysStayWithTheLists) {
   ReportListView* list = List("ListView1");
