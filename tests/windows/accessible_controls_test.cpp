@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 #include <QTreeView>
 #include <map>
 #include <set>
@@ -97,19 +96,9 @@ TEST_F(AccessibleControlsTest, EveryControlOfTheMainWindowHasANameAndADescriptio
 }
 
 TEST_F(AccessibleControlsTest, EveryControlOfTheTimetableWindowAndTheWatchListHasANameAndADescription) {
-  bool shown = false;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    TForm2* timetable = form_->TimetableWindow();
-    if (timetable == nullptr || !timetable->isVisible()) return;
-    timer.stop();
-    shown = true;
-    ExpectEveryControlNamed(*timetable, {U("Edit1"), U("Button1"), U("Button2"), U("ListView1")});
-    timetable->close();
-  });
-  timer.start(0);
-  Find<QAction>("N31")->trigger();
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(WhileShown([this] { Find<QAction>("N31")->trigger(); }, [](TForm2& timetable) {
+    ExpectEveryControlNamed(timetable, {U("Edit1"), U("Button1"), U("Button2"), U("ListView1")});
+  }));
 
   Find<QAction>("WatchList")->trigger();
   ASSERT_TRUE(form_->Watches().isVisible());
@@ -204,17 +193,10 @@ TEST_F(ListCommandKeysTest, TimetableAndWatchKeysRunTheirCommandsFromTheListAndT
 
   // The timetable window opens over the list for the chosen train, asking the timetable site.
   QString shown_code;
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&] {
-    TForm2* timetable = form_->TimetableWindow();
-    if (timetable == nullptr || !timetable->isVisible()) return;
-    timer.stop();
-    shown_code = timetable->findChild<QLineEdit*>(U("Edit1"))->text();
-    timetable->close();
-  });
-  timer.start(0);
   server_.Enqueue({MakeReply("<html></html>")});
-  Press(List("ListView1"), Qt::Key_T);
+  EXPECT_TRUE(WhileShown([this] { Press(List("ListView1"), Qt::Key_T); }, [&](TForm2& timetable) {
+    shown_code = timetable.findChild<QLineEdit*>(U("Edit1"))->text();
+  }));
   EXPECT_EQ(shown_code, U(std::string(List("ListView1")->SubItem(1, 14))));
 }
 
