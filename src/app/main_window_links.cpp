@@ -43,6 +43,7 @@ void TForm1::ShowLinkStates() {
   const std::string file = (seams_.current_directory.Path() / kServiceSettingsFileName).string();
   for (const LinkItem& link : kLinkItems) {
     auto* action = findChild<QAction*>(QString::fromLatin1(link.item));
+    if (action == nullptr) continue;  // the window tests hold every item of the table
     const bool set = !(services_.*link.address).empty();
     action->setEnabled(set);
     action->setToolTip(set ? QString()
