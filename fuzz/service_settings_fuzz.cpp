@@ -73,13 +73,13 @@ void CheckSettingsText(std::string_view text) {
         &settings.JipinTimetableBase, &settings.GoogleMapsBase, &settings.BaiduMapsBase}) {
     std::string problem;
     if (morvane::CheckSiteAddress(*site, problem) != *site) __builtin_trap();
-    CheckAccepted(*site, true, false);
+    if (!site->empty()) CheckAccepted(*site, true, false);  // empty: a site the file did not set
   }
   std::string problem;
   if (morvane::CheckPageAddress(settings.DownloadPageAddress, problem) != settings.DownloadPageAddress) {
     __builtin_trap();
   }
-  CheckAccepted(settings.DownloadPageAddress, true, true);
+  if (!settings.DownloadPageAddress.empty()) CheckAccepted(settings.DownloadPageAddress, true, true);
   for (const morvane::IgnoredSetting& ignored : settings.Ignored) {
     if (ignored.Key.empty() || ignored.Reason.empty()) __builtin_trap();
   }

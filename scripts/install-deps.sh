@@ -9,6 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev python3-jsonschema libsystemd-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils openbox fonts-wqy-microhei desktop-file-utils dbus-daemon dunst
+  at-spi2-core python3-pyatspi
   "$@"
 )
 # The MCP server's test runs the protocol's official client on Node.js: Debian's unless the

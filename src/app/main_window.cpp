@@ -15,10 +15,13 @@
 #include <tuple>
 #include <vector>
 
+#include "app/control_names.h"
 #include "app/timetable_window.h"
 #include "app/watch_list_window.h"
+#include "lists/links.h"
 #include "lists/main_window_layout.h"
 #include "platform/handler_guard.h"
+#include "platform/menu_bar_tips.h"
 #include "platform/outer_frame.h"
 #include "platform/qt_application.h"
 #include "platform/qt_text.h"
@@ -93,6 +96,15 @@ QAction* Item(QMenu* menu, const char* name, const char* caption, bool enabled =
 
 void Separator(QMenu* menu, const char* name) { Named(menu->addSeparator(), name); }
 
+// A command on the trains of the list or of the tree takes its key while that view has the focus:
+// the list's item and the tree's share a key without clashing, and the menus show it.
+void CommandKey(QAction* action, const char* key, QWidget* view) {
+  action->setShortcut(QKeySequence(QString::fromLatin1(key)));
+  action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  action->setShortcutVisibleInContextMenu(true);
+  view->addAction(action);
+}
+
 // services.ini's time limit for a post, where it sets one, over the client's own.
 FormPostClientOptions WithRequestTimeout(FormPostClientOptions limits, const ServiceSettings& services) {
   if (services.RequestTimeout) limits.total_timeout = *services.RequestTimeout;
@@ -114,6 +126,7 @@ TForm1::TForm1(PlatformSeams seams, QWidget* parent, FormPostClientOptions clien
   BuildMenus();
   ConnectHandlers();
   SetTabOrder();
+  NameMainWindowControls(*this);
   resize(kOuterWidth, kOuterHeight);
   // Centred on the screen.
   frame_fit_ = new OuterFrameFit(this, QSize(kOuterWidth, kOuterHeight), [this](QSize outer) {
@@ -221,10 +234,13 @@ void TForm1::BuildMenus() {
   Command(Item(sites, "N21", "火车票余票查询"), &TForm1::N21Click);
   Command(Item(sites, "N22", "极品时刻表"), &TForm1::N22Click);
   Command(Item(sites, "N23", "铁路客户服务中心"), &TForm1::N23Click);
+  sites->setToolTipsVisible(true);  // the hint of a link without an address
 
   Command(Named(bar->addAction(Text("列车时刻查询")), "N31"), &TForm1::N31Click);
   Command(Named(bar->addAction(Text("下载最新版本")), "N24"), &TForm1::N24Click);
   Command(Named(bar->addAction(Text("有票提醒")), "WatchList"), &TForm1::WatchListClick);
+  ShowLinkStates();
+  ShowItemToolTips(*bar);  // the hint of "下载最新版本" without an address
 
   QMenu* tickets = ticket_list_->Menu();
   menus_.N1 = Item(tickets, "N1", "查询票价");
@@ -253,6 +269,13 @@ void TForm1::BuildMenus() {
   menus_.N27 = Item(menus_.PopupMenu4, "N27", "到站 代售点");
   menus_.N32 = Command(Item(menus_.PopupMenu4, "N32", "列车时刻查询"), &TForm1::N30Click);
   menus_.WatchTrain4 = Item(menus_.PopupMenu4, "WatchTrain4", "有票提醒");
+
+  for (const auto& [list_item, tree_item, key] : {std::tuple{menus_.N1, menus_.N25, kFaresKey},
+                                                  std::tuple{menus_.N30, menus_.N32, kTimetableKey},
+                                                  std::tuple{watch_train1, menus_.WatchTrain4, kWatchKey}}) {
+    CommandKey(list_item, key, ticket_list_->List());
+    CommandKey(tree_item, key, Panel1->Tree());
+  }
 
   // The handlers that ask which item was chosen.
   for (QAction* fares : {menus_.N1, menus_.N25}) {

@@ -145,6 +145,9 @@ class TForm1 final : public QMainWindow {
   ScreenRect WindowPlace() const;
   void OpenAt(const ScreenRect& kept, bool maximized);
   void SearchMap(const std::string& base, const char* path_and_key);
+  // The links whose address is not set are disabled, with a hint that says where to set it.
+  void ShowLinkStates();
+  void OpenSite(const std::string& base, const char* path);
 
   PlatformSeams seams_;
   ServiceSettings services_;

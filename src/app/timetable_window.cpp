@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/control_names.h"
 #include "widgets/result_list_box_widget.h"
 #include "platform/handler_guard.h"
 #include "platform/outer_frame.h"
@@ -89,6 +90,7 @@ TForm2::TForm2(PlatformSeams seams, RequestWaiter& waiter, std::string timetable
     Edit1->setMaxLength(std::max(kTypedCodeLimit, static_cast<int>(text.size())));
   });
   Edit1->installEventFilter(this);
+  NameTimetableWindowControls(*this);
 
   resize(kOuterWidth, kOuterHeight);
   // Centred over the main window the first time; later showings keep where it was left.

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/control_names.h"
 #include "platform/qt_text.h"
 #include "queries/ticket_facts.h"
 #include "settings/settings_file.h"
@@ -176,6 +177,7 @@ WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::strin
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(table_);
   layout->addLayout(buttons);
+  NameWatchListControls(*this);
 
   // A pause is kept like the watch itself, so that a paused watch stays paused after a restart.
   connect(pause_, &QPushButton::clicked, this, [this] {

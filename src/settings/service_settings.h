@@ -26,18 +26,19 @@ struct ServiceSettings {
   std::string TimetableServiceBase = std::string(kDefaultServiceBase);
 
   // Sites the menus open in the browser (http or https, scheme and host). The real address of
-  // each site where it still exists; a placeholder under .invalid where it is gone.
-  std::string KuxunTicketsBase = "http://kuxun-huoche.invalid";
-  std::string TrainTicketNetBase = "http://huochepiao-net.invalid";
-  std::string TrainNetBase = "http://huoche-net.invalid";
-  std::string RailTimetableNetBase = "http://tielu-shike.invalid";
+  // each site that still exists; empty (not set) for the sites that are gone, whose menu items
+  // stay disabled until services.ini gives them an address.
+  std::string KuxunTicketsBase;
+  std::string TrainTicketNetBase;
+  std::string TrainNetBase;
+  std::string RailTimetableNetBase;
   std::string Tickets58Base = "https://www.58.com";
   std::string CustomerServiceBase = "https://www.12306.cn";
-  std::string JipinTimetableBase = "http://jipin-shikebiao.invalid";
+  std::string JipinTimetableBase;
   std::string GoogleMapsBase = "https://www.google.com";
   std::string BaiduMapsBase = "https://map.baidu.com";
-  // The whole address of the download page.
-  std::string DownloadPageAddress = "https://morvane.example/download/";
+  // The whole address of the download page; not set, as the program has none of its own.
+  std::string DownloadPageAddress;
 
   // How long a post may take in all ("RequestTimeout", in seconds); nothing: the client's own.
   std::optional<std::chrono::milliseconds> RequestTimeout;

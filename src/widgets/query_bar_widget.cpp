@@ -25,11 +25,11 @@ QString WithoutControls(QString text) {
 QueryBarWidget::QueryBarWidget(QWidget* parent) : QGroupBox(parent) {
   Panel2 = Named(new QWidget(this), "Panel2");
   Panel2->setGeometry(8, 8, 761, 41);
-  Label3 = FixedLabel(Panel2, "Label3", "日期", {7, 15, 32, 13});
+  Label3 = FixedLabel(Panel2, "Label3", "日期(&D)", {3, 15, 40, 13});
   ComboBox1 = DesignCombo(Panel2, "ComboBox1", false, {47, 12, 145, 21});
-  Label1 = FixedLabel(Panel2, "Label1", "发站", {207, 15, 32, 13});
+  Label1 = FixedLabel(Panel2, "Label1", "发站(&F)", {203, 15, 40, 13});
   ComboBox2 = DesignCombo(Panel2, "ComboBox2", true, {247, 12, 129, 21});
-  Label2 = FixedLabel(Panel2, "Label2", "到站", {391, 15, 32, 13});
+  Label2 = FixedLabel(Panel2, "Label2", "到站(&T)", {387, 15, 40, 13});
   ComboBox3 = DesignCombo(Panel2, "ComboBox3", true, {431, 12, 129, 21});
   for (QComboBox* station : {ComboBox2, ComboBox3})
     Named(new StationCompletion(station), "StationCompletion");

@@ -213,6 +213,26 @@ TEST_F(ServiceSettingsTest, LinkAddressesComeFromTheFileToo) {
   EXPECT_EQ(settings.Ignored[0].Key, "BaiduMapsBase");
 }
 
+// The sites that are gone have no address until the file gives one; a value of the wrong form
+// leaves the site unset.
+TEST_F(ServiceSettingsTest, SitesWithoutAnAddressStayUnsetUntilTheFileSetsThem) {
+  const ServiceSettings defaults;
+  for (const std::string* unset : {&defaults.KuxunTicketsBase, &defaults.TrainTicketNetBase, &defaults.TrainNetBase,
+                                   &defaults.RailTimetableNetBase, &defaults.JipinTimetableBase,
+                                   &defaults.DownloadPageAddress}) {
+    EXPECT_EQ(*unset, "");
+  }
+  WriteFile("[services]\nKuxunTicketsBase=https://kuxun.example/\nJipinTimetableBase=jipin.example\n"
+            "DownloadPageAddress=\n");
+  const ServiceSettings settings = LoadServiceSettings(directory_);
+  EXPECT_EQ(settings.KuxunTicketsBase, "https://kuxun.example");
+  EXPECT_EQ(settings.JipinTimetableBase, "");
+  EXPECT_EQ(settings.DownloadPageAddress, "");
+  ASSERT_EQ(settings.Ignored.size(), 2u);
+  EXPECT_EQ(settings.Ignored[0].Key, "JipinTimetableBase");
+  EXPECT_EQ(settings.Ignored[1].Key, "DownloadPageAddress");
+}
+
 TEST_F(ServiceSettingsTest, IgnoredKeysAreListedWithTheirReason) {
   WriteFile("[services]\nTicketServiceBase=http://user:pw@tickets.example\nOther=1\n"
             "TimetableServiceBase=http://times.example/lieche\n");

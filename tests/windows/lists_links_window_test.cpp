@@ -3,6 +3,10 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QHelpEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolTip>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -179,25 +183,89 @@ TEST_F(ListsAndLinksTest, MapSearchesTheTopmostSelectedAddress) {
                                                          U("https://www.google.com/maps?q=")}));
 }
 
-TEST_F(ListsAndLinksTest, EveryLinkOpensItsAddress) {
-  const std::pair<const char*, const char*> links[] = {
-      {"N17", "http://kuxun-huoche.invalid/"},
-      {"N18", "http://huochepiao-net.invalid/"},
-      {"N19", "http://huoche-net.invalid/"},
-      {"N20", "http://tielu-shike.invalid/"},
-      {"N581", "https://www.58.com/huochepiao/"},
-      {"N21", "https://www.12306.cn/mormhweb/kyfw/ypcx/"},
-      {"N22", "http://jipin-shikebiao.invalid/down.htm"},
-      {"N23", "https://www.12306.cn/"},
-      {"N24", "https://morvane.example/download/"},
-  };
-  for (const auto& [item, address] : links) {
-    Action(item)->trigger();
-    ASSERT_FALSE(seams_.browser.opened.empty()) << item;
-    EXPECT_EQ(seams_.browser.opened.back(), U(address)) << item;
+struct LinkCase {
+  const char* item;
+  const char* key;  // of services.ini
+  const char* opened_by_default;  // nullptr: no address of its own, the item is disabled
+  const char* value;              // set in services.ini
+  const char* opened_when_set;
+};
+
+const LinkCase kLinks[] = {
+    {"N17", "KuxunTicketsBase", nullptr, "https://kuxun.example", "https://kuxun.example/"},
+    {"N18", "TrainTicketNetBase", nullptr, "http://huochepiao.example:81/", "http://huochepiao.example:81/"},
+    {"N19", "TrainNetBase", nullptr, "https://huoche.example", "https://huoche.example/"},
+    {"N20", "RailTimetableNetBase", nullptr, "https://shike.example", "https://shike.example/"},
+    {"N581", "Tickets58Base", "https://www.58.com/huochepiao/", "https://58.example", "https://58.example/huochepiao/"},
+    {"N21", "CustomerServiceBase", "https://www.12306.cn/mormhweb/kyfw/ypcx/", "https://kyfw.example",
+     "https://kyfw.example/mormhweb/kyfw/ypcx/"},
+    {"N22", "JipinTimetableBase", nullptr, "https://jipin.example", "https://jipin.example/down.htm"},
+    {"N23", "CustomerServiceBase", "https://www.12306.cn/", "https://kyfw.example", "https://kyfw.example/"},
+    {"N24", "DownloadPageAddress", nullptr, "https://morvane.example.org/download/?v=4",
+     "https://morvane.example.org/download/?v=4"},
+};
+
+// What each link opens, nothing where it is disabled.
+std::vector<QString> TriggerEveryLink(TForm1& window, RecordingBrowser& browser) {
+  browser.opened.clear();
+  std::vector<QString> opened;
+  for (const LinkCase& link : kLinks) {
+    window.findChild<QAction*>(QString::fromLatin1(link.item))->trigger();
+    opened.push_back(browser.opened.empty() ? QString() : browser.opened.back());
+    browser.opened.clear();
   }
-  EXPECT_EQ(seams_.browser.opened.size(), std::size(links));
+  return opened;
+}
+
+TEST_F(ListsAndLinksTest, LinksWithoutAnAddressAreDisabledAndSayWhereToSetIt) {
+  const QString file = QString::fromStdString((directory_ / "services.ini").string());
+  const std::vector<QString> opened = TriggerEveryLink(*form_, seams_.browser);
+  for (std::size_t i = 0; i < std::size(kLinks); ++i) {
+    const LinkCase& link = kLinks[i];
+    const QAction* action = Action(link.item);
+    EXPECT_EQ(action->isEnabled(), link.opened_by_default != nullptr) << link.item;
+    EXPECT_EQ(opened[i], link.opened_by_default == nullptr ? QString() : U(link.opened_by_default)) << link.item;
+    if (link.opened_by_default == nullptr) {
+      EXPECT_TRUE(action->toolTip().startsWith(U("未设置网址：请在 services.ini 的 [services] 一节中设置 ") +
+                                               U(link.key) + U("\n文件：") + file + U("\n例如：") + U(link.key) +
+                                               U("=https://")))
+          << link.item << ": " << action->toolTip().toStdString();
+    } else {
+      EXPECT_EQ(action->toolTip(), action->text()) << link.item;  // Qt's own: the caption
+    }
+  }
+  EXPECT_TRUE(Find<QMenu>("N16Menu")->toolTipsVisible());
+  // The menu bar shows the hint of its own item too, and no caption as a tooltip.
+  auto* bar = Find<QMenuBar>("MainMenu1");
+  const auto hover = [bar](const char* item) {
+    const QPoint at = bar->actionGeometry(bar->findChild<QAction*>(QString::fromLatin1(item))).center();
+    QHelpEvent event(QEvent::ToolTip, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &event);
+  };
+  hover("N24");
+  EXPECT_EVENTUALLY_EQ(QToolTip::text(), Action("N24")->toolTip());
+  hover("WatchList");
+  EXPECT_EVENTUALLY_EQ(QToolTip::isVisible(), false);
+  // The handler of a link without an address opens nothing either.
+  form_->N17Click();
+  form_->N24Click();
+  EXPECT_TRUE(seams_.browser.opened.empty());
   EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ListsAndLinksTest, LinksSetInServicesIniAreEnabledAndOpenTheirAddress) {
+  std::ofstream file(directory_ / "services.ini");
+  file << "[services]\n";
+  for (const LinkCase& link : kLinks) file << link.key << '=' << link.value << '\n';
+  file.close();
+  TForm1 window(seams_.Seams());
+  const std::vector<QString> opened = TriggerEveryLink(window, seams_.browser);
+  for (std::size_t i = 0; i < std::size(kLinks); ++i) {
+    const auto* action = window.findChild<QAction*>(QString::fromLatin1(kLinks[i].item));
+    EXPECT_TRUE(action->isEnabled()) << kLinks[i].item;
+    EXPECT_EQ(action->toolTip(), action->text()) << kLinks[i].item;
+    EXPECT_EQ(opened[i], U(kLinks[i].opened_when_set)) << kLinks[i].item;
+  }
 }
 
 TEST_F(ListsAndLinksTest, ConnectionTestReadsTheSystemsState) {
@@ -220,9 +288,14 @@ TEST_F(ListsAndLinksTest, UsageNoteNamesTheConfiguredHosts) {
   ASSERT_EQ(seams_.dialogs.boxes.size(), 1u);
   EXPECT_EQ(seams_.dialogs.boxes[0].kind, RecordingDialogs::Kind::Warning);
   EXPECT_EQ(seams_.dialogs.boxes[0].title, QString());
-  EXPECT_EQ(seams_.dialogs.boxes[0].text,
-            U("1、本软件需要连上互联网使用\r\n\r\n2、所有数据来源于互联网\r\n\r\n3、余票、票价及代售点数据来源于 kyfw.example"
-              "\r\n\r\n4、列车时刻查询数据来源于 times.example"));
+  const QString note = seams_.dialogs.boxes[0].text;
+  EXPECT_TRUE(note.startsWith(
+      U("1、本软件需要连上互联网使用\r\n\r\n2、所有数据来源于互联网\r\n\r\n3、余票、票价及代售点数据来源于 kyfw.example"
+        "\r\n\r\n4、列车时刻查询数据来源于 times.example\r\n\r\n5、")))
+      << note.toStdString();
+  // The services asked: the ticket service by default, the timetable site as set.
+  EXPECT_TRUE(note.contains(U("现在余票、票价及代售点为本机的演示服务，列车时刻为 http://times.example:8080\r\n")))
+      << note.toStdString();
 }
 
 // The real opening path: the desktop handler gets the address. Only a real desktop platform has

@@ -11,15 +11,18 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/timetable_window.h"
 #include "platform/recording_seams.h"
 #include "support/scripted_server.h"
 #include "web/text_primitives.h"
@@ -116,6 +119,25 @@ class MainWindowTest : public ::testing::Test {
     return widget;
   }
   QAction* Action(const char* name) const { return Find<QAction>(name); }
+
+  // Runs trigger; while the timetable window shows modally, hands it to look_at and closes it.
+  // False when the window never showed.
+  bool WhileShown(const std::function<void()>& trigger, const std::function<void(TForm2&)>& look_at) {
+    bool shown = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      TForm2* window = form_->TimetableWindow();
+      if (window == nullptr || !window->isVisible()) return;
+      timer.stop();
+      shown = true;
+      look_at(*window);
+      window->close();
+    });
+    timer.start(0);
+    trigger();
+    timer.stop();
+    return shown;
+  }
   ReportListView* List(const char* name) const { return Find<ReportListView>(name); }
   QTreeView* Tree() const { return Find<QTreeView>("TreeView1"); }
 

@@ -45,7 +45,7 @@ struct CaptionRow {
 
 TEST_F(MainWindowTest, ControlsCarryTheirNamesAndCaptions) {
   const CaptionRow rows[] = {
-      {"Label1", "发站"},     {"Label2", "到站"},     {"Label3", "日期"},       {"Button1", "查询"},
+      {"Label1", "发站(&F)"}, {"Label2", "到站(&T)"}, {"Label3", "日期(&D)"},       {"Button1", "查询"},
       {"Button2", "关闭"},     {"Button3", "查询"},     {"Button4", "关闭"},       {"GroupBox1", ""},
       {"GroupBox2", "余票信息"}, {"GroupBox3", "票价信息"}, {"GroupBox4", "代售点"},  {"GroupBox5", "代售点查询"},
       {"GroupBox6", "车次分析"}, {"CheckBox1", "全部展开"},
@@ -72,6 +72,7 @@ struct MenuRow {
   const char* name;
   const char* caption;  // nullptr for a separator
   bool enabled;
+  const char* key = "";  // its shortcut, as Qt writes it
 };
 
 struct MenuCase {
@@ -83,17 +84,18 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithItsCaptionAndState) {
   const MenuCase menus[] = {
       {"N2Menu", {{"N3", "网络连接测试", true}, {"N33", "使用说明", true}, {"N4", nullptr, true},
                   {"N5", "关闭", true}}},
-      {"N16Menu", {{"N17", "酷讯火车票", true}, {"N18", "中国火车票网", true}, {"N19", "火车网", true},
-                   {"N20", "中国铁路时刻网", true}, {"N581", "58火车票", true}, {"N21", "火车票余票查询", true},
-                   {"N22", "极品时刻表", true}, {"N23", "铁路客户服务中心", true}}},
-      {"PopupMenu1", {{"N1", "查询票价", true}, {"N6", "发站 代售点", false}, {"N7", "到站 代售点", false},
-                      {"N30", "列车时刻查询", true}, {"WatchTrain1", "有票提醒", true}, {"N8", nullptr, true}, {"N9", "全选", true},
+      // The sites that are gone wait for an address from services.ini.
+      {"N16Menu", {{"N17", "酷讯火车票", false}, {"N18", "中国火车票网", false}, {"N19", "火车网", false},
+                   {"N20", "中国铁路时刻网", false}, {"N581", "58火车票", true}, {"N21", "火车票余票查询", true},
+                   {"N22", "极品时刻表", false}, {"N23", "铁路客户服务中心", true}}},
+      {"PopupMenu1", {{"N1", "查询票价", true, "Ctrl+F"}, {"N6", "发站 代售点", false}, {"N7", "到站 代售点", false},
+                      {"N30", "列车时刻查询", true, "Ctrl+T"}, {"WatchTrain1", "有票提醒", true, "Ctrl+R"}, {"N8", nullptr, true}, {"N9", "全选", true},
                       {"N10", "复制", true}, {"N28", nullptr, true}, {"N29", "车次分析", false}}},
       {"PopupMenu2", {{"N11", "复制", true}}},
       {"PopupMenu3", {{"N12", "全选", true}, {"N13", "复制", true}, {"N14", nullptr, true},
                       {"Google1", "Google 地图搜索", true}, {"N15", "百度 地图搜索", true}}},
-      {"PopupMenu4", {{"N25", "查询票价", true}, {"N26", "发站 代售点", true}, {"N27", "到站 代售点", true},
-                      {"N32", "列车时刻查询", true}, {"WatchTrain4", "有票提醒", true}}},
+      {"PopupMenu4", {{"N25", "查询票价", true, "Ctrl+F"}, {"N26", "发站 代售点", true}, {"N27", "到站 代售点", true},
+                      {"N32", "列车时刻查询", true, "Ctrl+T"}, {"WatchTrain4", "有票提醒", true, "Ctrl+R"}}},
   };
   for (const MenuCase& menu : menus) {
     const QList<QAction*> actions = Find<QMenu>(menu.menu)->actions();
@@ -107,7 +109,11 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithItsCaptionAndState) {
         EXPECT_EQ(action->text(), U(expected.caption)) << expected.name;
       }
       EXPECT_EQ(action->isEnabled(), expected.enabled) << expected.name;
-      EXPECT_TRUE(action->shortcut().isEmpty()) << expected.name;
+      EXPECT_EQ(action->shortcut().toString(), QString::fromLatin1(expected.key)) << expected.name;
+      // A popup menu shows only the keys it is told to.
+      if (*expected.key != '\0') {
+        EXPECT_TRUE(action->isShortcutVisibleInContextMenu()) << expected.name;
+      }
     }
   }
 

@@ -43,25 +43,6 @@ std::string TimetablePage(const std::string& code, const std::vector<std::string
 
 class TimetableWindowTest : public MainWindowTest {
  protected:
-  // Runs trigger; while the timetable window shows modally, hands it to look_at and closes it.
-  // False when the window never showed.
-  bool WhileShown(const std::function<void()>& trigger, const std::function<void(TForm2&)>& look_at) {
-    bool shown = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-      TForm2* window = form_->TimetableWindow();
-      if (window == nullptr || !window->isVisible()) return;
-      timer.stop();
-      shown = true;
-      look_at(*window);
-      window->close();
-    });
-    timer.start(0);
-    trigger();
-    timer.stop();
-    return shown;
-  }
-
   template <typename Widget>
   static Widget* In(TForm2& window, const char* name) {
     auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
