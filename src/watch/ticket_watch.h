@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "queries/loopback_service.h"
 #include "queries/query_dates.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/route_and_day.h"
@@ -88,12 +89,6 @@ bool SeatClassSold(std::string_view cell);
 
 // Whether the day a watch is for lies before today: such a watch ends itself.
 inline bool WatchDayPassed(const WatchDefinition& watch, CivilDate today) { return watch.Date < today; }
-
-// Whether a host (a name, or an address as written in a URL or given by the resolver, IPv6
-// without brackets) is this machine, where the watch may poll faster than it does elsewhere.
-bool IsLoopbackHost(std::string_view host);
-// The same for the host of a service address ("http://host[:port]").
-bool IsLoopbackService(std::string_view service_base);
 
 // The timing of the polls: the interval with ±10 % jitter, at least kMinimumRemoteInterval when
 // the service is not on loopback, doubled after every failed poll up to kLongestBackOff and back
