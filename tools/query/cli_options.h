@@ -55,6 +55,7 @@ struct OptionValues {
   long MinimumSeats = 1;   // watch --min
   std::optional<std::chrono::milliseconds> Every;  // watch
   std::optional<long> Count;                       // watch
+  std::optional<long> Days;                        // tickets --days
 };
 
 class CommandOptions final {

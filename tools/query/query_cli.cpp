@@ -7,6 +7,7 @@
 #include <map>
 #include <string_view>
 
+#include "queries/paced_requests.h"
 #include "queries/ticket_service.h"
 #include "query/agencies_command.h"
 #include "query/cli_options.h"
@@ -89,7 +90,9 @@ const std::vector<CommandEntry>& Commands() {
                               "(一等座), second_class (二等座), deluxe_soft_sleeper (高级软卧), no_seat (无座)"},
         {"sort", "depart|arrive|duration", "order of the trains (default: the service's)"},
         {"reverse", "", "reverse the order (with --sort)"},
-        {"limit", "N", "at most N trains, after filtering and sorting"}},
+        {"limit", "N", "at most N trains, after filtering and sorting (with --days: of each day)"},
+        {"days", "N", "N days from --date (1 to 15, all on sale), asked one after another, a second apart "
+                      "unless the service is on this machine; a leading date column (JSON: an object a day)"}},
        &RunTicketsCommand},
       {"fares",
        "the fares of one train of the tickets list",
@@ -159,7 +162,8 @@ const std::vector<CommandEntry>& Commands() {
 constexpr std::string_view kExitStatusText =
     "exit status: 0 success (an empty list too), 1 the service failed, refused or sent something that is not\n"
     "             its kind of answer (watch: no poll got an answer), or the output could not be written;\n"
-    "             2 bad usage or input; 3 watch --until-found ended without tickets\n";
+    "             2 bad usage or input; 3 watch --until-found ended without tickets;\n"
+    "             tickets --days: 1 when any day failed (the days that answered are written all the same)\n";
 
 std::string FooterOf(const CommandEntry& command) {
   std::string footer = command.examples.size() == 1 ? "example:\n" : "examples:\n";
@@ -333,6 +337,12 @@ const std::map<std::string_view, OptionReader>& OptionReaders() {
          if (!values.Every) {
            return ValueProblem{"--every takes a number of seconds above 0 and up to 86400 (a day), such as 60 or 90"};
          }
+         return std::nullopt;
+       }},
+      {"days",
+       [](std::string_view text, OptionValues& values) -> std::optional<ValueProblem> {
+         values.Days = CountOf(text, kMostTicketDays);
+         if (!values.Days) return ValueProblem{"--days takes 1 to " + std::to_string(kMostTicketDays) + " days"};
          return std::nullopt;
        }},
       {"count",

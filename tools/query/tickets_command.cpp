@@ -1,7 +1,10 @@
 #include "query/tickets_command.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
+#include "queries/paced_requests.h"
 #include "queries/query_dates.h"
 #include "queries/ticket_facts.h"
 #include "queries/service_requests.h"
@@ -91,6 +94,134 @@ class TicketRowSink final {
   std::optional<JsonListWriter> json_;
 };
 
+// The failure of one day of several, on one line, UTF-8 (the JSON's error and the progress line).
+std::string DayFailureText(const QueryFailure& failure) {
+  std::string text = "获取数据失败！";
+  switch (failure.Kind) {
+    case QueryFailureKind::kExchangeFailed:
+      text.append(" (").append(TerminalSafe(Utf8FromAnsi(failure.Detail))).append(")");
+      break;
+    case QueryFailureKind::kRefused:
+      text += " (the service refused the query)";
+      break;
+    case QueryFailureKind::kNotThisAnswer:
+      text += " (not a remaining-ticket answer: is --service the ticket query service?)";
+      break;
+    case QueryFailureKind::kCancelled:
+      text += " (cancelled)";
+      break;
+    default:
+      break;
+  }
+  return text;
+}
+
+// The rows of several days: a leading date column in TSV and CSV, an object a day in JSON.
+class TicketDaysSink final {
+ public:
+  TicketDaysSink(OutputFormat format, const JsonDocument& head, std::ostream& out) {
+    if (format == OutputFormat::kJson) {
+      json_.emplace(out, head, "days");
+      return;
+    }
+    captions_.push_back("日期");
+    const auto& all_captions = RemainingTicketColumnCaptions();
+    for (std::size_t i = 0; i < std::min(kShownColumns, all_captions.size()); ++i) {
+      captions_.push_back(Utf8FromAnsi(all_captions[i]));
+    }
+    table_.emplace(captions_, format, out);
+  }
+
+  // The shown and the answer's rows of the day.
+  ShownTickets Day(CivilDate date, TicketAnswer& answer, const TicketFilter& filter, std::string& caption) {
+    const std::string iso = IsoDate(date);
+    const auto on_caption = [&](std::string_view caption_text) { caption = Utf8FromAnsi(caption_text); };
+    if (table_) {
+      std::array<std::string_view, kShownColumns + 1> cells{};
+      cells[0] = iso;
+      return ScanFilteredTickets(answer, filter, on_caption, [&](const TicketRow& row) {
+        const auto shown = row.Cells.subspan(kFirstShownCell, std::min(kShownColumns, row.Cells.size() - kFirstShownCell));
+        std::copy(shown.begin(), shown.end(), cells.begin() + 1);
+        table_->Row(std::span<const std::string_view>(cells.data(), shown.size() + 1));
+      });
+    }
+    ShownTickets counts;
+    json_->ItemWrittenBy([&](std::string& buffer) {
+      buffer.append("{\"date\":\"").append(iso).append("\",\"caption\":");
+      bool first = true;
+      counts = ScanFilteredTickets(
+          answer, filter,
+          [&](std::string_view caption_text) {
+            on_caption(caption_text);
+            AppendJsonString(buffer, caption);
+            buffer.append(",\"trains\":[");
+          },
+          [&](const TicketRow& row) {
+            if (!first) buffer += ',';
+            first = false;
+            AppendTicketJson(buffer, row, scratch_);
+          });
+      buffer.append("],\"trains_in_answer\":").append(std::to_string(counts.InAnswer)).append("}");
+    });
+    return counts;
+  }
+
+  void Failed(CivilDate date, const std::string& problem) {
+    if (!json_) return;
+    JsonDocument item = {{"date", IsoDate(date)}, {"error", problem}};
+    json_->Item(item);
+  }
+
+  void Finish() {
+    if (json_) json_->Finish();
+    if (table_) table_->Finish();
+  }
+
+ private:
+  std::vector<std::string> captions_;
+  std::string scratch_;
+  std::optional<TableWriter> table_;
+  std::optional<JsonListWriter> json_;
+};
+
+int RunTicketDays(const CommandOptions& options, const CheckedTicketQuery& query, int days, std::ostream& out,
+                  std::ostream& err) {
+  const TicketFilter& filter = options.Values.Filter;
+  JsonDocument head = {{"query", TicketQueryJson(options.GetOr("date", ""), query.Route, filter)}};
+  head["query"]["days"] = days;
+  TicketDaysSink sink(options.Values.Format, head, out);
+  FormPostClient client(ClientOptions(options));
+  std::string line;  // the day's progress line, told once the day is done
+  std::size_t failed = 0;
+  std::size_t trains = 0;
+  QueryTicketDays(
+      PostThrough(client), TicketServiceBase(options), query.Route, days, SystemPacingClock(), nullptr,
+      [&](std::size_t done, std::size_t total) {
+        err << "morvane-query: [" << done << "/" << total << "] " << line << '\n' << std::flush;
+      },
+      [&](TicketDay& day) {
+        line = IsoDate(day.Date) + " ";
+        if (const auto* failure = std::get_if<QueryFailure>(&day.Result)) {
+          ++failed;
+          const std::string problem = DayFailureText(*failure);
+          sink.Failed(day.Date, problem);
+          line += problem;
+          return;
+        }
+        std::string caption;
+        const ShownTickets counts = sink.Day(day.Date, std::get<TicketAnswer>(day.Result), filter, caption);
+        trains += counts.InAnswer;
+        line += TerminalSafe(caption) + ": ";
+        if (filter.Narrows()) line += "showing " + std::to_string(counts.Shown) + " of ";
+        line += std::to_string(counts.InAnswer) + " trains";
+      });
+  sink.Finish();
+  if (trains == 0) WriteUnlistedStations(query.Unlisted, ", and no day's answer lists a train", err);
+  if (failed == 0) return kExitSuccess;
+  err << "morvane-query: " << failed << " of " << days << " days failed\n";
+  return kExitServiceFailed;
+}
+
 }  // namespace
 
 int RunTicketsCommand(const CommandOptions& options, const CliContext& context, std::ostream& out,
@@ -101,6 +232,12 @@ int RunTicketsCommand(const CommandOptions& options, const CliContext& context, 
   auto checked = CheckTicketQuery(options, context, err);
   if (const int* status = std::get_if<int>(&checked)) return *status;
   const CheckedTicketQuery& query = std::get<CheckedTicketQuery>(checked);
+  if (const auto days = options.Values.Days) {
+    if (const auto problem = TicketDaysProblem(static_cast<int>(*days), query.Route.Date, StartDay(context), "--days")) {
+      return UsageError(err, *problem);
+    }
+    return RunTicketDays(options, query, static_cast<int>(*days), out, err);
+  }
 
   FormPostClient client(ClientOptions(options));
   auto posted = PostTickets(PostThrough(client), TicketServiceBase(options), query.Route);
