@@ -103,6 +103,7 @@ struct McpServer::Call {
   Json id;
   std::string name;
   Json arguments;
+  Json progress_token;  // null unless the client asked for progress
   PostCancel cancel;
   bool cancelled = false;  // under mutex_
 };
@@ -281,7 +282,18 @@ void McpServer::Run(Call& call) {
   };
   std::optional<std::string> failure;
   try {
-    CallMcpTool(call.name, call.arguments, McpToolCall{settings_, &call.cancel}, write);
+    McpToolCall tool_call{settings_, &call.cancel};
+    if (!call.progress_token.is_null()) {
+      tool_call.progress = [&](std::size_t done, std::size_t total, std::string_view message) {
+        if (writing || dropped || call.cancel.IsCancelled()) return;
+        Json params = {{"progressToken", call.progress_token}, {"progress", done}, {"total", total}};
+        if (!message.empty()) params["message"] = std::string(message);
+        std::string line;
+        AppendJson(line, {{"jsonrpc", "2.0"}, {"method", "notifications/progress"}, {"params", std::move(params)}});
+        WriteLine(line);
+      };
+    }
+    CallMcpTool(call.name, call.arguments, tool_call, write);
   } catch (const PostCancelled&) {
     // Only this server cancels: the call was cancelled before its reply began.
     if (!writing) return;
@@ -403,6 +415,13 @@ void McpServer::Handle(std::string_view message) {
   call->id = id;
   call->name = name;
   call->arguments = has_arguments ? std::move(request["params"]["arguments"]) : Json::object();
+  // The protocol's progress token is a string or an integer.
+  if (const auto meta = params.find("_meta"); meta != params.end() && meta->is_object()) {
+    if (const auto token = meta->find("progressToken");
+        token != meta->end() && (token->is_string() || token->is_number_integer())) {
+      call->progress_token = *token;
+    }
+  }
   bool busy = false;
   {
     std::lock_guard lock(mutex_);

@@ -17,6 +17,7 @@
 #include "query/table_output.h"
 #include "query/ticket_filter.h"
 #include "query/typed_rows.h"
+#include "queries/paced_requests.h"
 #include "settings/service_settings.h"
 #include "timetable/timetable_parser.h"
 #include "web/form_post_client.h"
@@ -125,8 +126,15 @@ const std::vector<Tool>& Tools() {
          {{"type", "integer"},
           {"minimum", 1},
           {"maximum", kMostWholeNumber},
-          {"description", "At most this many trains; 30 when not given (trains_in_answer counts them all). "
-                          "最多返回的车次数，默认30。"}}}}},
+          {"description", "At most this many trains; 30 when not given (trains_in_answer counts them all); with "
+                          "days, of each day. 最多返回的车次数，默认30。"}}},
+        {"days", ArgumentKind::kWholeNumber, false,
+         {{"type", "integer"},
+          {"minimum", 1},
+          {"maximum", kMostTicketDays},
+          {"description", "Ask this many consecutive days from date on (1 to 15, all on sale): the structured "
+                          "content has one object a day, and a day that failed has its error. The days are asked "
+                          "one after another, a second apart. 从乘车日期起连续查询的天数。"}}}}},
       {"fares", "fares", "Fares of a train",
        "Fares of one train between two stations on a day, in yuan per seat class (a fare per berth for "
        "sleepers). The train must be listed by tickets for the same stations and day. 查询某车次两站间各席别票价。",
@@ -453,6 +461,73 @@ void AppendTrainLine(std::string& text, const TicketRow& row) {
   text += "\n";
 }
 
+// The days of a tickets call with days: asked first, with progress, then written, since a
+// progress notification cannot stand inside the result's line.
+void CallTicketDays(const Json& arguments, const McpToolCall& call, const Write& write, const TicketFilter& filter,
+                    const RouteAndDayCheck& route, int days) {
+  if (const auto problem = TicketDaysProblem(days, route.Route->Date, call.settings.today(), "days")) {
+    return WriteError(write, *problem);
+  }
+  CallClient client(call);
+  std::vector<TicketDay> answered;
+  std::size_t failed = 0;
+  QueryTicketDays(
+      client.Post(), client.Services().ticket_base, *route.Route, days, SystemPacingClock(), call.cancel,
+      [&](std::size_t done, std::size_t total) {
+        if (!call.progress) return;
+        const TicketDay& day = answered.back();
+        const auto* failure = std::get_if<QueryFailure>(&day.Result);
+        call.progress(done, total, IsoDate(day.Date) + (failure ? ": " + TicketDayFailureText(*failure) : std::string()));
+      },
+      [&](TicketDay& day) {
+        if (std::holds_alternative<QueryFailure>(day.Result)) ++failed;
+        answered.push_back(std::move(day));
+      });
+  if (failed == answered.size()) {
+    std::string text = "every day failed:\n";
+    for (const TicketDay& day : answered) {
+      text.append(IsoDate(day.Date)).append(" ").append(TicketDayFailureText(std::get<QueryFailure>(day.Result)));
+      text += "\n";
+    }
+    text += UnlistedNotes(route.Unlisted, ", perhaps the service does not know it either");
+    return WriteError(write, text);
+  }
+
+  Json head = {{"query", TicketQueryJson(*TextOf(arguments, "date"), *route.Route, filter)}};
+  head["query"]["days"] = days;
+  StreamedResult result(write, head, "days");
+  std::string text;
+  std::string scratch;
+  std::size_t in_text = 0;  // train lines, across the days
+  std::size_t returned = 0;
+  std::size_t trains = 0;
+  for (TicketDay& day : answered) {
+    const std::string date = IsoDate(day.Date);
+    if (const auto* failure = std::get_if<QueryFailure>(&day.Result)) {
+      result.List().Item(TicketDayFailureJson(day.Date, *failure));
+      text.append(date).append(" ").append(TicketDayFailureText(*failure)).append("\n");
+      continue;
+    }
+    result.List().ItemWrittenBy([&](std::string& buffer) {
+      const ShownTickets counts = AppendTicketDayJson(
+          buffer, day.Date, std::get<TicketAnswer>(day.Result), filter, scratch,
+          [&](const std::string& caption) { text.append(date).append(" ").append(TerminalSafe(caption)).append("\n"); },
+          [&](const TicketRow& row) {
+            if (in_text++ < kRowsInText) AppendTrainLine(text, row);
+          });
+      returned += counts.Shown;
+      trains += counts.InAnswer;
+      text.append("(").append(std::to_string(counts.Shown)).append(" of ").append(std::to_string(counts.InAnswer));
+      text.append(" trains)\n");
+    });
+  }
+  text += MoreRows(kRowsInText, returned, "trains");
+  if (failed > 0) text.append(std::to_string(failed)).append(" of ").append(std::to_string(days)).append(" days failed\n");
+  text += NotesText(route.Notes);
+  if (trains == 0) text += UnlistedNotes(route.Unlisted, ", and no day's answer lists a train");
+  result.Finish(Json::object(), text);
+}
+
 void CallTickets(const Json& arguments, const McpToolCall& call, const Write& write) {
   TicketFilterText filter_text;
   filter_text.Types = TextOf(arguments, "types");
@@ -474,6 +549,10 @@ void CallTickets(const Json& arguments, const McpToolCall& call, const Write& wr
   if (!filter.Limit) filter.Limit = kDefaultTrainLimit;
   const auto route = RouteOf(arguments, call, write);
   if (!route) return;
+
+  if (const Json* days = ArgumentOf(arguments, "days")) {
+    return CallTicketDays(arguments, call, write, filter, *route, static_cast<int>(days->get<std::int64_t>()));
+  }
 
   CallClient client(call);
   auto posted = PostTickets(client.Post(), client.Services().ticket_base, *route->Route);

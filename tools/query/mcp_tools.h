@@ -4,6 +4,7 @@
 // server (mcp_server.*) frames the messages and decides when a call runs; this side knows what a
 // tool takes and answers.
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -18,6 +19,9 @@ struct McpToolCall {
   const McpServerSettings& settings;
   // Cancelled by the server when the client cancels the request; the call's posts give up then.
   PostCancel* cancel = nullptr;
+  // Set when the client asked for progress: a notification of its own line, written only before
+  // the result's first piece (the reply's line is the call's from then on).
+  std::function<void(std::size_t done, std::size_t total, std::string_view message)> progress = {};
 };
 
 // The "tools" array of the tools/list result.

@@ -94,28 +94,6 @@ class TicketRowSink final {
   std::optional<JsonListWriter> json_;
 };
 
-// The failure of one day of several, on one line, UTF-8 (the JSON's error and the progress line).
-std::string DayFailureText(const QueryFailure& failure) {
-  std::string text = "获取数据失败！";
-  switch (failure.Kind) {
-    case QueryFailureKind::kExchangeFailed:
-      text.append(" (").append(TerminalSafe(Utf8FromAnsi(failure.Detail))).append(")");
-      break;
-    case QueryFailureKind::kRefused:
-      text += " (the service refused the query)";
-      break;
-    case QueryFailureKind::kNotThisAnswer:
-      text += " (not a remaining-ticket answer: is --service the ticket query service?)";
-      break;
-    case QueryFailureKind::kCancelled:
-      text += " (cancelled)";
-      break;
-    default:
-      break;
-  }
-  return text;
-}
-
 // The rows of several days: a leading date column in TSV and CSV, an object a day in JSON.
 class TicketDaysSink final {
  public:
@@ -147,29 +125,15 @@ class TicketDaysSink final {
     }
     ShownTickets counts;
     json_->ItemWrittenBy([&](std::string& buffer) {
-      buffer.append("{\"date\":\"").append(iso).append("\",\"caption\":");
-      bool first = true;
-      counts = ScanFilteredTickets(
-          answer, filter,
-          [&](std::string_view caption_text) {
-            on_caption(caption_text);
-            AppendJsonString(buffer, caption);
-            buffer.append(",\"trains\":[");
-          },
-          [&](const TicketRow& row) {
-            if (!first) buffer += ',';
-            first = false;
-            AppendTicketJson(buffer, row, scratch_);
-          });
-      buffer.append("],\"trains_in_answer\":").append(std::to_string(counts.InAnswer)).append("}");
+      counts = AppendTicketDayJson(
+          buffer, date, answer, filter, scratch_, [&](const std::string& text) { caption = text; },
+          [](const TicketRow&) {});
     });
     return counts;
   }
 
-  void Failed(CivilDate date, const std::string& problem) {
-    if (!json_) return;
-    JsonDocument item = {{"date", IsoDate(date)}, {"error", problem}};
-    json_->Item(item);
+  void Failed(CivilDate date, const QueryFailure& failure) {
+    if (json_) json_->Item(TicketDayFailureJson(date, failure));
   }
 
   void Finish() {
@@ -203,9 +167,8 @@ int RunTicketDays(const CommandOptions& options, const CheckedTicketQuery& query
         line = IsoDate(day.Date) + " ";
         if (const auto* failure = std::get_if<QueryFailure>(&day.Result)) {
           ++failed;
-          const std::string problem = DayFailureText(*failure);
-          sink.Failed(day.Date, problem);
-          line += problem;
+          sink.Failed(day.Date, *failure);
+          line += TicketDayFailureText(*failure);
           return;
         }
         std::string caption;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "queries/ticket_facts.h"
+#include "query/table_output.h"
 
 namespace morvane::cli {
 
@@ -229,6 +230,54 @@ JsonDocument TimetableStopJson(const TimetableStop& stop) {
           {"running_minutes", OrNull(stop.RunningMinutes)},
           {"distance_km", distance},
           {"distance_text", Utf8Cell(stop.DistanceText)}};
+}
+
+ShownTickets AppendTicketDayJson(std::string& out, CivilDate date, TicketAnswer& answer, const TicketFilter& filter,
+                                 std::string& scratch, const std::function<void(const std::string& caption)>& on_caption,
+                                 const std::function<void(const TicketRow&)>& on_row) {
+  out.append("{\"date\":\"").append(IsoDate(date)).append("\",\"caption\":");
+  bool first = true;
+  const ShownTickets counts = ScanFilteredTickets(
+      answer, filter,
+      [&](std::string_view caption_text) {
+        const std::string caption = Utf8FromAnsi(caption_text);
+        AppendJsonString(out, caption);
+        out.append(",\"trains\":[");
+        on_caption(caption);
+      },
+      [&](const TicketRow& row) {
+        if (!first) out += ',';
+        first = false;
+        AppendTicketJson(out, row, scratch);
+        on_row(row);
+      });
+  out.append("],\"trains_in_answer\":").append(std::to_string(counts.InAnswer)).append("}");
+  return counts;
+}
+
+std::string TicketDayFailureText(const QueryFailure& failure) {
+  std::string text = "获取数据失败！";
+  switch (failure.Kind) {
+    case QueryFailureKind::kExchangeFailed:
+      text.append(" (").append(TerminalSafe(Utf8FromAnsi(failure.Detail))).append(")");
+      break;
+    case QueryFailureKind::kRefused:
+      text += " (the service refused the query)";
+      break;
+    case QueryFailureKind::kNotThisAnswer:
+      text += " (not a remaining-ticket answer: is the service the ticket query service?)";
+      break;
+    case QueryFailureKind::kCancelled:
+      text += " (cancelled)";
+      break;
+    default:
+      break;
+  }
+  return text;
+}
+
+JsonDocument TicketDayFailureJson(CivilDate date, const QueryFailure& failure) {
+  return {{"date", IsoDate(date)}, {"error", TicketDayFailureText(failure)}};
 }
 
 }  // namespace morvane::cli
