@@ -231,6 +231,38 @@ await check("a call cancelled through an AbortSignal ends its post and is not an
   assert.deepEqual(clientErrors, []);
 });
 
+// A remaining-ticket page of one train, as the service writes it.
+function ticketPage(code) {
+  return "<html>" + " ".repeat(700) +
+    "<script>\nparent.document.getElementById(\"gridbox_caption\").innerHTML='北京至上海 余票信息';\n" +
+    "      parent.mygrid.clearAll();\n" +
+    `parent.mygrid.addRow("1,${code}(北京-上海),北京,上海,08:00,12:30,4:30,--,--,--,--,--,--,有,--,--");\n` +
+    "</script></html>";
+}
+
+await check("tickets over several days tells its progress and gives an object a day", async () => {
+  const progress = [];
+  const call = waiting.callTool({ name: "tickets", arguments: { date: days[1], from: "北京", to: "上海", days: 3 } },
+                                undefined, { onprogress: (p) => progress.push(p) });
+  call.catch(() => {});
+  const answers = [ticketPage("G1"), "not a ticket answer", ticketPage("D3")];
+  for (const answer of answers) {
+    const held = await within(heldService.next(), "a day's post");
+    held.response.end(answer);
+  }
+  const result = await within(call, "the days' answer");
+  assert.equal(result.isError, false);
+  // The last day is told by the result.
+  assert.deepEqual(progress.map((p) => [p.progress, p.total]), [[1, 3], [2, 3]]);
+  assert.deepEqual(clientErrors, []);
+  const answered = result.structuredContent.days;
+  assert.deepEqual(answered.map((d) => d.date), [days[1], days[2], days[3]]);
+  assert.equal(answered[0].trains[0].train_code, "G1");
+  assert.match(answered[1].error, /获取数据失败/);
+  assert.equal(answered[2].trains[0].train_code, "D3");
+  assert.match(text(result), /1 of 3 days failed/);
+});
+
 await waiting.close();
 heldService.stop();
 demo.kill("SIGTERM");

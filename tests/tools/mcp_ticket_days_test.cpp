@@ -44,23 +44,23 @@ std::string Page(const std::vector<std::string>& codes) {
   return test::TicketPage(rows);
 }
 
-// Progress goes out a line a day before the result, which has an object a day, the failed one
-// with its error.
+// Progress goes out a line a day before the result (the last day told by the result itself),
+// which has an object a day, the failed one with its error.
 TEST(McpTicketDays, TellsProgressAndGivesEachDay) {
   test::ScriptedServer service;
   service.Enqueue({test::MakeReply(Page({"G1", "G2"}))});
   service.Enqueue({test::MakeReply("busy", "503 Service Unavailable")});
   service.Enqueue({test::MakeReply(Page({"D3"}))});
   const auto lines = CallDays(service, Route(3), {{"progressToken", "days-1"}});
-  ASSERT_EQ(lines.size(), 4u);
-  for (std::size_t i = 0; i < 3; ++i) {
+  ASSERT_EQ(lines.size(), 3u);
+  for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(lines[i]["method"], "notifications/progress") << lines[i];
     EXPECT_EQ(lines[i]["params"]["progressToken"], "days-1");
     EXPECT_EQ(lines[i]["params"]["progress"], i + 1);
     EXPECT_EQ(lines[i]["params"]["total"], 3);
   }
   EXPECT_TRUE(lines[1]["params"]["message"].get<std::string>().starts_with("2031-05-06: 获取数据失败！"));
-  const nlohmann::json& result = lines[3]["result"];
+  const nlohmann::json& result = lines[2]["result"];
   EXPECT_EQ(result["isError"], false) << result;
   ExpectMatchesSchema("tickets", result["structuredContent"].dump());
   const auto& days = result["structuredContent"]["days"];

@@ -474,7 +474,9 @@ void CallTicketDays(const Json& arguments, const McpToolCall& call, const Write&
   QueryTicketDays(
       client.Post(), client.Services().ticket_base, *route.Route, days, SystemPacingClock(), call.cancel,
       [&](std::size_t done, std::size_t total) {
-        if (!call.progress) return;
+        // The result itself tells the last day: the official client drops a notification that
+        // reaches it together with the result it belongs to.
+        if (!call.progress || done == total) return;
         const TicketDay& day = answered.back();
         const auto* failure = std::get_if<QueryFailure>(&day.Result);
         call.progress(done, total, IsoDate(day.Date) + (failure ? ": " + TicketDayFailureText(*failure) : std::string()));
