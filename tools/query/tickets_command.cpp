@@ -59,14 +59,17 @@ int WriteTicketFailure(const QueryFailure& failure, const CheckedTicketQuery& qu
 
 namespace {
 
-// Where the rows go: a table for TSV and CSV, typed objects for JSON.
+// Where the rows go: a table for TSV and CSV, typed objects for JSON. One day's rows go one by
+// one (Row); with several days (dated) each day goes whole (Day, Failed), after a leading date
+// column in the table and as an object of "days" in JSON.
 class TicketRowSink final {
  public:
-  TicketRowSink(OutputFormat format, const JsonDocument& head, std::ostream& out) {
+  TicketRowSink(OutputFormat format, const JsonDocument& head, std::ostream& out, bool dated = false) {
     if (format == OutputFormat::kJson) {
-      json_.emplace(out, head, "trains");
+      json_.emplace(out, head, dated ? "days" : "trains");
       return;
     }
+    if (dated) captions_.push_back("日期");
     const auto& all_captions = RemainingTicketColumnCaptions();
     for (std::size_t i = 0; i < std::min(kShownColumns, all_captions.size()); ++i) {
       captions_.push_back(Utf8FromAnsi(all_captions[i]));
@@ -82,46 +85,19 @@ class TicketRowSink final {
     }
   }
 
-  void Finish(std::size_t trains_in_answer) {
-    if (json_) json_->Finish({{"trains_in_answer", trains_in_answer}});
-    if (table_) table_->Finish();
-  }
-
- private:
-  std::vector<std::string> captions_;
-  std::string scratch_;
-  std::optional<TableWriter> table_;
-  std::optional<JsonListWriter> json_;
-};
-
-// The rows of several days: a leading date column in TSV and CSV, an object a day in JSON.
-class TicketDaysSink final {
- public:
-  TicketDaysSink(OutputFormat format, const JsonDocument& head, std::ostream& out) {
-    if (format == OutputFormat::kJson) {
-      json_.emplace(out, head, "days");
-      return;
-    }
-    captions_.push_back("日期");
-    const auto& all_captions = RemainingTicketColumnCaptions();
-    for (std::size_t i = 0; i < std::min(kShownColumns, all_captions.size()); ++i) {
-      captions_.push_back(Utf8FromAnsi(all_captions[i]));
-    }
-    table_.emplace(captions_, format, out);
-  }
-
-  // The shown and the answer's rows of the day.
+  // The shown and the answer's rows of the day; its caption (UTF-8) in caption.
   ShownTickets Day(CivilDate date, TicketAnswer& answer, const TicketFilter& filter, std::string& caption) {
     const std::string iso = IsoDate(date);
-    const auto on_caption = [&](std::string_view caption_text) { caption = Utf8FromAnsi(caption_text); };
     if (table_) {
       std::array<std::string_view, kShownColumns + 1> cells{};
       cells[0] = iso;
-      return ScanFilteredTickets(answer, filter, on_caption, [&](const TicketRow& row) {
-        const auto shown = row.Cells.subspan(kFirstShownCell, std::min(kShownColumns, row.Cells.size() - kFirstShownCell));
-        std::copy(shown.begin(), shown.end(), cells.begin() + 1);
-        table_->Row(std::span<const std::string_view>(cells.data(), shown.size() + 1));
-      });
+      return ScanFilteredTickets(
+          answer, filter, [&](std::string_view caption_text) { caption = Utf8FromAnsi(caption_text); },
+          [&](const TicketRow& row) {
+            const auto shown = row.Cells.subspan(kFirstShownCell, kShownColumns);
+            std::copy(shown.begin(), shown.end(), cells.begin() + 1);
+            table_->Row(cells);
+          });
     }
     ShownTickets counts;
     json_->ItemWrittenBy([&](std::string& buffer) {
@@ -136,8 +112,8 @@ class TicketDaysSink final {
     if (json_) json_->Item(TicketDayFailureJson(date, failure));
   }
 
-  void Finish() {
-    if (json_) json_->Finish();
+  void Finish(const JsonDocument& tail = JsonDocument::object()) {
+    if (json_) json_->Finish(tail);
     if (table_) table_->Finish();
   }
 
@@ -153,7 +129,7 @@ int RunTicketDays(const CommandOptions& options, const CheckedTicketQuery& query
   const TicketFilter& filter = options.Values.Filter;
   JsonDocument head = {{"query", TicketQueryJson(options.GetOr("date", ""), query.Route, filter)}};
   head["query"]["days"] = days;
-  TicketDaysSink sink(options.Values.Format, head, out);
+  TicketRowSink sink(options.Values.Format, head, out, true);
   FormPostClient client(ClientOptions(options));
   std::string line;  // the day's progress line, told once the day is done
   std::size_t failed = 0;
@@ -218,7 +194,7 @@ int RunTicketsCommand(const CommandOptions& options, const CliContext& context, 
       ScanFilteredTickets(answer, filter, on_caption, [&](const TicketRow& row) { sink->Row(row); });
   const std::size_t trains = counts.InAnswer;
   const std::size_t shown = counts.Shown;
-  sink->Finish(trains);
+  sink->Finish({{"trains_in_answer", trains}});
   if (trains == 0) WriteUnlistedStations(query.Unlisted, ", and the answer lists no train", err);
   if (filter.Narrows()) err << "morvane-query: showing " << shown << " of " << trains << " trains\n";
   return kExitSuccess;
