@@ -519,8 +519,10 @@ void CallTicketDays(const Json& arguments, const McpToolCall& call, const Write&
           });
       returned += counts.Shown;
       trains += counts.InAnswer;
-      text.append("(").append(std::to_string(counts.Shown)).append(" of ").append(std::to_string(counts.InAnswer));
-      text.append(" trains)\n");
+      if (counts.Shown != counts.InAnswer) {
+        text.append("(").append(std::to_string(counts.Shown)).append(" of ").append(std::to_string(counts.InAnswer));
+        text.append(" trains)\n");
+      }
     });
   }
   text += MoreRows(kRowsInText, returned, "trains");
