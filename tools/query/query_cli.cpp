@@ -78,7 +78,8 @@ const std::vector<CommandEntry>& Commands() {
        "the remaining tickets of every train between two stations on a day",
        {"morvane-query tickets --date $(date -d tomorrow +%F) --from 北京 --to 上海",
         "morvane-query tickets --date $(date -d tomorrow +%F) --from 北京 --to 上海 --type GD --depart-after 08:00 "
-        "--seat second_class --sort duration --limit 3 --format json"},
+        "--seat second_class --sort duration --limit 3 --format json",
+        "morvane-query tickets --date $(date -d tomorrow +%F) --from 北京 --to 上海 --days 7 --seat second_class"},
        {kDateOption, kFromOption, kToOption,
         {"type", "LETTERS", "only trains of these types, by the code's first letter: G, D, C, Z, T, K, and O for "
                             "the rest (several allowed: GD or G,D)"},
