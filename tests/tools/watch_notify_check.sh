@@ -31,7 +31,8 @@ import json, sys
 shown = json.load(open(sys.argv[1]))["data"][0]
 assert len(shown) == 1, f"one notification for the poll, not {len(shown)}: {shown}"
 body = shown[0]["body"]["data"]
-for wanted in ("北京", "G1", "K1", "二等座"):
+# The day's first trains by name, the rest counted.
+for wanted in ("北京", "G1", "G3", "二等座", "另有"):
     assert wanted in body, f"{wanted} is missing: {body}"
 assert shown[0]["timeout"]["data"] == 0, f"the alert would expire: {shown[0]['timeout']}"
 print("the daemon shows:", shown[0]["summary"]["data"], "/", body.replace("\n", " / "))
