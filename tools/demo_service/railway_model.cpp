@@ -74,13 +74,17 @@ constexpr std::array<std::string_view, 19> kTrunkLines{
 // Each station is joined to its nearest neighbours (more of them where towns lie close), the far
 // ones by the long lines, and the parts this leaves apart (the island of Hainan) to the nearest
 // station of the rest. Tracks wind: they run a sixth longer than the straight line.
-Tracks LayTracks() {
+// Which pairs of stations a trunk line joins, by station index.
+using TrunkLinks = std::vector<std::vector<bool>>;
+
+Tracks LayTracks(TrunkLinks& trunk) {
   const auto places = StationPlaces();
   const std::size_t n = places.size();
   const auto km_of = [&](std::size_t a, std::size_t b) {
     return std::max(10, static_cast<int>(std::lround(GroundKm(places[a], places[b]) * 1.16)));
   };
   Tracks tracks(n);
+  trunk.assign(n, std::vector<bool>(n, false));
   const auto index_of = [&](std::string_view name) {
     std::size_t i = 0;
     while (i < n && places[i].name != name) ++i;
@@ -97,6 +101,7 @@ Tracks LayTracks() {
       if (previous != n) {
         const int km = std::max(10, static_cast<int>(std::lround(GroundKm(places[previous], places[at]) * 1.08)));
         AddTrack(tracks, previous, at, km);
+        trunk[previous][at] = trunk[at][previous] = true;
       }
       previous = at;
     }
@@ -163,21 +168,29 @@ struct Ways {
   }
 };
 
-Ways ShortestWays(const Tracks& tracks, std::size_t start) {
+// The trains keep to the trunk lines where they can: a kilometre of other track counts as this
+// many in choosing the way (the distances are the tracks' own).
+constexpr int kOtherTrackCost = 3;
+
+Ways ShortestWays(const Tracks& tracks, const TrunkLinks& trunk, std::size_t start) {
   Ways ways{std::vector<int>(tracks.size(), kUnreachable), std::vector<int>(tracks.size(), -1)};
+  std::vector<int> cost(tracks.size(), kUnreachable);
   using Entry = std::pair<int, std::size_t>;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
   ways.km[start] = 0;
+  cost[start] = 0;
   queue.emplace(0, start);
   while (!queue.empty()) {
-    const auto [km, at] = queue.top();
+    const auto [reached, at] = queue.top();
     queue.pop();
-    if (km != ways.km[at]) continue;
+    if (reached != cost[at]) continue;
     for (const auto& [next, length] : tracks[at]) {
-      if (km + length < ways.km[next]) {
-        ways.km[next] = km + length;
+      const int step = trunk[at][next] ? length : length * kOtherTrackCost;
+      if (reached + step < cost[next]) {
+        cost[next] = reached + step;
+        ways.km[next] = ways.km[at] + length;
         ways.previous[next] = static_cast<int>(at);
-        queue.emplace(km + length, next);
+        queue.emplace(cost[next], next);
       }
     }
   }
@@ -366,11 +379,12 @@ std::string Train::Caption() const {
 
 Railway::Railway() : calls_(StationNames().size()) {
   const auto places = StationPlaces();
-  const Tracks tracks = LayTracks();
+  TrunkLinks trunk;
+  const Tracks tracks = LayTracks(trunk);
   for (const auto& neighbours : tracks) tracks_.push_back(neighbours);
   std::vector<Ways> ways;
   ways.reserve(places.size());
-  for (std::size_t i = 0; i < places.size(); ++i) ways.push_back(ShortestWays(tracks, i));
+  for (std::size_t i = 0; i < places.size(); ++i) ways.push_back(ShortestWays(tracks, trunk, i));
   const std::size_t capital = *StationIndex("北京");
 
   DemoRandom random(20110505);

@@ -20,6 +20,15 @@ constexpr int kReturnWindow = 4 * 1440;
 
 }  // namespace
 
+CivilDate LastDayOnSale(ClockMinute now, int sale_opens) {
+  return AddDays(DateOf(now), MinuteOfDay(now) >= sale_opens ? kSaleDays - 1 : kSaleDays - 2);
+}
+
+bool OnSale(CivilDate day, ClockMinute now, int sale_opens) {
+  const ClockMinute start = MinuteOf(day);
+  return start >= MinuteOf(DateOf(now)) && start <= MinuteOf(LastDayOnSale(now, sale_opens));
+}
+
 int SeatsLeft(const Train& train, SeatColumn column, std::size_t from, std::size_t to, ClockMinute departure,
               ClockMinute now) {
   const ClockMinute ahead = departure - now;
