@@ -48,7 +48,7 @@ constexpr double kLoneKm = 600;  // a station farther than this from any other h
 
 // The high-speed trunk lines, station by station: straighter than the lines between neighbours,
 // so that the shortest ways between big cities follow them as the fast trains do.
-constexpr std::array<std::string_view, 19> kTrunkLines{
+constexpr std::array<std::string_view, 20> kTrunkLines{
     "北京 廊坊 天津 沧州 济南 泰安 枣庄 宿州 蚌埠 滁州 南京 镇江 苏州 昆山 上海",
     "北京 保定 定州 石家庄 邢台 邯郸 安阳 鹤壁 新乡 郑州 漯河 信阳 孝感 武汉 咸宁 赤壁 岳阳 长沙 株洲 衡阳 耒阳 郴州 "
     "韶关 广州 东莞 深圳",
@@ -57,6 +57,7 @@ constexpr std::array<std::string_view, 19> kTrunkLines{
     "上海 嘉兴 海宁 杭州 绍兴 宁波 台州 温州 福州 莆田 泉州 厦门 汕头 深圳",
     "杭州 义乌 鹰潭 南昌 新余 萍乡 长沙 娄底 凯里 贵阳 曲靖 昆明",
     "郑州 洛阳 三门峡 华阴 西安 宝鸡 天水 兰州 西宁",
+    "郑州 开封 宿州",
     "南京 合肥 六安 武汉 荆州 宜昌 利川 重庆 遂宁 成都",
     "成都 简阳 重庆",
     "西安 汉中 广元 绵阳 德阳 成都",
@@ -170,7 +171,7 @@ struct Ways {
 
 // The trains keep to the trunk lines where they can: a kilometre of other track counts as this
 // many in choosing the way (the distances are the tracks' own).
-constexpr int kOtherTrackCost = 3;
+constexpr int kOtherTrackCost = 2;
 
 Ways ShortestWays(const Tracks& tracks, const TrunkLinks& trunk, std::size_t start) {
   Ways ways{std::vector<int>(tracks.size(), kUnreachable), std::vector<int>(tracks.size(), -1)};
