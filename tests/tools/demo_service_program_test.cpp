@@ -247,10 +247,11 @@ TEST(DemoServiceProgram, AGetOfAPostPathSaysItTakesPosts) {
 TEST(DemoServiceProgram, TheLastDayGoesOnSaleAtTheOpening) {
   for (const auto& [now, sold] : {std::pair{"07:59", false}, std::pair{"08:00", true}}) {
     SCOPED_TRACE(now);
+    const CivilDate today = ChinaToday();
     ServiceProcess service({"--port", "0", "--now", now, "--speed", "0", "--sale-opens", "08:00"});
     const std::string address = service.WaitForAddress();
     ASSERT_FALSE(address.empty());
-    const CivilDate today = ChinaToday();
+    if (ChinaToday() != today) GTEST_SKIP() << "midnight in China came while the service started";
     for (const int days : {0, 13, 14}) {
       std::ostringstream out;
       std::ostringstream err;
