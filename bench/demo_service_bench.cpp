@@ -4,11 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo_service/demo_routes.h"
 #include "demo_service/demo_service.h"
 #include "demo_service/form_fields.h"
+#include "queries/query_dates.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/station_list.h"
 #include "queries/ticket_service.h"
@@ -26,8 +28,15 @@ const std::vector<std::pair<std::string, std::string>>& Pairs() {
   return pairs;
 }
 
+// Tomorrow in China, a day the service sells: month and day as the form gives them.
+std::pair<std::string, std::string> Tomorrow() {
+  const morvane::CivilDate day = morvane::AddDays(morvane::demo::DateOf(morvane::demo::ChinaMinuteNow()), 1);
+  return {morvane::TwoDigits(day.Month), morvane::TwoDigits(day.Day)};
+}
+
 morvane::demo::FormFields TicketFields(const std::string& from, const std::string& to) {
-  return {{"nmonth3", "05"}, {"nday3", "05"}, {"startStation_ticketLeft", from}, {"arriveStation_ticketLeft", to}};
+  const auto [month, day] = Tomorrow();
+  return {{"nmonth3", month}, {"nday3", day}, {"startStation_ticketLeft", from}, {"arriveStation_ticketLeft", to}};
 }
 
 void BM_TicketPage(benchmark::State& state) {
@@ -50,8 +59,9 @@ void BM_TicketExchange(benchmark::State& state) {
   const std::string url = service.BaseUrl() + std::string(morvane::kRemainingTicketPath);
   std::vector<std::string> bodies;
   for (const auto& [from, to] : Pairs()) {
+    const auto [month, day] = Tomorrow();
     bodies.push_back(morvane::BuildRemainingTicketBody(
-        "05", "05", morvane::EncodeQueryValue(morvane::AnsiFromUtf8(from)),
+        month, day, morvane::EncodeQueryValue(morvane::AnsiFromUtf8(from)),
         morvane::EncodeQueryValue(morvane::AnsiFromUtf8(to))));
   }
   morvane::FormPostClient client;

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "queries/query_dates.h"
+#include "queries/route_and_day.h"
 #include "query/query_cli.h"
 #include "web/form_post_client.h"
 
@@ -102,6 +104,7 @@ class ServiceProcess final {
   }
 
   std::string Errors() { return ReadAll(err_, 1s); }
+  std::string Output() { return ReadAll(out_, 1s); }
   void Signal(int number) { ::kill(pid_, number); }
 
  private:
@@ -206,9 +209,61 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{"RemoteHostWithoutConsent", {"--host", "0.0.0.0", "--port", "0"}, 2, "add --allow-remote"},
         FlagCase{"NowWithoutMinutes", {"--now", "2031-05-01T08", "--port", "0"}, 2, "bad time"},
         FlagCase{"NowOnADayThatIsNot", {"--now", "2031-02-29T08:00", "--port", "0"}, 2, "bad time"},
+        FlagCase{"NowTimeOfDayPastMidnight", {"--now", "24:00", "--port", "0"}, 2, "bad time"},
+        FlagCase{"SaleOpensWithoutLeadingZero", {"--sale-opens", "8:00", "--port", "0"}, 2, "bad time of day"},
+        FlagCase{"SaleOpensMissing", {"--port", "0", "--sale-opens"}, 2, "needs a value"},
         FlagCase{"NegativeSpeed", {"--speed", "-1", "--port", "0"}, 2, "bad speed"},
         FlagCase{"SpeedTooHigh", {"--speed", "100001", "--port", "0"}, 2, "bad speed"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DemoServiceProgram, HelpListsEveryOptionWithItsDefault) {
+  ServiceProcess service({"--help"});
+  EXPECT_EQ(service.WaitForExit(5s), 0);
+  const std::string help = service.Output();
+  for (const char* part : {"--host HOST", "default 127.0.0.1", "--allow-remote", "--port PORT", "default 18080",
+                           "0 takes a free port", "--now", "HH:MM today", "default: the time now", "--speed N",
+                           "default 1", "--sale-opens HH:MM", "default 08:00", "--help"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part << "\n" << help;
+  }
+}
+
+// A browser that opens a query path gets a page that says the path takes form posts.
+TEST(DemoServiceProgram, AGetOfAPostPathSaysItTakesPosts) {
+  ServiceProcess service({"--port", "0"});
+  const int port = Port(service.WaitForAddress());
+  for (const char* path : {"/TrainQuery/iframeLeftTicketByStation.jsp", "/TrainQuery/iframeTicketPriceByStation.jsp",
+                           "/TrainQuery/iframeSellTicketStation.jsp", "/lieche/checi.php"}) {
+    const int fd = Connect(port);
+    const std::string answer = Exchange(fd, std::string("GET ") + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    ::close(fd);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 405", 0), 0u) << answer;
+    EXPECT_NE(answer.find("Allow: POST"), std::string::npos) << answer;
+    EXPECT_NE(answer.find(std::string(path) + "</code> answers form posts (POST)"), std::string::npos) << answer;
+  }
+}
+
+// --now HH:MM is that time today in China, the client's today: at 07:59 the 14th day after it is
+// refused, from the 08:00 opening it is sold.
+TEST(DemoServiceProgram, TheLastDayGoesOnSaleAtTheOpening) {
+  for (const auto& [now, sold] : {std::pair{"07:59", false}, std::pair{"08:00", true}}) {
+    SCOPED_TRACE(now);
+    const CivilDate today = ChinaToday();
+    ServiceProcess service({"--port", "0", "--now", now, "--speed", "0", "--sale-opens", "08:00"});
+    const std::string address = service.WaitForAddress();
+    ASSERT_FALSE(address.empty());
+    if (ChinaToday() != today) GTEST_SKIP() << "midnight in China came while the service started";
+    for (const int days : {0, 13, 14}) {
+      std::ostringstream out;
+      std::ostringstream err;
+      const int status = cli::RunQueryCli({"tickets", "--service", address, "--date", IsoDate(AddDays(today, days)),
+                                           "--from", "北京", "--to", "上海"},
+                                          out, err, cli::CliContext{today, "/nonexistent"});
+      const bool expected = days < 14 || sold;
+      EXPECT_EQ(status, expected ? 0 : 1) << days << ": " << err.str();
+      EXPECT_EQ(out.str().find("G1(北京-上海)") != std::string::npos, expected) << days;
+    }
+  }
+}
 
 TEST(DemoServiceProgram, RemoteHostWithConsentWarns) {
   ServiceProcess service({"--host", "0.0.0.0", "--allow-remote", "--port", "0"});

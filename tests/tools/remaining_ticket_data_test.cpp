@@ -11,6 +11,7 @@
 #include "demo_service/demo_routes.h"
 #include "demo_service/form_fields.h"
 #include "demo_service/railway_model.h"
+#include "demo_service/seat_sales.h"
 #include "demo_service/service_clock.h"
 #include "queries/remaining_ticket_query.h"
 #include "queries/ticket_service.h"
@@ -158,6 +159,41 @@ TEST(GeneratedPage, QueryDateIsTheNearestSuchDay) {
       {2, 29, "2031-02-20T08:00", {2032, 2, 29}},
   };
   for (const QueryDateCase& c : cases) EXPECT_EQ(QueryDate(c.month, c.day, *ParseClockMinute(c.now)), c.date) << c.now;
+}
+
+struct SaleDayCase {
+  const char* now;
+  int sale_opens;
+  int month;
+  int day;
+  bool on_sale;
+};
+
+// Today and the 13 days after it are on sale all day; the 14th goes on sale at the opening;
+// past days never are. Off sale, the service refuses the query.
+TEST(GeneratedPage, SellsTheDaysOnSaleAndRefusesTheOthers) {
+  const SaleDayCase cases[] = {
+      {"2031-05-01T00:00", 8 * 60, 5, 1, true},   {"2031-05-01T07:59", 8 * 60, 5, 14, true},
+      {"2031-05-01T07:59", 8 * 60, 5, 15, false}, {"2031-05-01T08:00", 8 * 60, 5, 15, true},
+      {"2031-05-01T23:59", 8 * 60, 5, 16, false}, {"2031-05-01T08:00", 8 * 60, 4, 30, false},
+      {"2031-05-01T20:29", 20 * 60 + 30, 5, 15, false}, {"2031-05-01T20:30", 20 * 60 + 30, 5, 15, true},
+      {"2031-12-25T08:00", 8 * 60, 1, 8, true},    {"2031-12-25T08:00", 8 * 60, 1, 9, false},
+  };
+  for (const SaleDayCase& c : cases) {
+    SCOPED_TRACE(std::string(c.now) + " " + std::to_string(c.month) + "-" + std::to_string(c.day));
+    const ClockMinute now = *ParseClockMinute(c.now);
+    const auto date = QueryDate(c.month, c.day, now);
+    ASSERT_TRUE(date.has_value());
+    EXPECT_EQ(OnSale(*date, now, c.sale_opens), c.on_sale);
+    const std::string body = "nmonth3=" + std::to_string(c.month) + "&nday3=" + std::to_string(c.day) +
+                             "&startStation_ticketLeft=%E5%8C%97%E4%BA%AC&arriveStation_ticketLeft=%E4%B8%8A%E6%B5%B7";
+    const std::string answer = AnswerRemainingTicketForm(*ParseFormFields(body), ServiceTime(now, c.sale_opens));
+    if (c.on_sale) {
+      EXPECT_GE(ParsePage(answer).Rows.size(), 40u);
+    } else {
+      EXPECT_EQ(answer, kRefusedAnswer);
+    }
+  }
 }
 
 struct FormCase {

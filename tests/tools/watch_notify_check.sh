@@ -27,12 +27,15 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 python3 - "$work/history" <<'PY'
-import json, sys
+import json, re, sys
 shown = json.load(open(sys.argv[1]))["data"][0]
 assert len(shown) == 1, f"one notification for the poll, not {len(shown)}: {shown}"
 body = shown[0]["body"]["data"]
-for wanted in ("北京", "G1", "K1", "二等座"):
+# The day's first trains by name, each with its classes, the rest counted.
+for wanted in ("北京", "G1", "二等座", "另有"):
     assert wanted in body, f"{wanted} is missing: {body}"
+named = [line for line in body.split("\n") if re.match(r"^[GDCZTK]?\d+ \S+座|^[GDCZTK]?\d+ \S+卧", line)]
+assert len(named) >= 2, f"not several trains with their classes: {body}"
 assert shown[0]["timeout"]["data"] == 0, f"the alert would expire: {shown[0]['timeout']}"
 print("the daemon shows:", shown[0]["summary"]["data"], "/", body.replace("\n", " / "))
 PY

@@ -417,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The window and morvane-query show the same rows for the same answers of the demo service.
 TEST_F(FareAgencyTest, WindowAndCommandLineAgreeOnTheDemoService) {
-  demo::DemoService demo;
+  // The service sells by its clock: it stands at the window's today.
+  demo::DemoService demo(demo::ServiceClock(demo::MinuteOf(CivilDate{2011, 5, 5}, 8 * 60), 0));
   demo.Start("127.0.0.1", 0);
   CreateForm(demo.BaseUrl());
   const auto command_line = [&](std::vector<std::string> args) {

@@ -259,7 +259,8 @@ TEST_F(MainWindowTest, FiftyThousandRowsFillAndSelectAll) {
 }
 
 TEST_F(MainWindowTest, QueryAgainstTheDemoServiceFillsEveryColumn) {
-  demo::DemoService demo;
+  // The service sells by its clock: it stands at the window's today.
+  demo::DemoService demo(demo::ServiceClock(demo::MinuteOf(CivilDate{2011, 5, 5}, 8 * 60), 0));
   demo.Start("127.0.0.1", 0);
   CreateForm(demo.BaseUrl());
   Query(1, U("长沙"), U("上海"));

@@ -256,7 +256,8 @@ TEST_F(TicketListOrderTest, ArrivalsOnALaterDayAreMarkedBesideTheTime) {
 }
 
 TEST_F(TicketListOrderTest, DemoServicesOvernightTrainsAreMarkedAndSameDayOnesAreNot) {
-  demo::DemoService demo;
+  // The service sells by its clock: it stands at the window's today.
+  demo::DemoService demo(demo::ServiceClock(demo::MinuteOf(CivilDate{2011, 5, 5}, 8 * 60), 0));
   demo.Start("127.0.0.1", 0);
   CreateForm(demo.BaseUrl());
   Query(1, U("北京"), U("广州"));

@@ -13,9 +13,9 @@ namespace morvane::demo {
 
 struct DemoRoute {
   std::string_view path;
-  // Gets the fields of the URL query and of the form body and the service's clock; returns the
+  // Gets the fields of the URL query and of the form body and the service's time; returns the
   // page in UTF-8.
-  std::string (*answer)(const FormFields& fields, ClockMinute now);
+  std::string (*answer)(const FormFields& fields, ServiceTime time);
 };
 
 const std::vector<DemoRoute>& DemoRoutes();
@@ -23,6 +23,9 @@ const std::vector<DemoRoute>& DemoRoutes();
 // The page a GET of "/" answers: what the service is, the paths it serves, that its data are
 // simulated.
 std::string ServiceHomePage();
+
+// The page a GET of a path that takes form posts answers: that it takes them, and what for.
+std::string PostOnlyPage(const DemoRoute& route);
 
 // The route for a path, or nullptr.
 const DemoRoute* FindDemoRoute(std::string_view path);

@@ -99,7 +99,8 @@ void Answer(const ServiceClock& clock, const httplib::Request& request, httplib:
     return;
   }
   const auto fields = RequestFields(request, body);
-  response.set_content(fields ? route->answer(*fields, clock.Now()) : std::string("no"), kHtmlUtf8);
+  response.set_content(fields ? route->answer(*fields, ServiceTime(clock.Now(), clock.SaleOpens())) : std::string("no"),
+                       kHtmlUtf8);
 }
 
 // Only SO_REUSEADDR, so that a restart may bind while old connections linger; the library's
@@ -653,6 +654,13 @@ class GuardedServer final : public httplib::Server {
     Get("/", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(ServiceHomePage(), kHtmlUtf8);
     });
+    for (const DemoRoute& route : DemoRoutes()) {
+      Get(std::string(route.path), [&route](const httplib::Request&, httplib::Response& response) {
+        response.status = 405;
+        response.set_header("Allow", "POST");
+        response.set_content(PostOnlyPage(route), kHtmlUtf8);
+      });
+    }
   }
 
   ~GuardedServer() override { Shutdown(); }

@@ -20,12 +20,18 @@ namespace {
 
 constexpr std::string_view kUsage =
     "usage: morvane-demo-service [--host HOST [--allow-remote]] [--port PORT]\n"
-    "                            [--now YYYY-MM-DDTHH:MM] [--speed N]\n"
-    "  --host HOST      address to listen on (default 127.0.0.1); one beyond the loopback\n"
-    "                   addresses needs --allow-remote as well\n"
-    "  --now TIME       start the service's clock at this time in China (default: the time now)\n"
-    "  --speed N        run the clock N simulated minutes per real minute (0 to "
-    "100000, default 1; 0 stops it)\n"
+    "                            [--now [YYYY-MM-DDT]HH:MM] [--speed N] [--sale-opens HH:MM]\n"
+    "  --host HOST        address to listen on (default 127.0.0.1)\n"
+    "  --allow-remote     allow a HOST beyond the loopback addresses (default: loopback only)\n"
+    "  --port PORT        port to listen on (default 18080; 0 takes a free port)\n"
+    "  --now TIME         start the service's clock at this time in China: HH:MM today, or\n"
+    "                     YYYY-MM-DDTHH:MM (default: the time now)\n"
+    "  --speed N          run the clock N simulated minutes per real minute (0 to 100000,\n"
+    "                     default 1; 0 stops it)\n"
+    "  --sale-opens HH:MM the time of day in China the day 14 days after today goes on sale;\n"
+    "                     before it the service sells today and the 13 days after it\n"
+    "                     (default 08:00)\n"
+    "  --help             show this text\n"
     "All answers are simulated: a made-up railway over the program's station list.\n";
 
 struct Options {
@@ -34,6 +40,7 @@ struct Options {
   bool allow_remote = false;
   std::optional<morvane::demo::ClockMinute> now;
   int speed = 1;
+  int sale_opens = morvane::demo::kDefaultSaleOpens;
 };
 
 bool ParseNumber(std::string_view text, int low, int high, int& number) {
@@ -62,7 +69,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       std::cout << kUsage;
       std::exit(0);
     }
-    const bool takes_value = arg == "--host" || arg == "--port" || arg == "--now" || arg == "--speed";
+    const bool takes_value = arg == "--host" || arg == "--port" || arg == "--now" || arg == "--speed" ||
+                             arg == "--sale-opens";
     if (takes_value && i + 1 >= argc) {
       std::cerr << "morvane-demo-service: " << arg << " needs a value\n" << kUsage;
       return false;
@@ -84,10 +92,23 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--now") {
       const std::string_view value = argv[++i];
       options.now = morvane::demo::ParseClockMinute(value);
+      if (const auto time_of_day = morvane::demo::ParseTimeOfDay(value)) {
+        // Today in China, as the client counts its days, at that time.
+        options.now = morvane::demo::MinuteOf(morvane::demo::DateOf(morvane::demo::ChinaMinuteNow()), *time_of_day);
+      }
       if (!options.now) {
-        std::cerr << "morvane-demo-service: bad time \"" << value << "\" (give YYYY-MM-DDTHH:MM)\n" << kUsage;
+        std::cerr << "morvane-demo-service: bad time \"" << value << "\" (give HH:MM or YYYY-MM-DDTHH:MM)\n"
+                  << kUsage;
         return false;
       }
+    } else if (arg == "--sale-opens") {
+      const std::string_view value = argv[++i];
+      const auto opens = morvane::demo::ParseTimeOfDay(value);
+      if (!opens) {
+        std::cerr << "morvane-demo-service: bad time of day \"" << value << "\" (give HH:MM)\n" << kUsage;
+        return false;
+      }
+      options.sale_opens = *opens;
     } else if (arg == "--speed") {
       const std::string_view value = argv[++i];
       if (!ParseNumber(value, 0, morvane::demo::kMaxClockSpeed, options.speed)) {
@@ -127,7 +148,7 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  morvane::demo::DemoService service(morvane::demo::ServiceClock(options.now, options.speed));
+  morvane::demo::DemoService service(morvane::demo::ServiceClock(options.now, options.speed, options.sale_opens));
   try {
     service.Start(options.host, options.port);
   } catch (const std::exception& failure) {

@@ -127,7 +127,7 @@ std::string BuildRemainingTicketPage(std::string_view from_utf8, std::string_vie
   return page;
 }
 
-std::string AnswerRemainingTicketForm(const FormFields& fields, ClockMinute now) {
+std::string AnswerRemainingTicketForm(const FormFields& fields, ServiceTime time) {
   const auto field = [&fields](std::string_view name) { return FieldValue(fields, name); };
   const auto month_text = field("nmonth3");
   const auto day_text = field("nday3");
@@ -137,7 +137,9 @@ std::string AnswerRemainingTicketForm(const FormFields& fields, ClockMinute now)
   const auto month = SmallNumber(*month_text, 1, 12);
   const auto day = SmallNumber(*day_text, 1, 31);
   if (!month || !day || !IsKnownStation(*from) || !IsKnownStation(*to)) return "no";
-  return BuildRemainingTicketPage(*from, *to, *month, *day, now);
+  const auto date = QueryDate(*month, *day, time.now);
+  if (!date || !OnSale(*date, time.now, time.sale_opens)) return "no";
+  return BuildRemainingTicketPage(*from, *to, *month, *day, time.now);
 }
 
 }  // namespace morvane::demo

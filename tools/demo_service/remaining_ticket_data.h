@@ -27,8 +27,8 @@ std::string BuildRemainingTicketPage(std::string_view from_utf8, std::string_vie
                                      ClockMinute now);
 
 // The service's answer to a decoded remaining-ticket form: the page, or "no" for a malformed
-// request or a station it does not know.
-std::string AnswerRemainingTicketForm(const FormFields& fields, ClockMinute now);
+// request, a station it does not know or a day not on sale at time.
+std::string AnswerRemainingTicketForm(const FormFields& fields, ServiceTime time);
 
 // A month or day as the forms give it: one or two digits within low and high.
 std::optional<int> SmallNumber(std::string_view text, int low, int high);

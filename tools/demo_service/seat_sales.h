@@ -15,6 +15,13 @@ namespace morvane::demo {
 // Tickets go on sale this many days before the departure.
 inline constexpr int kSaleDays = 15;
 
+// The last day on sale at now: 14 days after today once the day's sale has opened at sale_opens
+// (minutes after midnight), 13 before.
+CivilDate LastDayOnSale(ClockMinute now, int sale_opens);
+
+// True for today up to the last day on sale.
+bool OnSale(CivilDate day, ClockMinute now, int sale_opens);
+
 // Seats left at now in a class the train carries, from stop from to stop to, on the run that
 // leaves from at departure. None once it has left.
 int SeatsLeft(const Train& train, SeatColumn column, std::size_t from, std::size_t to, ClockMinute departure,

@@ -61,6 +61,15 @@ std::optional<ClockMinute> ParseClockMinute(std::string_view text) {
   return MinuteOf(date, hour * 60 + minute);
 }
 
+std::optional<int> ParseTimeOfDay(std::string_view text) {
+  int hour = 0, minute = 0;
+  if (text.size() != 5 || text[2] != ':' || !Digits(text.substr(0, 2), hour) || !Digits(text.substr(3, 2), minute)) {
+    return std::nullopt;
+  }
+  if (hour > 23 || minute > 59) return std::nullopt;
+  return hour * 60 + minute;
+}
+
 ClockMinute ChinaMinuteNow() {
   const auto now = std::chrono::system_clock::now();
   const auto in_china = std::chrono::floor<std::chrono::minutes>(now) + ChinaUtcOffset(now);
@@ -74,6 +83,11 @@ ServiceClock::ServiceClock(std::optional<ClockMinute> start, int speed)
       start_(start ? *start : ChinaMinuteNow()),
       speed_(speed),
       began_(std::chrono::steady_clock::now()) {}
+
+ServiceClock::ServiceClock(std::optional<ClockMinute> start, int speed, int sale_opens)
+    : ServiceClock(start, speed) {
+  sale_opens_ = sale_opens;
+}
 
 ClockMinute ServiceClock::Now() const {
   if (follows_china_time_) return ChinaMinuteNow();
