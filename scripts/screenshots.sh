@@ -38,18 +38,19 @@ xdotool key space; sleep 1.5
 xdotool mousemove --window "$window" 354 176 click 1; sleep 0.5
 shot main-window-panel.png
 
-# The panel's close button: the list on its own.
-xdotool mousemove --window "$window" 409 449 click 1; sleep 0.3
+# The panel's close button (the panel stands clear of the times): the list on its own.
+xdotool mousemove --window "$window" 461 448 click 1; sleep 0.3
 xdotool mousemove --window "$window" 60 230; sleep 0.3
 shot main-window-query.png
 
-# Sorted by arrival time (a click on "到时"), the next-day arrivals marked; two more clicks give
-# back the service's order for the shots after this one.
-xdotool mousemove --window "$window" 257 116 click 1; sleep 0.5
-xdotool mousemove --window "$window" 60 230; sleep 0.3
-shot sorted-list-next-day.png
+# Sorted by arrival time, latest first (two clicks on "到时"), so that the next-day arrivals and
+# their marks lead; a third click gives back the service's order for the shots after this one.
 xdotool mousemove --window "$window" 257 116 click 1; sleep 0.6  # not a double click
 xdotool click 1; sleep 0.5
+# The sort keeps the chosen train in view; the wheel brings the list's top back.
+xdotool mousemove --window "$window" 60 230; xdotool click --repeat 40 --delay 10 4; sleep 0.3
+shot sorted-list-next-day.png
+xdotool mousemove --window "$window" 257 116 click 1; sleep 0.5
 
 # The chosen train's fares and the departure station's agencies, from the list's popup menu.
 xdotool mousemove --window "$window" 60 133 click 1; sleep 0.3
