@@ -44,30 +44,19 @@ void TForm1::N1Click(QObject* sender) {
   const std::string train_code(tickets.SubItem(row, kTrainCodeSubItem));
   const std::string train_title(tickets.Caption(row));
 
-  std::optional<std::string> answer;
+  std::variant<TStringArray, QueryFailure> fares;
   {
     const ActionDisabled disabled(menus_.N1);
-    try {
-      answer = PostFareQuery(WaitingPost(), services_.TicketServiceBase, TicketQueryOf(*Query.Route), train_code);
-    } catch (const PostFailure& failure) {
-      seams_.dialogs.Warning(QtTextFromUtf8(QueryFailureMessage("获取数据失败！", FailureOfPost(failure, QueryStep::kFares))));
-      return;
+    fares = PostFares(WaitingPost(), services_.TicketServiceBase, *Query.Route, train_code, train_title);
+  }
+  if (const auto* failure = std::get_if<QueryFailure>(&fares)) {
+    // A query the user gave up ends quietly; the status bar says so.
+    if (failure->Kind != QueryFailureKind::kCancelled) {
+      seams_.dialogs.Warning(QtTextFromUtf8(QueryFailureMessage("获取数据失败！", *failure)));
     }
-  }
-  const auto refused = [this](QueryFailureKind kind) {
-    seams_.dialogs.Warning(QtTextFromUtf8(QueryFailureMessage("获取数据失败！", QueryFailure{kind, QueryStep::kFares, {}, {}})));
-  };
-  if (!answer) {
-    refused(QueryFailureKind::kRefused);
     return;
   }
-  const auto cells = ParseFareAnswer(*answer);
-  if (!cells) {
-    // Fewer cells than the row needs: not a fare answer.
-    refused(QueryFailureKind::kNotThisAnswer);
-    return;
-  }
-  fare_list_->List()->SetRows(TextRows{FareRowOf(train_title, *cells)});
+  fare_list_->List()->SetRows(TextRows{std::move(std::get<TStringArray>(fares))});
 }
 
 }  // namespace morvane

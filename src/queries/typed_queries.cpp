@@ -228,6 +228,20 @@ FareRow FareRowOfCells(TStringArray cells) {
   return row;
 }
 
+std::variant<TStringArray, QueryFailure> PostFares(const FormPost& post, std::string_view service_base,
+                                                   const RouteAndDay& route, std::string_view train_code,
+                                                   std::string_view row_caption) {
+  auto answer =
+      Posted(QueryStep::kFares, [&] { return PostFareQuery(post, service_base, TicketQueryOf(route), train_code); });
+  if (auto* failure = std::get_if<QueryFailure>(&answer)) return std::move(*failure);
+  const auto& text = std::get<0>(answer);
+  if (!text) return Failed(QueryFailureKind::kRefused, QueryStep::kFares);
+  // Fewer cells than the row needs: not a fare answer.
+  const auto cells = ParseFareAnswer(*text);
+  if (!cells) return Failed(QueryFailureKind::kNotThisAnswer, QueryStep::kFares);
+  return FareRowOf(row_caption, *cells);
+}
+
 std::variant<FareRow, QueryFailure> QueryFares(const FormPost& post, std::string_view service_base,
                                                const RouteAndDay& route, std::string_view train_code) {
   auto tickets = PostTickets(post, service_base, route);
@@ -243,15 +257,9 @@ std::variant<FareRow, QueryFailure> QueryFares(const FormPost& post, std::string
     return Failed(listed_without_code ? QueryFailureKind::kTrainListedWithoutCode : QueryFailureKind::kTrainNotListed,
                   QueryStep::kTickets);
   }
-  const TicketQuery query = TicketQueryOf(route);
-  auto answer =
-      Posted(QueryStep::kFares, [&] { return PostFareQuery(post, service_base, query, (*row)[kTrainCodeCell]); });
-  if (auto* failure = std::get_if<QueryFailure>(&answer)) return std::move(*failure);
-  const auto& text = std::get<0>(answer);
-  if (!text) return Failed(QueryFailureKind::kRefused, QueryStep::kFares);
-  const auto cells = ParseFareAnswer(*text);
-  if (!cells) return Failed(QueryFailureKind::kNotThisAnswer, QueryStep::kFares);
-  return FareRowOfCells(FareRowOf((*row)[kFirstShownCell], *cells));
+  auto fares = PostFares(post, service_base, route, (*row)[kTrainCodeCell], (*row)[kFirstShownCell]);
+  if (auto* failure = std::get_if<QueryFailure>(&fares)) return std::move(*failure);
+  return FareRowOfCells(std::move(std::get<TStringArray>(fares)));
 }
 
 // ---- Sales agencies

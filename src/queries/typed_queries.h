@@ -140,6 +140,12 @@ struct FareRow {
 // The fare list's row (FareRowOf) read as values.
 FareRow FareRowOfCells(TStringArray cells);
 
+// The fare query of a train of the route and day's ticket list: the fare list's row, the ticket
+// row's caption (row_caption) first, or why there is none. The window asks it for the row chosen.
+std::variant<TStringArray, QueryFailure> PostFares(const FormPost& post, std::string_view service_base,
+                                                   const RouteAndDay& route, std::string_view train_code,
+                                                   std::string_view row_caption);
+
 // The remaining tickets of the route and day, the first row of the train (as the window's user
 // would choose it), then its fare query. One FormPost for both, so cookies of the first go with
 // the second where the caller's client keeps them.
