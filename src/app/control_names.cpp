@@ -70,6 +70,7 @@ constexpr ControlName kMainWindow[] = {
     {"Panel1", "车次分析面板", "可按住左键拖动的车次分析面板"},
     {"CheckBox1", "全部展开", "展开车次分析中的所有分组"},
     {"Button4", "关闭车次分析", "隐藏车次分析面板"},
+    {"RequestProgress", "查询进度", "一次要向服务查询多次时，已完成的查询数和总数；按 Esc 取消"},
 };
 
 constexpr ControlName kTimetableWindow[] = {

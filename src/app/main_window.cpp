@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QWindow>
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -145,6 +147,16 @@ FormPost TForm1::WaitingPost() {
   return [this](const std::string& body, const std::string& url) { return waiter_.PostForm(IdHTTP1, body, url); };
 }
 
+bool TForm1::RunSeveralRequests(
+    const std::function<void(const FormPost& post, const PostCancel& cancel, const WaitProgress& progress)>& work) {
+  return waiter_.Run([&](PostCancel& cancel, const WaitProgress& progress) {
+    const FormPost post = [this, &cancel](const std::string& body, const std::string& url) {
+      return IdHTTP1.PostForm(body, url, &cancel);
+    };
+    work(post, cancel, progress);
+  });
+}
+
 void TForm1::BuildControls() {
   auto* client = Named(new AnchoredClient(this, QSize(kDesignClientWidth, kDesignClientHeight)), "Client");
   setCentralWidget(client);
@@ -191,9 +203,21 @@ void TForm1::BuildControls() {
   status_.StatusPanel0 = panels->Add("StatusPanel0", QString(), kStatusPanel0Width);
   status_.StatusPanel1 = panels->Add("StatusPanel1", Text("问题反馈：morvane@example.org"), kStatusPanel1Width);
   status_.StatusBar1->addWidget(panels, 1);
+  status_.RequestProgress = Named(new QProgressBar(status_.StatusBar1), "RequestProgress");
+  status_.RequestProgress->setTextVisible(true);
+  status_.RequestProgress->setFormat(Text("%v / %m"));
+  status_.RequestProgress->setMaximumWidth(160);
+  status_.RequestProgress->hide();
+  status_.StatusBar1->addPermanentWidget(status_.RequestProgress);
+  waiter_.SetProgress([progress = status_.RequestProgress](std::size_t done, std::size_t total) {
+    progress->setRange(0, static_cast<int>(total));
+    progress->setValue(static_cast<int>(std::min(done, total)));
+    progress->show();
+  });
   // A message of the bar stands over the panels while it shows.
-  waiter_.SetNotice([bar = status_.StatusBar1](WaitNotice notice) {
+  waiter_.SetNotice([bar = status_.StatusBar1, progress = status_.RequestProgress](WaitNotice notice) {
     constexpr int kGivenUpShownMs = 8000;
+    if (notice != WaitNotice::kWaiting) progress->hide();
     switch (notice) {
       case WaitNotice::kWaiting:
         bar->showMessage(Text("正在查询……按 Esc 取消"));

@@ -22,6 +22,7 @@
 
 class QAction;
 class QLabel;
+class QProgressBar;
 class QMenu;
 class QStatusBar;
 class QSystemTrayIcon;
@@ -60,6 +61,11 @@ class TForm1 final : public QMainWindow {
   RequestWaiter& Waiter() { return waiter_; }
   // A post through IdHTTP1 that waits as every post of the window does.
   FormPost WaitingPost();
+  // A run of several requests (a paced search through IdHTTP1), waited for as one post is, its
+  // progress in a bar of the status bar. work runs on the waiter's worker thread: post, cancel and
+  // progress are for it alone. False when the user gave it up with Esc.
+  bool RunSeveralRequests(
+      const std::function<void(const FormPost& post, const PostCancel& cancel, const WaitProgress& progress)>& work);
 
   void FormCreate();
   void FormShow();         // once, when first shown: the settings file, and the usage note on a first run
@@ -178,6 +184,7 @@ class TForm1 final : public QMainWindow {
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
+    QProgressBar* RequestProgress = nullptr;  // shown while a run of several requests goes on
   } status_;
 
   // The menu items whose caption or state follow the answer or the chosen train, or whose

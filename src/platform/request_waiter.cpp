@@ -54,13 +54,28 @@ RequestWaiter::RequestWaiter(BusyCursor& busy_cursor) : busy_cursor_(busy_cursor
 RequestWaiter::~RequestWaiter() = default;
 
 std::string RequestWaiter::PostForm(FormPostClient& client, std::string_view body, std::string_view url) {
+  std::string answer;
+  Run([&](PostCancel& cancel, const WaitProgress&) { answer = client.PostForm(body, url, &cancel); });
+  // Given up by the user, the post has thrown PostCancelled: nothing to report.
+  return answer;  // an answer that came in before the give-up took effect still counts
+}
+
+bool RequestWaiter::Run(const std::function<void(PostCancel& cancel, const WaitProgress& progress)>& work) {
   if (IsWaiting()) throw std::logic_error("A request is already running");
 
   PostCancel cancel;
   QEventLoop loop;
-  std::string answer;
   std::exception_ptr failure;
   std::atomic<bool> done{false};
+  const std::size_t run = ++run_number_;
+  const WaitProgress progress = [this, run](std::size_t step, std::size_t total) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, run, step, total] {
+          if (run == run_number_ && cancel_ != nullptr && progress_shown_) progress_shown_(step, total);
+        },
+        Qt::QueuedConnection);
+  };
 
   // Every way out of the wait undoes what it set up.
   struct Waiting {
@@ -84,7 +99,7 @@ std::string RequestWaiter::PostForm(FormPostClient& client, std::string_view bod
     const Waiting waiting(*this, cancel);
     std::thread worker([&] {
       try {
-        answer = client.PostForm(body, url, &cancel);
+        work(cancel, progress);
       } catch (...) {
         failure = std::current_exception();
       }
@@ -97,15 +112,15 @@ std::string RequestWaiter::PostForm(FormPostClient& client, std::string_view bod
     worker.join();
   }
 
+  const bool given_up = given_up_;
   given_up_ = false;
   if (QWidget* window = close_after_.data(); window != nullptr) {
     close_after_.clear();
     QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
     throw PostCancelled();
   }
-  // Given up by the user, the post throws PostCancelled: nothing to report.
   if (failure) std::rethrow_exception(failure);
-  return answer;  // an answer that came in before the give-up took effect still counts
+  return !given_up;
 }
 
 void RequestWaiter::AddCloseButton(QWidget* button) { close_buttons_.emplace_back(button); }

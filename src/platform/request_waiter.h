@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ namespace morvane {
 // gave it up.
 enum class WaitNotice { kWaiting, kEnded, kGivenUp };
 
+// (done, total) of a run of several requests, told from the worker thread.
+using WaitProgress = std::function<void(std::size_t done, std::size_t total)>;
+
 class RequestWaiter final : public QObject {
  public:
   explicit RequestWaiter(BusyCursor& busy_cursor);
@@ -39,6 +43,13 @@ class RequestWaiter final : public QObject {
   // client.PostForm(body, url), waited for as described above. Throws what PostForm throws, or
   // PostCancelled when a close came in meanwhile (whatever the post's own outcome).
   std::string PostForm(FormPostClient& client, std::string_view body, std::string_view url);
+
+  // A run of several requests, waited for as one post is: work runs on the worker thread with the
+  // wait's cancel (for each post and pause it makes) and a progress function it may call there,
+  // which the window thread shows through SetProgress's function. Returns false when the user gave
+  // the run up with Esc (work has returned with what it had by then); throws what work throws, or
+  // PostCancelled when a close came in meanwhile.
+  bool Run(const std::function<void(PostCancel& cancel, const WaitProgress& progress)>& work);
 
   bool IsWaiting() const { return cancel_ != nullptr; }
 
@@ -52,6 +63,8 @@ class RequestWaiter final : public QObject {
 
   // Called as a wait begins and ends, on the window thread.
   void SetNotice(std::function<void(WaitNotice)> notice) { notice_ = std::move(notice); }
+  // Called on the window thread with a run's progress (never after its kEnded or kGivenUp).
+  void SetProgress(WaitProgress shown) { progress_shown_ = std::move(shown); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,6 +78,8 @@ class RequestWaiter final : public QObject {
   bool given_up_ = false;
   std::vector<QPointer<QWidget>> close_buttons_;
   std::function<void(WaitNotice)> notice_;
+  WaitProgress progress_shown_;
+  std::size_t run_number_ = 0;  // progress queued by an earlier run is not shown
 };
 
 }  // namespace morvane

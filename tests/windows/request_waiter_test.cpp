@@ -9,9 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/handler_guard.h"
 #include "platform/recording_seams.h"
@@ -174,6 +178,45 @@ TEST_F(RequestWaiterTest, CloseDuringTheWaitCancelsTheRequestAndClosesAfterwards
   QCoreApplication::processEvents();
   EXPECT_FALSE(window_.isVisible());   // ...and then happens
   EXPECT_FALSE(waiter_.TakeOverClose(&window_));
+}
+
+// A run of several requests: its progress reaches the window thread as it goes, all of it before
+// the wait's end, and Esc ends the run during its second request with the first answer kept.
+TEST_F(RequestWaiterTest, ARunOfSeveralRequestsShowsItsProgressAndEscEndsItWithWhatItHas) {
+  std::vector<std::string> shown;
+  waiter_.SetProgress([&](std::size_t done, std::size_t total) {
+    EXPECT_EQ(QThread::currentThread(), window_.thread());
+    shown.push_back(std::to_string(done) + "/" + std::to_string(total));
+  });
+  waiter_.SetNotice([&](WaitNotice notice) { shown.push_back(notice == WaitNotice::kGivenUp ? "given up" : "other"); });
+  server_.Enqueue({MakeReply("first")});
+  ScriptedReply never{MakeReply("never")};
+  never.held = true;
+  server_.Enqueue(never);
+  EveryTick([&] {
+    if (server_.Waiting() == 1 && shown.size() == 2) QTest::keyClick(window_.edit, Qt::Key_Escape);
+  });
+
+  std::vector<std::string> answers;
+  bool second_cancelled = false;
+  const bool ran_to_its_end = waiter_.Run([&](PostCancel& cancel, const WaitProgress& progress) {
+    answers.push_back(client_.PostForm("", server_.BaseUrl() + "/a", &cancel));
+    progress(1, 3);
+    try {
+      answers.push_back(client_.PostForm("", server_.BaseUrl() + "/a", &cancel));
+    } catch (const PostCancelled&) {
+      second_cancelled = true;
+    }
+    progress(2, 3);
+  });
+  timer_.stop();
+  QCoreApplication::processEvents();
+
+  EXPECT_FALSE(ran_to_its_end);
+  EXPECT_TRUE(second_cancelled);
+  EXPECT_EQ(answers, std::vector<std::string>{"first"});
+  EXPECT_EQ(shown, (std::vector<std::string>{"other", "1/3", "2/3", "given up"}));
+  EXPECT_FALSE(waiter_.IsWaiting());
 }
 
 }  // namespace
