@@ -47,9 +47,9 @@ _morvane_query() {
     [[ -n $value_name ]] || return 0
   elif [[ $command == - ]]; then
     if [[ $cur == -* ]]; then
-      COMPREPLY=($(compgen -W "--help --version" -- "$cur"))
+      mapfile -t COMPREPLY < <(compgen -W "--help --version" -- "$cur")
     else
-      COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+      mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
     fi
     return 0
   elif [[ $cur == -* || -z ${positional_of[$command]-} ]]; then
@@ -57,7 +57,7 @@ _morvane_query() {
     for key in "${!value_name_of[@]}"; do
       [[ ${key%% *} == "$command" ]] && names+=" ${key#* }"
     done
-    COMPREPLY=($(compgen -W "$names" -- "$cur"))
+    mapfile -t COMPREPLY < <(compgen -W "$names" -- "$cur")
     return 0
   else
     value_name=${positional_of[$command]}
@@ -72,10 +72,10 @@ _morvane_query() {
     cur=${cur##*,}
   fi
   local IFS=$'\n'
-  COMPREPLY=($(compgen -P "$head" -W "${words// /$'\n'}" -- "$cur"))
+  mapfile -t COMPREPLY < <(compgen -P "$head" -W "${words// /$'\n'}" -- "$cur")
   # Initials and pinyin that begin no word ("bj") complete to the stations they find.
   if ((${#COMPREPLY[@]} == 0)) && [[ $value_name == STATION && $cur =~ ^[A-Za-z\ ]+$ ]]; then
-    COMPREPLY=($("$program" stations "$cur" 2>/dev/null))
+    mapfile -t COMPREPLY < <("$program" stations "$cur" 2>/dev/null)
   fi
   return 0
 }
