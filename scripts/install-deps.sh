@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils openbox fonts-wqy-microhei desktop-file-utils dbus-daemon dunst
   at-spi2-core python3-pyatspi
+  python3 dpkg-dev lintian appstream man-db bash-completion
   "$@"
 )
 # The MCP server's test runs the protocol's official client on Node.js: Debian's unless the

@@ -49,5 +49,26 @@ else
   [ ! -e "$entry" ] || fail "desktop entry installed without the window program"
 fi
 
+for program in "${expected[@]}"; do
+  [ -s "$prefix/share/man/man1/$program.1.gz" ] || fail "no manual page for $program"
+done
+[ -s "$prefix/share/bash-completion/completions/morvane-query" ] || fail "no bash completion for morvane-query"
+source_dir=$(dirname "$0")/../..
+for schema in "$source_dir"/docs/schemas/*.json; do
+  cmp -s "$schema" "$prefix/share/morvane/schemas/${schema##*/}" || fail "schema ${schema##*/} not installed"
+done
+metainfo=$prefix/share/metainfo/org.morvane.Morvane.metainfo.xml
+if [ "$gui" = ON ]; then
+  for side in 16 32 48 64 128; do
+    cmp -s "$source_dir/data/icons/morvane-$side.png" "$prefix/share/icons/hicolor/${side}x$side/apps/org.morvane.Morvane.png" ||
+      fail "no ${side}x$side icon"
+  done
+  if [ ! -f "$metainfo" ]; then
+    fail "no AppStream metainfo"
+  elif command -v appstreamcli >/dev/null && ! output=$(appstreamcli validate --no-net "$metainfo" 2>&1); then
+    fail "appstreamcli validate: $output"
+  fi
+fi
+
 [ "$failed" = 0 ] && echo "installed: $(cd "$prefix" && find . -type f | sort | tr '\n' ' ')"
 exit "$failed"

@@ -32,6 +32,7 @@ constexpr std::string_view kUsage =
     "                     before it the service sells today and the 13 days after it\n"
     "                     (default 08:00)\n"
     "  --help             show this text\n"
+    "  --version          show the version\n"
     "All answers are simulated: a made-up railway over the program's station list.\n";
 
 struct Options {
@@ -67,6 +68,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const std::string_view arg = argv[i];
     if (arg == "--help") {
       std::cout << kUsage;
+      std::exit(0);
+    }
+    if (arg == "--version") {
+      std::cout << "morvane-demo-service " MORVANE_VERSION "\n";
       std::exit(0);
     }
     const bool takes_value = arg == "--host" || arg == "--port" || arg == "--now" || arg == "--speed" ||

@@ -11,6 +11,7 @@
 #include "queries/ticket_service.h"
 #include "query/agencies_command.h"
 #include "query/cli_options.h"
+#include "query/completion_words.h"
 #include "query/fares_command.h"
 #include "query/mcp_command.h"
 #include "query/ticket_filter.h"
@@ -184,6 +185,34 @@ std::string MainFooter() {
   return footer;
 }
 
+bool TakesCommonOption(const CommandEntry& command, const OptionEntry& option) {
+  return option.name == "format" ? command.takes_format : command.takes_service_options;
+}
+
+// What the shell completion offers: "command NAME", "option COMMAND --NAME VALUE_NAME",
+// "flag COMMAND --NAME" (COMMAND "-" before any command), "positional COMMAND VALUE_NAME", then the
+// values' words. Read anew at each completion, so that new commands and today's dates come along.
+void WriteCompletionWords(CivilDate today, std::ostream& out) {
+  out << "flag - --help\nflag - --version\n";
+  for (const CommandEntry& command : Commands()) {
+    out << "command " << command.name << "\nflag " << command.name << " --help\n";
+    const auto write = [&](const OptionEntry& option) {
+      if (option.value_name.empty()) {
+        out << "flag " << command.name << " --" << option.name << '\n';
+      } else {
+        out << "option " << command.name << " --" << option.name << ' ' << option.value_name << '\n';
+      }
+    };
+    for (const OptionEntry& option : command.options) write(option);
+    for (const OptionEntry& option : CommonOptions()) {
+      if (TakesCommonOption(command, option)) write(option);
+    }
+    // The one positional text so far is a station text (stations TEXT).
+    if (!command.positional.empty()) out << "positional " << command.name << " STATION\n";
+  }
+  WriteValueWords(today, out);
+}
+
 // services.ini, with --service and --timetable-service over it. False after a usage error.
 bool ResolveServices(CommandOptions& options, const CliContext& context, std::ostream& err, int& status) {
   const ServiceSettings settings = LoadServiceSettings(context.directory);
@@ -264,7 +293,7 @@ void DescribeCommands(ParsedLine& line) {
     }
     for (const OptionEntry& option : command.options) add(option);
     for (const OptionEntry& option : CommonOptions()) {
-      if (option.name == "format" ? command.takes_format : command.takes_service_options) add(option);
+      if (TakesCommonOption(command, option)) add(option);
     }
     line.commands.emplace_back(&command, sub);
   }
@@ -374,6 +403,10 @@ std::optional<ValueProblem> ReadOptionValues(const CommandEntry& command, Comman
 
 int RunQueryCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 const CliContext& context) {
+  if (args.size() == 1 && args.front() == "--completion-words") {  // not in --help: for the shell only
+    WriteCompletionWords(StartDay(context), out);
+    return WithOutputWritten(kExitSuccess, out, err);
+  }
   ParsedLine line;
   DescribeCommands(line);
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes the arguments last first
