@@ -64,6 +64,10 @@ std::optional<WatchChoice> AskWatchClasses(QWidget* parent, const std::function<
   auto* day_box = Named(new QComboBox(&dialog), "WatchDay");
   for (const WatchDayItem& item : days) day_box->addItem(item.Label);
   day_box->setMaxVisibleItems(16);
+  // The labels of days not on sale are long; the box shows them whole, its arrow beside them.
+  int widest = 0;
+  for (const WatchDayItem& item : days) widest = std::max(widest, day_box->fontMetrics().horizontalAdvance(item.Label));
+  day_box->setMinimumWidth(widest + 3 * day_box->fontMetrics().height());
   day_box->setAccessibleName(Text("乘车日期"));
   day_box->setAccessibleDescription(Text("提醒的乘车日期；尚未开售的日期在起售时开始查询"));
   day_label->setBuddy(day_box);

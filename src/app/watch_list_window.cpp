@@ -200,7 +200,7 @@ WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::strin
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->horizontalHeader()->setStretchLastSection(true);
   // Room for the texts each column holds, so that the last event shows without scrolling.
-  const int widths[] = {110, 70, 70, 70, 150, 260, 70, 70};
+  const int widths[] = {110, 70, 70, 70, 150, 260, 70, 100};  // a next poll on another day has its date
   for (int column = 0; column < 8; ++column) table_->setColumnWidth(column, widths[column]);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
