@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMargins>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -117,6 +118,8 @@ class TForm1 final : public QMainWindow {
   WatchListWindow& Watches();
   // The seat classes and threshold of a new watch; nothing when the user cancels. Tests replace it.
   std::function<std::optional<std::pair<std::vector<std::size_t>, long>>()> ChooseWatchClasses;
+  // How often a watch waiting for its day's sale reads the clock; tests with a fast clock shorten it.
+  std::optional<std::chrono::milliseconds> WatchSaleRecheck;
   // At a close with watches that poll: whether the window goes to the tray (or the task bar where
   // the desktop has no tray) and the watches go on; false when the close goes ahead.
   bool KeepWatchingOnClose();

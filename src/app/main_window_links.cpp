@@ -81,7 +81,7 @@ void TForm1::N33Click() {
   const std::string customer_host = HostOf(services_.CustomerServiceBase);
   const std::string timetable_host = HostOf(services_.TimetableServiceBase);
   seams_.dialogs.Warning(QString::fromStdString(UsageNoteText(
-      {customer_host, timetable_host, services_.TicketServiceBase, services_.TimetableServiceBase})));
+      {customer_host, timetable_host, services_.TicketServiceBase, services_.TimetableServiceBase, services_.SaleOpens})));
 }
 
 void TForm1::N3Click() {

@@ -2,6 +2,7 @@
 // watch list from the menu bar, and an event's train brought back into the window.
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QScreen>
@@ -23,7 +24,9 @@
 #include "queries/ticket_facts.h"
 #include "queries/query_dates.h"
 #include "settings/settings_file.h"
+#include "watch/sale_opening.h"
 #include "watch/ticket_watch.h"
+#include "watch/watch_settings.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/query_bar_widget.h"
 #include "widgets/report_list_widget.h"
@@ -33,17 +36,46 @@ namespace morvane {
 
 namespace {
 
-// The seat classes and the threshold, in a small dialog that names what is watched. The classes
-// the trains sell come ticked; the others stay off, since they never have seats.
-std::optional<std::pair<std::vector<std::size_t>, long>> AskWatchClasses(QWidget* parent, const QString& subject,
-                                                                         const std::vector<bool>& sold) {
+struct WatchChoice {
+  std::vector<std::size_t> Classes;
+  long MinimumSeats = 1;
+  CivilDate Day;
+};
+
+// A day the watch may be for, as the dialog's day box offers it.
+struct WatchDayItem {
+  CivilDate Day;
+  QString Label;
+};
+
+// The seat classes, the threshold and the day, in a small dialog that names what is watched. The
+// classes the trains sell come ticked; the others stay off, since they never have seats. The day
+// is the query's unless a later one is chosen, also one not on sale yet (the watch waits for it).
+std::optional<WatchChoice> AskWatchClasses(QWidget* parent, const std::function<QString(CivilDate)>& subject,
+                                           const std::vector<bool>& sold, const std::vector<WatchDayItem>& days) {
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("WatchDialog"));
   dialog.setWindowTitle(Text("有票提醒"));
   auto* layout = new QVBoxLayout(&dialog);
-  auto* named = Named(new QLabel(subject, &dialog), "WatchSubject");
+  auto* named = Named(new QLabel(subject(days.front().Day), &dialog), "WatchSubject");
   named->setTextFormat(Qt::PlainText);
   layout->addWidget(named);
+  auto* day_label = new QLabel(Text("乘车日期(&D)："), &dialog);
+  auto* day_box = Named(new QComboBox(&dialog), "WatchDay");
+  for (const WatchDayItem& item : days) day_box->addItem(item.Label);
+  day_box->setMaxVisibleItems(16);
+  // The labels of days not on sale are long; the box shows them whole, its arrow beside them.
+  int widest = 0;
+  for (const WatchDayItem& item : days) widest = std::max(widest, day_box->fontMetrics().horizontalAdvance(item.Label));
+  day_box->setMinimumWidth(widest + 3 * day_box->fontMetrics().height());
+  day_box->setAccessibleName(Text("乘车日期"));
+  day_box->setAccessibleDescription(Text("提醒的乘车日期；尚未开售的日期在起售时开始查询"));
+  day_label->setBuddy(day_box);
+  QObject::connect(day_box, &QComboBox::currentIndexChanged, named, [&, named](int index) {
+    if (index >= 0) named->setText(subject(days[static_cast<std::size_t>(index)].Day));
+  });
+  layout->addWidget(day_label);
+  layout->addWidget(day_box);
   layout->addWidget(new QLabel(Text("提醒以下席别有票："), &dialog));
   std::vector<QCheckBox*> boxes;
   for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
@@ -74,7 +106,21 @@ std::optional<std::pair<std::vector<std::size_t>, long>> AskWatchClasses(QWidget
   if (classes.empty()) return std::nullopt;
   // Every class ticked is the same as none named: the file stays short.
   if (classes.size() == kSeatClasses.size()) classes.clear();
-  return std::make_pair(classes, static_cast<long>(minimum->value()));
+  return WatchChoice{classes, static_cast<long>(minimum->value()),
+                     days[static_cast<std::size_t>(std::max(day_box->currentIndex(), 0))].Day};
+}
+
+// The query's day and the days after it that a watch can wait for, those not on sale yet with
+// their opening: "2011年05月20日（05月06日 08:00 起售）".
+std::vector<WatchDayItem> WatchDays(CivilDate query_day, CivilDate today, std::chrono::system_clock::time_point now,
+                                    int sale_opens) {
+  std::vector<WatchDayItem> days;
+  for (CivilDate day = query_day; !(AddDays(today, kLatestWatchDayAhead) < day); day = AddDays(day, 1)) {
+    QString label = QtText(FormatQueryDate(day));
+    if (now < SaleOpensAt(day, sale_opens)) label += Text("（%1 起售）").arg(QtTextFromUtf8(SaleOpeningText(day, sale_opens)));
+    days.push_back({day, label});
+  }
+  return days;
 }
 
 // "G1, G7  北京 → 上海  2011年05月05日": what the dialog's watch is for.
@@ -105,9 +151,11 @@ std::vector<bool> ClassesSold(const ReportListView& tickets, const std::vector<s
 
 WatchListWindow& TForm1::Watches() {
   if (!watch_list_) {
+    TicketWatcher::Time time{[this] { return seams_.clock.Today(); }, [this] { return seams_.clock.Now(); },
+                             services_.SaleOpens};
+    if (WatchSaleRecheck) time.recheck = *WatchSaleRecheck;
     watch_list_ = std::make_unique<WatchListWindow>(seams_.current_directory.Path() / kSettingsFileName,
-                                                    services_.TicketServiceBase,
-                                                    [this] { return seams_.clock.Today(); }, this);
+                                                    services_.TicketServiceBase, std::move(time), this);
     watch_list_->ShowStatus = [this](const QString& text) { status_.StatusBar1->showMessage(text, 30'000); };
     watch_list_->ShowTrain = [this](const WatchDefinition& watch, const std::string& code) {
       Run([&] { ShowWatchedTrain(watch, code); });
@@ -169,10 +217,22 @@ void TForm1::WatchTrainsClick(QObject* sender) {
   WatchDefinition watch;
   static_cast<RouteAndDay&>(watch) = *Query.Route;
   watch.Trains = trains;
-  const auto chosen = ChooseWatchClasses ? ChooseWatchClasses() : AskWatchClasses(this, WatchSubject(watch), ClassesSold(*ticket_list_->List(), trains));
+  std::optional<WatchChoice> chosen;
+  if (ChooseWatchClasses) {
+    if (const auto classes = ChooseWatchClasses()) chosen = WatchChoice{classes->first, classes->second, watch.Date};
+  } else {
+    const auto subject = [&watch](CivilDate day) {
+      WatchDefinition on_day = watch;
+      on_day.Date = day;
+      return WatchSubject(on_day);
+    };
+    chosen = AskWatchClasses(this, subject, ClassesSold(*ticket_list_->List(), trains),
+                             WatchDays(watch.Date, seams_.clock.Today(), seams_.clock.Now(), services_.SaleOpens));
+  }
   if (!chosen) return;
-  watch.SeatClasses = chosen->first;
-  watch.MinimumSeats = chosen->second;
+  watch.SeatClasses = chosen->Classes;
+  watch.MinimumSeats = chosen->MinimumSeats;
+  watch.Date = chosen->Day;
   if (!Watches().Add(watch)) {
     seams_.dialogs.Warning(Text("有票提醒最多 %1 个，请先在提醒列表中删除不用的提醒。").arg(kMostWatches));
     return;

@@ -40,19 +40,28 @@ QString ClassesText(const WatchDefinition& watch) {
   return captions.join(u',');
 }
 
+// The time of day; a time on another day (the first poll of a day not on sale yet) with its date.
 QString ClockText(const QDateTime& when) {
-  return when.isValid() ? when.toString(QStringLiteral("HH:mm:ss")) : QString();
+  if (!when.isValid()) return {};
+  return when.toString(when.date() == QDate::currentDate() ? QStringLiteral("HH:mm:ss") : QStringLiteral("MM-dd HH:mm:ss"));
+}
+
+QDateTime LocalTime(std::chrono::system_clock::time_point when) {
+  return QDateTime::fromMSecsSinceEpoch(
+      std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count());
 }
 
 }  // namespace
 
-TicketWatcher::TicketWatcher(StoredWatch stored, std::string service_base, std::function<CivilDate()> today,
-                             std::function<double()> random, QObject* parent)
+TicketWatcher::TicketWatcher(StoredWatch stored, std::string service_base, Time time, std::function<double()> random,
+                             QObject* parent)
     : QObject(parent),
       stored_(std::move(stored)),
-      today_(std::move(today)),
-      poller_(stored_.Watch, std::move(service_base), std::move(random)),
+      time_(std::move(time)),
+      poller_(stored_.Watch, std::move(service_base), random),
       timer_(new QTimer(this)) {
+  // The jitter is drawn once: the first poll keeps its time through pauses and restarts of the wait.
+  if (WatchDayNewestOrLater(stored_.Watch, time_.today())) sale_wait_.emplace(stored_.Watch.Date, time_.sale_opens, random);
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, &TicketWatcher::PollNow);
   if (stored_.Paused) state_ = State::kPaused;
@@ -69,7 +78,10 @@ StoredWatch TicketWatcher::Stored() const {
 
 QString TicketWatcher::StateText() const {
   switch (state_) {
-    case State::kWaiting: return poller_.Failures() > 0 ? Text("等待重试") : Text("监视中");
+    case State::kWaiting:
+      if (refused_as_not_on_sale_) return Text("未开售");
+      return poller_.Failures() > 0 ? Text("等待重试") : Text("监视中");
+    case State::kNotOnSale: return Text("未开售");
     case State::kPolling: return Text("查询中");
     case State::kPaused: return Text("已暂停");
     case State::kEnded: return Text("已结束");
@@ -79,12 +91,25 @@ QString TicketWatcher::StateText() const {
 
 void TicketWatcher::Start(std::chrono::milliseconds first_poll_delay) {
   if (state_ == State::kPaused || state_ == State::kEnded) return;
+  if (WaitForSale()) return;
   if (first_poll_delay <= std::chrono::milliseconds::zero()) {
     PollNow();
     return;
   }
   next_poll_ = QDateTime::currentDateTime().addMSecs(first_poll_delay.count());
   timer_->start(first_poll_delay);
+}
+
+bool TicketWatcher::WaitForSale() {
+  if (!sale_wait_) return false;
+  const auto now = time_.now();
+  if (!sale_wait_->Waiting(now)) return false;
+  state_ = State::kNotOnSale;
+  last_result_ = QtTextFromUtf8(SaleOpeningText(stored_.Watch.Date, time_.sale_opens)) + Text(" 起售");
+  next_poll_ = LocalTime(sale_wait_->FirstPoll());
+  timer_->start(std::min(sale_wait_->SleepAt(now), time_.recheck));
+  emit Changed();
+  return true;
 }
 
 void TicketWatcher::Pause() {
@@ -107,7 +132,8 @@ void TicketWatcher::Resume() {
 
 void TicketWatcher::PollNow() {
   if (state_ == State::kPolling || state_ == State::kEnded) return;
-  if (WatchDayPassed(stored_.Watch, today_())) {
+  if (WaitForSale()) return;
+  if (WatchDayPassed(stored_.Watch, time_.today())) {
     state_ = State::kEnded;
     next_poll_ = {};
     last_result_ = Text("乘车日期已过");
@@ -123,10 +149,15 @@ void TicketWatcher::PollNow() {
 }
 
 void TicketWatcher::Finish() {
-  const WatchPoller::Outcome outcome = poller_.Finish();
+  const WatchPoller::Outcome outcome = poller_.Finish(time_.today());
   ++polls_;
   state_ = stored_.Paused ? State::kPaused : State::kWaiting;
-  if (!outcome.Trains) {
+  refused_as_not_on_sale_ = outcome.NotOnSale;
+  if (outcome.NotOnSale) {
+    // The station's sale may open later than the setting says: polled on as usual.
+    last_result_ = Text("起售时间（%1）已到，服务仍未出售该日，继续查询")
+                       .arg(QtTextFromUtf8(SaleOpeningText(stored_.Watch.Date, time_.sale_opens)));
+  } else if (!outcome.Trains) {
     last_result_ = QString::fromStdString(outcome.Problem);
   } else {
     last_result_ = Text("%1 趟列车，").arg(*outcome.Trains) +
@@ -149,11 +180,11 @@ void TicketWatcher::Schedule() {
 }
 
 WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::string service_base,
-                                 std::function<CivilDate()> today, QWidget* parent)
+                                 TicketWatcher::Time time, QWidget* parent)
     : QWidget(parent, Qt::Window),
       settings_file_(std::move(settings_file)),
       service_base_(std::move(service_base)),
-      today_(std::move(today)),
+      time_(std::move(time)),
       table_(Named(new QTableWidget(0, 9, this), "WatchTable")),
       pause_(Named(new QPushButton(Text("暂停"), this), "WatchPause")),
       resume_(Named(new QPushButton(Text("继续"), this), "WatchResume")),
@@ -169,7 +200,7 @@ WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::strin
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->horizontalHeader()->setStretchLastSection(true);
   // Room for the texts each column holds, so that the last event shows without scrolling.
-  const int widths[] = {110, 70, 70, 70, 150, 260, 70, 70};
+  const int widths[] = {110, 70, 70, 70, 150, 260, 70, 100};  // a next poll on another day has its date
   for (int column = 0; column < 8; ++column) table_->setColumnWidth(column, widths[column]);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -216,7 +247,7 @@ WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::strin
   if (text) {
     StoredWatches stored = ReadStoredWatches(*text);
     dropped_.insert(dropped_.end(), stored.Dropped.begin(), stored.Dropped.end());
-    const CivilDate today = today_();
+    const CivilDate today = time_.today();
     std::vector<StoredWatch> polled;
     for (StoredWatch& watch : stored.Watches) {
       if (!WatchDayWithinReach(watch.Watch, today)) {
@@ -230,7 +261,7 @@ WatchListWindow::WatchListWindow(std::filesystem::path settings_file, std::strin
     // The first polls spread over one interval, so that the watches never ask all at once.
     const auto step = WatchSchedule::kDefaultInterval / static_cast<long>(std::max<std::size_t>(polled.size(), 1));
     for (std::size_t i = 0; i < polled.size(); ++i) {
-      Adopt(std::make_unique<TicketWatcher>(std::move(polled[i]), service_base_, today_, SystemRandom(), this),
+      Adopt(std::make_unique<TicketWatcher>(std::move(polled[i]), service_base_, time_, SystemRandom(), this),
             step * static_cast<long>(i));
     }
   }
@@ -248,7 +279,7 @@ bool WatchListWindow::Add(const WatchDefinition& watch) {
   if (watchers_.size() >= kMostWatches) return false;
   StoredWatch stored;
   stored.Watch = watch;
-  Adopt(std::make_unique<TicketWatcher>(std::move(stored), service_base_, today_, Random ? Random : SystemRandom(), this),
+  Adopt(std::make_unique<TicketWatcher>(std::move(stored), service_base_, time_, Random ? Random : SystemRandom(), this),
         std::chrono::milliseconds::zero());
   Save();
   Refresh();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "watch/sale_opening.h"
 #include "watch/ticket_watch.h"
 #include "watch/watch_poller.h"
 #include "watch/watch_settings.h"
@@ -30,10 +31,20 @@ class TicketWatcher final : public QObject {
   Q_OBJECT
 
  public:
-  enum class State { kWaiting, kPolling, kPaused, kEnded };
+  // kNotOnSale: its day's sale has not opened; no request until then.
+  enum class State { kWaiting, kPolling, kPaused, kEnded, kNotOnSale };
 
-  TicketWatcher(StoredWatch stored, std::string service_base, std::function<CivilDate()> today,
-                std::function<double()> random, QObject* parent = nullptr);
+  // The time the watch reads: today in China and the instant now. sale_opens: the newest day's
+  // opening in China (minutes after midnight); recheck: how often a wait for it reads the clock.
+  struct Time {
+    std::function<CivilDate()> today;
+    std::function<std::chrono::system_clock::time_point()> now;
+    int sale_opens = kDefaultSaleOpens;
+    std::chrono::milliseconds recheck = PreSaleWait::kLongestSleep;
+  };
+
+  TicketWatcher(StoredWatch stored, std::string service_base, Time time, std::function<double()> random,
+                QObject* parent = nullptr);
   ~TicketWatcher() override;
 
   const WatchDefinition& Watch() const { return poller_.Watch(); }
@@ -61,9 +72,13 @@ class TicketWatcher final : public QObject {
   void PollNow();
   void Finish();
   void Schedule();
+  // Before the day's sale: true, with the timer set to look again; false once the poll is due.
+  bool WaitForSale();
 
   StoredWatch stored_;
-  std::function<CivilDate()> today_;
+  Time time_;
+  std::optional<PreSaleWait> sale_wait_;  // for a day that is the newest on sale or later
+  bool refused_as_not_on_sale_ = false;   // the last poll: the service still refused the day
   WatchPoller poller_;
   QTimer* timer_;
   State state_ = State::kWaiting;
@@ -81,7 +96,7 @@ class WatchListWindow final : public QWidget {
  public:
   // settings_file: init.ini, read now and written at every change. show_train: brings the main
   // window forward and runs the watch's query with the train selected.
-  WatchListWindow(std::filesystem::path settings_file, std::string service_base, std::function<CivilDate()> today,
+  WatchListWindow(std::filesystem::path settings_file, std::string service_base, TicketWatcher::Time time,
                   QWidget* parent = nullptr);
   ~WatchListWindow() override;
 
@@ -118,7 +133,7 @@ class WatchListWindow final : public QWidget {
 
   std::filesystem::path settings_file_;
   std::string service_base_;
-  std::function<CivilDate()> today_;
+  TicketWatcher::Time time_;
   std::vector<std::unique_ptr<TicketWatcher>> watchers_;
   std::vector<std::string> dropped_;
   std::vector<StoredWatch> refused_;  // written back after the polled ones, so none is lost

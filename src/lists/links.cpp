@@ -1,5 +1,6 @@
 #include "lists/links.h"
 
+#include "queries/query_dates.h"
 #include "queries/ticket_service.h"
 #include "web/text_primitives.h"
 
@@ -60,7 +61,10 @@ std::string UsageNoteText(const UsageNoteServices& services) {
   note += "\r\n\r\n7、单击余票或代售点列表的列标题按该列排序，再次单击反向排序，第三次单击恢复原来的顺序";
   note += "\r\n\r\n8、有票提醒：在余票列表或车次分析中选中车次，单击右键选择“有票提醒”（";
   note += kWatchKey;
-  note += "），选定席别后程序定时查询，有票时在桌面提醒；菜单栏的“有票提醒”列出所有提醒，可暂停、继续或删除";
+  note += "），选定席别后程序定时查询，有票时在桌面提醒；菜单栏的“有票提醒”列出所有提醒，可暂停、继续或删除。"
+          "乘车日期也可选尚未开售的日期（提前 60 天以内）：提醒显示“未开售”，到起售时间自动开始查询，起售时间为乘车日期前 14 天的 ";
+  note += TwoDigits(services.SaleOpens / 60) + ":" + TwoDigits(services.SaleOpens % 60);
+  note += "（services.ini 中的 SaleOpens，各车站实际起售时间可能不同）";
   note += "\r\n\r\n9、余票列表和车次分析中的快捷键：查询票价 ";
   note += kFaresKey;
   note += "，列车时刻查询 ";

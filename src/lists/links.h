@@ -28,6 +28,7 @@ struct UsageNoteServices {
   std::string_view TimetableHost;
   std::string_view TicketService;
   std::string_view TimetableService;
+  int SaleOpens = 8 * 60;  // services.ini's SaleOpens, minutes after midnight in China
 };
 
 // The usage note (UTF-8), numbered lines with an empty line between them, joined by CR LF: the

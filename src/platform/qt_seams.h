@@ -49,6 +49,7 @@ class QtConnectedState final : public ConnectedState {
 class SystemClock final : public Clock {
  public:
   CivilDate Today() const override;
+  std::chrono::system_clock::time_point Now() const override { return std::chrono::system_clock::now(); }
 };
 
 class ProcessCurrentDirectory final : public CurrentDirectory {

@@ -4,7 +4,9 @@
 // values the test sets.
 
 #include <QString>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -78,12 +80,19 @@ class FixedConnectedState final : public ConnectedState {
   bool disconnected = false;
 };
 
+// A day that stands still (its noon in China is the instant now), or a clock of the test's own.
 class FixedClock final : public Clock {
  public:
   explicit FixedClock(CivilDate date) : today(date) {}
-  CivilDate Today() const override { return today; }
+  CivilDate Today() const override { return now ? ChinaDateAt(now()) : today; }
+  std::chrono::system_clock::time_point Now() const override {
+    if (now) return now();
+    const std::chrono::sys_days day{std::chrono::year{today.Year} / today.Month / today.Day};
+    return day + std::chrono::hours{12} - ChinaUtcOffset(day + std::chrono::hours{4});
+  }
 
   CivilDate today;
+  std::function<std::chrono::system_clock::time_point()> now;  // when set, today follows it
 };
 
 class FixedDirectory final : public CurrentDirectory {

@@ -124,7 +124,8 @@ std::string UnlistedStationsNote(const std::vector<std::string>& stations) {
   return note;
 }
 
-RouteAndDayCheck CheckRouteAndDayText(const RouteAndDayText& text, CivilDate today, const RouteArgumentNames& names) {
+RouteAndDayCheck CheckRouteAndDayText(const RouteAndDayText& text, CivilDate today, const RouteArgumentNames& names,
+                                      int latest_day_ahead) {
   RouteAndDayCheck check;
   const auto fail = [&check](std::string problem) {
     check.Problem = std::move(problem);
@@ -133,10 +134,13 @@ RouteAndDayCheck CheckRouteAndDayText(const RouteAndDayText& text, CivilDate tod
   if (!text.Date) return fail("请选择查询日期！ (" + std::string(names.Date) + " YYYY-MM-DD)");
   const auto date = ParseIsoDate(*text.Date);
   if (!date) return fail("invalid date \"" + std::string(*text.Date) + "\", expected YYYY-MM-DD");
-  const CivilDate last_day = AddDays(today, kQueryDayCount - 1);
+  const CivilDate last_on_sale = AddDays(today, kQueryDayCount - 1);
+  const CivilDate last_day = AddDays(today, std::max(latest_day_ahead, kQueryDayCount - 1));
   if (*date < today || last_day < *date) {
     return fail(std::string(names.Date) + " " + std::string(*text.Date) +
-                " is not a day the service sells: choose one from " + IsoDate(today) + " to " + IsoDate(last_day));
+                (last_day == last_on_sale ? " is not a day the service sells: choose one from "
+                                          : " is not a day a watch can wait for: choose one from ") +
+                IsoDate(today) + " to " + IsoDate(last_day));
   }
 
   std::string problem;

@@ -80,8 +80,10 @@ struct RouteAndDayCheck {
   std::vector<std::string> Unlisted;   // UTF-8: the stations the list does not hold
 };
 
-// The date one of the kQueryDayCount days from today on, both station names given, UTF-8 with a
-// GBK form, and resolved as CheckStationName resolves them.
-RouteAndDayCheck CheckRouteAndDayText(const RouteAndDayText& text, CivilDate today, const RouteArgumentNames& names);
+// The date one of the kQueryDayCount days from today on (or, for a watch that waits for a day's
+// sale, up to latest_day_ahead days after today), both station names given, UTF-8 with a GBK
+// form, and resolved as CheckStationName resolves them.
+RouteAndDayCheck CheckRouteAndDayText(const RouteAndDayText& text, CivilDate today, const RouteArgumentNames& names,
+                                      int latest_day_ahead = kQueryDayCount - 1);
 
 }  // namespace morvane

@@ -101,6 +101,7 @@ std::string CheckAuthority(std::string_view authority) {
 }
 
 constexpr std::string_view kRequestTimeoutKey = "RequestTimeout";
+constexpr std::string_view kSaleOpensKey = "SaleOpens";
 
 void ApplyLines(std::string_view text, ServiceSettings& settings) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // UTF-8 byte order mark
@@ -128,6 +129,14 @@ void ApplyLines(std::string_view text, ServiceSettings& settings) {
         settings.RequestTimeout = timeout;
       } else {
         settings.Ignored.push_back({std::string(kRequestTimeoutKey), "it is not a number of seconds above 0 and up to 86400 (a day)"});
+      }
+      continue;
+    }
+    if (EqualsNoCaseAscii(key, kSaleOpensKey)) {
+      if (const auto opens = ParseClockTime(value)) {
+        settings.SaleOpens = *opens;
+      } else {
+        settings.Ignored.push_back({std::string(kSaleOpensKey), "it is not a time of day HH:MM from 00:00 to 23:59"});
       }
       continue;
     }
@@ -193,6 +202,15 @@ std::string CheckSiteAddress(std::string_view value, std::string& problem) {
 
 std::string CheckPageAddress(std::string_view value, std::string& problem) {
   return CheckAddress(value, true, true, problem);
+}
+
+std::optional<int> ParseClockTime(std::string_view text) {
+  const auto digit = [&](std::size_t at) { return text[at] >= '0' && text[at] <= '9' ? text[at] - '0' : -100; };
+  if (text.size() != 5 || text[2] != ':') return std::nullopt;
+  const int hour = digit(0) * 10 + digit(1);
+  const int minute = digit(3) * 10 + digit(4);
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
+  return hour * 60 + minute;
 }
 
 std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view text) {

@@ -14,6 +14,9 @@
 
 namespace morvane {
 
+// The usual hour at which the newest day goes on sale, China time, in minutes after midnight.
+inline constexpr int kDefaultSaleOpens = 8 * 60;
+
 // A key of services.ini whose value was not taken, and why.
 struct IgnoredSetting {
   std::string Key;
@@ -43,6 +46,10 @@ struct ServiceSettings {
   // How long a post may take in all ("RequestTimeout", in seconds); nothing: the client's own.
   std::optional<std::chrono::milliseconds> RequestTimeout;
 
+  // When the newest day goes on sale each day ("SaleOpens", HH:MM in China), in minutes after
+  // midnight: a watch for a day not on sale yet waits for it. The real hour differs by station.
+  int SaleOpens = kDefaultSaleOpens;
+
   std::vector<IgnoredSetting> Ignored;  // in file order
   // Why the file as a whole was not read (too large); every default applies then.
   std::string FileProblem;
@@ -69,6 +76,9 @@ inline constexpr std::chrono::milliseconds kLongestSeconds{86'400'000};
 // A positive whole or decimal number of seconds ("30", "2.5", at most three decimals) up to
 // kLongestSeconds, in milliseconds; nothing for any other text.
 std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view text);
+
+// "HH:MM" (00:00 to 23:59) as minutes after midnight; nothing for any other text.
+std::optional<int> ParseClockTime(std::string_view text);
 
 // The host of an address, without scheme, port or path.
 std::string HostOf(std::string_view address);

@@ -153,6 +153,7 @@ WatchPoll PollWatch(const WatchDefinition& watch, const FormPost& post, const st
     return poll;
   }
   if (!answer) {
+    poll.Refused = true;
     poll.Problem = "获取数据失败！ (the service refused the query)";
   } else if (!HoldsRemainingTicketMarks(*answer)) {
     poll.Problem = "获取数据失败！ (not a remaining-ticket answer)";

@@ -42,6 +42,7 @@ struct WatchPoll {
   std::optional<WatchSnapshot> Snapshot;
   std::string Problem;     // UTF-8, "获取数据失败！ (…)"; it may hold the service's text
   bool Cancelled = false;  // the post was given up; Problem is empty
+  bool Refused = false;    // the service's "no": for the newest day on sale, its sale has not opened
 };
 
 // One poll: the watch's query posted through post to service_base, the answer checked and cut

@@ -1,5 +1,7 @@
 #include "watch/watch_poller.h"
 
+#include "watch/sale_opening.h"
+
 #include <utility>
 
 namespace morvane {
@@ -31,13 +33,17 @@ void WatchPoller::Begin(std::function<void()> ended) {
   });
 }
 
-WatchPoller::Outcome WatchPoller::Finish() {
+WatchPoller::Outcome WatchPoller::Finish(CivilDate today) {
   if (thread_.joinable()) thread_.join();
   delete cancel_;
   cancel_ = nullptr;
   schedule_.RecordPeers(peers_);
   Outcome outcome;
-  if (!poll_.Snapshot) {
+  if (poll_.Refused && WatchDayNewestOrLater(watch_, today)) {
+    schedule_.RecordSuccess();
+    outcome.NotOnSale = true;
+    outcome.Problem = std::move(poll_.Problem);
+  } else if (!poll_.Snapshot) {
     schedule_.RecordFailure();
     outcome.Problem = std::move(poll_.Problem);
   } else {

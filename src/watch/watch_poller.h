@@ -25,6 +25,9 @@ class WatchPoller final {
     std::string Problem;                // UTF-8, why the poll failed
     std::vector<WatchEvent> Events;     // against the previous answer
     std::string SeatsFound;             // UTF-8, SeatsFoundText of the answer
+    // The service refused a day that is the newest on sale or later: not on sale yet. Not a
+    // failure: the polls go on at their usual pace.
+    bool NotOnSale = false;
   };
 
   // random: the schedule's jitter, numbers in [0, 1).
@@ -40,8 +43,8 @@ class WatchPoller final {
   // as that thread's last act. Not while a poll runs: the next Begin comes after Finish.
   void Begin(std::function<void()> ended);
   // On the owner's thread, after ended was called: the poll's thread joined, its outcome read
-  // into the schedule and held against the previous answer.
-  Outcome Finish();
+  // into the schedule and held against the previous answer. today: the first day on sale.
+  Outcome Finish(CivilDate today);
 
   // Failed polls since the last success.
   int Failures() const { return schedule_.Failures(); }

@@ -42,6 +42,9 @@ TEST(UsageNoteTest, KeepsTheFourSiteLinesAndAddsWhereTheDataComeFromAndHowToUseT
       << note;
   const std::vector<std::string> lines = NoteLines(note);
   ASSERT_EQ(lines.size(), 17u);  // nine numbered lines with an empty line between each two
+  EXPECT_NE(lines[14].find("起售时间为乘车日期前 14 天的 08:00（services.ini 中的 SaleOpens"), std::string::npos) << lines[14];
+  UsageNoteServices later{"www.12306.cn", "127.0.0.1", kDefaultServiceBase, kDefaultServiceBase, 15 * 60 + 30};
+  EXPECT_NE(NoteLines(UsageNoteText(later))[14].find("前 14 天的 15:30"), std::string::npos);
   for (std::size_t line = 0; line < lines.size(); ++line) {
     if (line % 2 == 1) {
       EXPECT_EQ(lines[line], "") << line;

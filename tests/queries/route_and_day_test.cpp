@@ -63,6 +63,14 @@ TEST(RouteAndDayTextTest, ChecksAndNamesTheArguments) {
   const RouteAndDayCheck cli =
       CheckRouteAndDayText({"2031-04-30", "北京", "上海"}, kToday, {"--date", "--from", "--to"});
   EXPECT_EQ(cli.Problem, "--date 2031-04-30 is not a day the service sells: choose one from 2031-05-01 to 2031-05-15");
+
+  // A watch may wait for a day's sale, up to its reach and no further.
+  const RouteArgumentNames names{"--date", "--from", "--to"};
+  EXPECT_TRUE(CheckRouteAndDayText({"2031-05-16", "北京", "上海"}, kToday, names, 60).Route);
+  EXPECT_TRUE(CheckRouteAndDayText({"2031-06-30", "北京", "上海"}, kToday, names, 60).Route);
+  EXPECT_EQ(CheckRouteAndDayText({"2031-07-01", "北京", "上海"}, kToday, names, 60).Problem,
+            "--date 2031-07-01 is not a day a watch can wait for: choose one from 2031-05-01 to 2031-06-30");
+  EXPECT_FALSE(CheckRouteAndDayText({"2031-04-30", "北京", "上海"}, kToday, names, 60).Route);
 }
 
 // The form fields: two-digit month and day, the stations percent-encoded from GBK.

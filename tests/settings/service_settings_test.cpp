@@ -246,5 +246,33 @@ TEST_F(ServiceSettingsTest, IgnoredKeysAreListedWithTheirReason) {
   EXPECT_NE(settings.Ignored[1].Reason.find("path"), std::string::npos);
 }
 
+// SaleOpens is a time of day; anything else keeps 08:00 and is named, a later good line wins.
+TEST(SaleOpensSettingTest, ATimeOfDayOrTheDefault) {
+  const struct {
+    const char* lines;
+    int opens;
+    bool ignored;
+  } cases[] = {
+      {"", 8 * 60, false},
+      {"SaleOpens=15:30\n", 15 * 60 + 30, false},
+      {"saleopens = 00:00\n", 0, false},
+      {"SaleOpens=23:59\n", 23 * 60 + 59, false},
+      {"SaleOpens=24:00\n", 8 * 60, true},
+      {"SaleOpens=8:00\n", 8 * 60, true},
+      {"SaleOpens=08:60\n", 8 * 60, true},
+      {"SaleOpens=0a:00\n", 8 * 60, true},
+      {"SaleOpens=\n", 8 * 60, true},
+      {"SaleOpens=nine\nSaleOpens=09:00\n", 9 * 60, true},
+  };
+  for (const auto& c : cases) {
+    const ServiceSettings settings = ServiceSettingsFromText(std::string("[services]\n") + c.lines);
+    EXPECT_EQ(settings.SaleOpens, c.opens) << c.lines;
+    EXPECT_EQ(!settings.Ignored.empty(), c.ignored) << c.lines;
+    if (c.ignored) {
+      EXPECT_EQ(settings.Ignored.front().Key, "SaleOpens");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace morvane

@@ -35,16 +35,18 @@ struct Ended {
   WatchPoller::Outcome outcome;
 };
 
-Ended PollOnce(WatchPoller& poller) {
+// today: the first day on sale when the poll ends (2031-04-18: the watch's day is the newest).
+Ended PollOnce(WatchPoller& poller, CivilDate today = {2031, 4, 25}) {
   std::promise<std::thread::id> ended;
   std::future<std::thread::id> on = ended.get_future();
   poller.Begin([&] { ended.set_value(std::this_thread::get_id()); });
   EXPECT_EQ(on.wait_for(kPatience), std::future_status::ready);
-  return {on.get(), poller.Finish()};
+  return {on.get(), poller.Finish(today)};
 }
 
 // Polls in a row: the first answer's seats count as new, an unchanged answer raises nothing, a
-// failed poll says why and counts, and the next good one is held against the last good answer.
+// failed poll says why and counts, and the next good one is held against the last good answer. A
+// refusal of the newest day on sale is its sale not open yet, no failure; of an older day it is one.
 TEST(WatchPollerTest, EachPollEndsOnItsOwnThreadWithWhatItFound) {
   test::ScriptedServer server;
   WatchPoller poller(G1FromBeijing(), server.BaseUrl(), [] { return 0.5; });
@@ -54,22 +56,28 @@ TEST(WatchPollerTest, EachPollEndsOnItsOwnThreadWithWhatItFound) {
     std::optional<std::size_t> trains;
     std::size_t events;
     int failures;
+    CivilDate today = {2031, 4, 25};
+    bool not_on_sale = false;
   } polls[] = {
+      {MakeReply("no"), std::nullopt, 0, 0, {2031, 4, 18}, true},
       {MakeReply(seats), 1, 1, 0},
       {MakeReply(seats), 1, 0, 0},
       {MakeReply("", "500 Internal Server Error"), std::nullopt, 0, 1},
       {MakeReply(seats), 1, 0, 0},
+      {MakeReply("no"), std::nullopt, 0, 1},
+      {MakeReply("no"), std::nullopt, 0, 0, {2031, 4, 17}, true},
   };
   for (const auto& poll : polls) {
     server.Enqueue({poll.reply});
-    const Ended ended = PollOnce(poller);
+    const Ended ended = PollOnce(poller, poll.today);
     EXPECT_NE(ended.thread, std::this_thread::get_id());
     EXPECT_EQ(ended.outcome.Trains, poll.trains);
     EXPECT_EQ(ended.outcome.Problem.empty(), poll.trains.has_value()) << ended.outcome.Problem;
     EXPECT_EQ(ended.outcome.Events.size(), poll.events);
+    EXPECT_EQ(ended.outcome.NotOnSale, poll.not_on_sale);
     EXPECT_EQ(poller.Failures(), poll.failures);
   }
-  EXPECT_EQ(server.Requests().size(), 4u);
+  EXPECT_EQ(server.Requests().size(), std::size(polls));
 }
 
 // A poller that goes while its post waits for an answer gives the post up at once; the poll's

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "queries/paced_requests.h"
 #include "queries/query_dates.h"
 #include "queries/ticket_filter.h"
 
@@ -32,6 +33,8 @@ struct CliContext {
   // it the day stays `today`.
   std::function<CivilDate()> clock = {};
   int input = 0;  // where a server reads its requests
+  // The time a watch reads and sleeps on; the system's when not given. Tests give a fast one.
+  PacingClock* watch_clock = nullptr;
 };
 
 // The first day the service sells, for a command starting now.
@@ -56,6 +59,7 @@ struct OptionValues {
   std::optional<std::chrono::milliseconds> Every;  // watch
   std::optional<long> Count;                       // watch
   std::optional<long> Days;                        // tickets --days
+  std::optional<int> SaleOpens;                    // watch: minutes after midnight in China
 };
 
 class CommandOptions final {

@@ -122,7 +122,9 @@ const std::vector<CommandEntry>& Commands() {
         "--until-found --notify",
         "morvane-query watch --date $(date -d tomorrow +%F) --from 北京 --to 上海 --min 2 --format json --exec "
         "./on-tickets"},
-       {kDateOption, kFromOption, kToOption,
+       {{"date", "YYYY-MM-DD", "travel day: today or a day up to 60 days after it; a day not on sale yet is "
+                               "first polled when it goes on sale, 14 days before it at --sale-opens"},
+        kFromOption, kToOption,
         {"train", "CODE,...", "only these trains, by code (G1,D5); default every train of the answer; those the "
                               "first answer does not list are named on stderr"},
         {"seat", "CLASS,...", "only these seat classes (hard_seat, second_class ..., as for tickets); default all"},
@@ -130,6 +132,8 @@ const std::vector<CommandEntry>& Commands() {
         {"every", "SECONDS", "seconds between polls, ±10 % (default 60; at least 30 unless the service is on "
                              "this machine); a failed poll doubles the pause up to 10 minutes"},
         {"count", "N", "stop after N polls"},
+        {"sale-opens", "HH:MM", "the time of day in China at which the newest day goes on sale (default SaleOpens of "
+                                "services.ini, else 08:00; the real hour differs by station)"},
         {"until-found", "", "stop at the first tickets found: exit status 0, or 3 when the watch ends without "
                             "any (--count, the day passing, Ctrl+C), or 1 when no poll got an answer"},
         {"notify", "", "show a desktop notification for each event (freedesktop notifications on the session "
@@ -224,6 +228,9 @@ bool ResolveServices(CommandOptions& options, const CliContext& context, std::os
   if (!options.Get("timeout") && settings.RequestTimeout) {
     options.Set("timeout", std::to_string(settings.RequestTimeout->count() / 1000) + "." +
                                std::to_string(1000 + settings.RequestTimeout->count() % 1000).substr(1));
+  }
+  if (!options.Get("sale-opens")) {
+    options.Set("sale-opens", TwoDigits(settings.SaleOpens / 60) + ":" + TwoDigits(settings.SaleOpens % 60));
   }
   const std::pair<std::string_view, const std::string*> services[] = {
       {"service", &settings.TicketServiceBase}, {"timetable-service", &settings.TimetableServiceBase}};
@@ -373,6 +380,12 @@ const std::map<std::string_view, OptionReader>& OptionReaders() {
        [](std::string_view text, OptionValues& values) -> std::optional<ValueProblem> {
          values.Days = CountOf(text, kMostTicketDays);
          if (!values.Days) return ValueProblem{"--days takes 1 to " + std::to_string(kMostTicketDays) + " days"};
+         return std::nullopt;
+       }},
+      {"sale-opens",
+       [](std::string_view text, OptionValues& values) -> std::optional<ValueProblem> {
+         values.SaleOpens = ParseClockTime(text);
+         if (!values.SaleOpens) return ValueProblem{"--sale-opens takes a time of day HH:MM, such as 08:00 or 15:30"};
          return std::nullopt;
        }},
       {"count",

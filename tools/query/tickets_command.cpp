@@ -32,13 +32,13 @@ void WriteUnlistedStations(const std::vector<std::string>& unlisted, std::string
 }
 
 std::variant<CheckedTicketQuery, int> CheckTicketQuery(const CommandOptions& options, const CliContext& context,
-                                                       std::ostream& err) {
+                                                       std::ostream& err, int latest_day_ahead) {
   const auto date = options.Get("date");
   const std::string from = options.GetOr("from", "");
   const std::string to = options.GetOr("to", "");
   RouteAndDayCheck check =
       CheckRouteAndDayText({date ? std::optional<std::string_view>(*date) : std::nullopt, from, to},
-                           StartDay(context), {"--date", "--from", "--to"});
+                           StartDay(context), {"--date", "--from", "--to"}, latest_day_ahead);
   for (const std::string& note : check.Notes) WriteNote(note, err);
   if (!check.Route) return UsageError(err, TerminalSafe(check.Problem));
   return CheckedTicketQuery{std::move(*check.Route), std::move(check.Unlisted)};

@@ -21,8 +21,9 @@ struct CheckedTicketQuery {
 };
 
 // On a failure the message is written to err and the exit status returned instead.
+// latest_day_ahead: how far after today --date may lie (a watch may wait for a day's sale).
 std::variant<CheckedTicketQuery, int> CheckTicketQuery(const CommandOptions& options, const CliContext& context,
-                                                       std::ostream& err);
+                                                       std::ostream& err, int latest_day_ahead = kQueryDayCount - 1);
 
 // The words of a failed remaining-ticket exchange on err (the service asked is --service);
 // returns the exit status.

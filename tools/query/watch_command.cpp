@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -30,6 +29,8 @@
 #include "query/tickets_command.h"
 #include "query/typed_rows.h"
 #include "settings/service_settings.h"
+#include "watch/sale_opening.h"
+#include "watch/watch_settings.h"
 #include "watch/ticket_watch.h"
 #include "web/ascii_case.h"
 #include "web/text_primitives.h"
@@ -109,13 +110,6 @@ class StopOnSignals final {
     }
     if (stopped_fd_ >= 0) eventfd_write(stopped_fd_, 1);
     cancel_.Cancel();
-    woken_.notify_all();
-  }
-
-  // Waits for delay; false when a stop came first.
-  bool Wait(Milliseconds delay) {
-    std::unique_lock lock(mutex_);
-    return !woken_.wait_for(lock, delay, [this] { return stopped_.load(); });
   }
 
  private:
@@ -135,7 +129,6 @@ class StopOnSignals final {
   struct sigaction old_term_ {};
   std::atomic<bool> stopped_{false};
   std::mutex mutex_;
-  std::condition_variable woken_;
   PostCancel cancel_;
   std::thread watcher_;
 };
@@ -148,6 +141,7 @@ struct WatchOptions {
   bool UntilFound = false;
   bool Notify = false;
   std::optional<std::string> Program;
+  int SaleOpens = kDefaultSaleOpens;
 };
 
 std::vector<std::string> CommaList(std::string_view text) {
@@ -166,7 +160,7 @@ std::optional<WatchOptions> ReadWatchOptions(const CommandOptions& options, cons
                                              std::ostream& err, int& status) {
   WatchOptions read;
   read.Format = options.Values.Format;
-  auto checked = CheckTicketQuery(options, context, err);
+  auto checked = CheckTicketQuery(options, context, err, kLatestWatchDayAhead);
   if (const int* failed = std::get_if<int>(&checked)) {
     status = *failed;
     return std::nullopt;
@@ -182,6 +176,7 @@ std::optional<WatchOptions> ReadWatchOptions(const CommandOptions& options, cons
   read.Watch.MinimumSeats = options.Values.MinimumSeats;
   read.Every = options.Values.Every.value_or(read.Every);
   read.Count = options.Values.Count;
+  read.SaleOpens = options.Values.SaleOpens.value_or(kDefaultSaleOpens);
   read.UntilFound = options.Get("until-found").has_value();
   read.Notify = options.Get("notify").has_value();
   if (const auto program = options.Get("exec")) {
@@ -312,6 +307,36 @@ std::string SecondsText(Milliseconds delay) {
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s";
 }
 
+// "16 h 2 min", "3 min 20 s", "12.5 s": a wait for a day's sale.
+std::string WaitText(Milliseconds wait) {
+  const long long seconds = (wait.count() + 999) / 1000;
+  if (seconds < 60) return SecondsText(wait);
+  if (seconds < 3600) return std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) + " s";
+  return std::to_string(seconds / 3600) + " h " + std::to_string(seconds / 60 % 60) + " min";
+}
+
+// "2027-01-04T08:00+08:00": the opening in China's time.
+std::string OpeningInChina(CivilDate travel_day, int opens) {
+  return IsoDate(SaleOpeningDay(travel_day)) + "T" + TwoDigits(opens / 60) + ":" + TwoDigits(opens % 60) + "+08:00";
+}
+
+// The JSON line of a day not on sale: before the first poll (polled false, next_poll_at the first
+// poll) or refused by a poll (polled true).
+std::string NotOnSaleLine(const WatchOptions& options, const std::string& at, bool polled,
+                          const std::optional<std::string>& next_poll_at) {
+  const JsonDocument line = {{"event", "not_on_sale"},
+                             {"at", at},
+                             {"polled", polled},
+                             {"date", IsoDate(options.Watch.Date)},
+                             {"from", Utf8FromAnsi(options.Watch.From)},
+                             {"to", Utf8FromAnsi(options.Watch.To)},
+                             {"opens_at", OpeningInChina(options.Watch.Date, options.SaleOpens)},
+                             {"next_poll_at", next_poll_at ? JsonDocument(*next_poll_at) : JsonDocument(nullptr)}};
+  std::string text;
+  AppendJson(text, line);
+  return text + "\n";
+}
+
 }  // namespace
 
 int RunWatchCommand(const CommandOptions& command_options, const CliContext& context, std::ostream& out,
@@ -328,6 +353,7 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
   }
 
   StopOnSignals stop;
+  PacingClock& clock = context.watch_clock ? *context.watch_clock : SystemPacingClock();
   FormPostClient client(ClientOptions(command_options));
   DesktopNotifier notifier;
   const EventProgramStop program_stop{stop.StoppedFd(), kProgramGrace, kProgramAfterTerm};
@@ -339,13 +365,40 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
     out << CsvHeader();
     out.flush();
   }
-  for (long polls = 1;; ++polls) {
+  const bool json = options.Format == OutputFormat::kJson;
+  // A day not on sale yet: no request before its opening and the jitter.
+  const auto wait_for_sale = [&](CivilDate today) {
+    if (!WatchDayNewestOrLater(options.Watch, today)) return;
+    const PreSaleWait wait(options.Watch.Date, options.SaleOpens, SystemRandom());
+    const auto now = clock.Now();
+    if (wait.Waiting(now)) {
+      const auto until = std::chrono::ceil<Milliseconds>(wait.FirstPoll() - now);
+      err << "morvane-query: " << IsoDate(options.Watch.Date) << " is not on sale yet: it goes on sale on "
+          << IsoDate(SaleOpeningDay(options.Watch.Date)) << " at " << TwoDigits(options.SaleOpens / 60) << ":"
+          << TwoDigits(options.SaleOpens % 60) << " China time (--sale-opens); first poll at "
+          << LocalClock(wait.FirstPoll(), true) << " (in " << WaitText(until) << ")\n";
+      if (json) {
+        out << NotOnSaleLine(options, LocalClock(now, true), false, LocalClock(wait.FirstPoll(), true));
+        out.flush();
+      }
+      for (auto sleep = wait.SleepAt(clock.Now()); sleep > Milliseconds::zero() && !stop.Stopped();
+           sleep = wait.SleepAt(clock.Now())) {
+        clock.Sleep(sleep, &stop.Cancel());
+      }
+    }
+  };
+  bool not_on_sale = false;  // the last poll was refused as not on sale
+  for (long polls = 1; !stop.Stopped(); ++polls) {
     const CivilDate today = context.clock ? context.clock() : StartDay(context);
     if (WatchDayPassed(options.Watch, today)) {
       err << "morvane-query: " << IsoDate(options.Watch.Date) << " has passed; the watch ends\n";
       break;
     }
-    const auto polled = std::chrono::system_clock::now();
+    if (polls == 1) {
+      wait_for_sale(today);
+      if (stop.Stopped()) break;
+    }
+    const auto polled = clock.Now();
     WatchPoll result = PollWatch(
         options.Watch,
         [&](const std::string& body, const std::string& url) { return client.PostForm(body, url, &stop.Cancel()); },
@@ -359,7 +412,12 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
     }
     const std::string polled_at = LocalClock(polled, true);
     std::string progress = "morvane-query: poll " + std::to_string(polls) + " at " + LocalClock(polled, false) + ": ";
-    if (!result.Snapshot) {
+    const bool refused_before_sale = result.Refused && WatchDayNewestOrLater(options.Watch, today);
+    if (refused_before_sale) {
+      // The station's sale may open later than --sale-opens: polled as usual, not a failure.
+      schedule.RecordSuccess();
+      progress += "not on sale yet (the service refused the day)";
+    } else if (!result.Snapshot) {
       schedule.RecordFailure();
       failed = true;
       progress += result.Cancelled ? std::string("stopped") : TerminalSafe(result.Problem);
@@ -410,15 +468,21 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
       }
       previous = std::move(result.Snapshot);
     }
-    if (stop.Stopped() || (options.UntilFound && found) || (options.Count && polls >= *options.Count)) {
+    const bool last = stop.Stopped() || (options.UntilFound && found) || (options.Count && polls >= *options.Count);
+    const Milliseconds delay = last ? Milliseconds::zero() : schedule.NextDelay();
+    if (json && refused_before_sale && !not_on_sale) {
+      out << NotOnSaleLine(options, polled_at, true, last ? std::nullopt : std::optional(LocalClock(clock.Now() + delay, true)));
+      out.flush();
+    }
+    not_on_sale = refused_before_sale;
+    if (last) {
       err << progress << '\n';
       break;
     }
-    const Milliseconds delay = schedule.NextDelay();
-    err << progress << "; next poll at " << LocalClock(std::chrono::system_clock::now() + delay, false) << " (in "
+    err << progress << "; next poll at " << LocalClock(clock.Now() + delay, false) << " (in "
         << SecondsText(delay) << ")\n";
     if (!out) break;
-    if (!stop.Wait(delay)) break;
+    clock.Sleep(delay, &stop.Cancel());
   }
   if (stop.Stopped()) err << "morvane-query: watch stopped\n";
   if (failed && !previous) {
