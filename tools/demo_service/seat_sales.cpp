@@ -180,19 +180,33 @@ class RunSales {
     }
     if (booking.open + booking.held < request.wanted) return;  // a party travels together or not at all
     load_.Take(booking, 1);
-    if (request.returned && request.back > request.comes) returns_.emplace(request.back, booking);
+    if (request.returned && request.back > request.comes) {
+      returns_.push(Return{static_cast<std::int32_t>(request.back - leaves_), static_cast<std::uint16_t>(booking.from),
+                           static_cast<std::uint16_t>(booking.to), static_cast<std::uint8_t>(booking.open),
+                           static_cast<std::uint8_t>(booking.held)});
+    }
   }
 
   void GiveBackUntil(ClockMinute until) {
-    while (!returns_.empty() && returns_.top().first <= until) {
-      load_.Take(returns_.top().second, -1);
+    while (!returns_.empty() && leaves_ + returns_.top().back <= until) {
+      const Return& back = returns_.top();
+      load_.Take(Booking{back.from, back.to, back.open, back.held}, -1);
       returns_.pop();
     }
   }
 
-  using Return = std::pair<ClockMinute, Booking>;
+  // A booking to come back, small since a kept run holds hundreds: its minute from the run's
+  // departure (within the sale's 15 days before it), its stops (a route has fewer than 65,536)
+  // and its party (at most four).
+  struct Return {
+    std::int32_t back;
+    std::uint16_t from;
+    std::uint16_t to;
+    std::uint8_t open;
+    std::uint8_t held;
+  };
   struct Later {
-    bool operator()(const Return& a, const Return& b) const { return a.first > b.first; }
+    bool operator()(const Return& a, const Return& b) const { return a.back > b.back; }
   };
 
   const Train* train_;

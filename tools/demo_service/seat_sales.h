@@ -34,7 +34,7 @@ int SeatsLeft(const Train& train, SeatColumn column, std::size_t from, std::size
 // several threads. Keeps at most max_runs replays, dropping the longest unused.
 class SeatSales final {
  public:
-  static constexpr std::size_t kDefaultMaxRuns = 4096;
+  static constexpr std::size_t kDefaultMaxRuns = 2048;
 
   explicit SeatSales(const Railway& railway, std::size_t max_runs = kDefaultMaxRuns);
   ~SeatSales();
