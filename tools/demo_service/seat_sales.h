@@ -31,7 +31,8 @@ int SeatsLeft(const Train& train, SeatColumn column, std::size_t from, std::size
 // SeatsLeft for the trains of one railway, quicker: the replay of each run and class is kept and
 // carried on to later minutes, so that the pages after the first in a minute replay nothing and
 // those of a later minute only the requests since. The same numbers as SeatsLeft; safe to call from
-// several threads. Keeps at most max_runs replays, dropping the longest unused.
+// several threads. Keeps at most max_runs replays (16 for fewer: one a shard), dropping the longest
+// unused.
 class SeatSales final {
  public:
   static constexpr std::size_t kDefaultMaxRuns = 2048;
