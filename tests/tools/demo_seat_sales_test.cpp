@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo_service/railway_model.h"
@@ -97,6 +98,78 @@ TEST(DemoSeatSales, SalesAndReturnsMoveWithTheClock) {
   }
   EXPECT_GT(fell, 2 * rose);
   EXPECT_GT(rose, 0);
+}
+
+// The kept replays give what a replay from the start gives: at the same minute again, a minute
+// later, days later, back at an earlier minute (another service's clock), past the departure, and
+// with so few kept that runs are dropped and replayed again between the queries.
+TEST(DemoSeatSales, KeptReplaysAgreeWithAReplayFromTheStart) {
+  const Railway& railway = DemoRailway();
+  std::vector<const Train*> trains = BusyTrains();
+  trains.resize(3);
+  for (const char* code : {"K1", "T1", "Z1", "D1"}) {
+    if (const Train* train = railway.FindTrain(code)) trains.push_back(train);
+  }
+  ASSERT_GE(trains.size(), 5u);
+  const std::vector<ClockMinute> minutes{kDay - 12 * 1440, kDay - 12 * 1440, kDay - 12 * 1440 + 1, kDay - 3 * 1440,
+                                         kDay - 3 * 1440 + 7, kDay - 5 * 1440, kDay - 200, kDay - 199, kDay + 1440};
+  for (const std::size_t kept : {SeatSales::kDefaultMaxRuns, std::size_t{1}}) {
+    SeatSales sales(railway, kept);
+    for (const ClockMinute now : minutes) {
+      for (const Train* train : trains) {
+        const std::size_t last = train->stops.size() - 1;
+        for (std::size_t seat = 0; seat < kSeatColumnCount; ++seat) {
+          if (!train->seats[seat]) continue;
+          const auto column = static_cast<SeatColumn>(seat);
+          for (const auto& [from, to] : std::vector<std::pair<std::size_t, std::size_t>>{{0, last}, {0, 1}, {1, last}}) {
+            const ClockMinute departure = kDay + train->start + train->stops[from].departure;
+            EXPECT_EQ(sales.SeatsLeft(*train, column, from, to, departure, now),
+                      SeatsLeft(*train, column, from, to, departure, now))
+                << train->code << " class " << seat << " " << from << "-" << to << " at " << now - kDay << " kept " << kept;
+          }
+        }
+      }
+    }
+    EXPECT_LE(sales.KeptRuns(), std::max<std::size_t>(kept, 16));
+  }
+}
+
+// A train that is not one of the railway's own (a copy) is replayed, not looked up by its place.
+TEST(DemoSeatSales, ATrainOfAnotherRailwayIsReplayed) {
+  SeatSales sales(DemoRailway());
+  Train other = *BusyTrains().front();
+  other.code = "G99999";
+  const std::size_t last = other.stops.size() - 1;
+  const ClockMinute departure = kDay + other.start;
+  const ClockMinute now = kDay - 2 * 1440;
+  EXPECT_EQ(sales.SeatsLeft(other, kSecondClass, 0, last, departure, now),
+            SeatsLeft(other, kSecondClass, 0, last, departure, now));
+  EXPECT_EQ(sales.KeptRuns(), 0u);
+}
+
+// The service's workers ask at once, about the same runs at minutes that go forward and back.
+TEST(DemoSeatSales, KeptReplaysAgreeWhenAskedFromSeveralThreads) {
+  const std::vector<const Train*> trains = BusyTrains();
+  SeatSales sales(DemoRailway(), 64);
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(8, 0);
+  for (std::size_t t = 0; t < wrong.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 6; ++round) {
+        const ClockMinute now = kDay - (round % 3 + 1) * 1440 + static_cast<ClockMinute>(t);
+        for (const Train* train : trains) {
+          const std::size_t last = train->stops.size() - 1;
+          const ClockMinute departure = kDay + train->start;
+          if (sales.SeatsLeft(*train, kSecondClass, 0, last, departure, now) !=
+              SeatsLeft(*train, kSecondClass, 0, last, departure, now)) {
+            ++wrong[t];
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t t = 0; t < wrong.size(); ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 }  // namespace

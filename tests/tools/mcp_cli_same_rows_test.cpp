@@ -43,8 +43,7 @@ std::string OddTickets() {
                            test::TrainRow("G7", "--,--,无,5,--,--,有,--,--")});
 }
 
-struct SameRowsCase {
-  const char* name;
+struct SameRowsQuery {
   std::vector<std::string> cli;  // the command line without --service and --format
   const char* tool;
   nlohmann::json arguments;
@@ -52,10 +51,17 @@ struct SameRowsCase {
   const char* schema;
 };
 
+// The query is made when its case runs: the demo's pages take a railway and its seat sales, which
+// every start of the test program would otherwise build while it lists the cases.
+struct SameRowsCase {
+  const char* name;
+  SameRowsQuery (*query)();
+};
+
 class SameRowsTest : public testing::TestWithParam<SameRowsCase> {};
 
 TEST_P(SameRowsTest, CliJsonIsTheToolsStructuredContent) {
-  const SameRowsCase& c = GetParam();
+  const SameRowsQuery c = GetParam().query();
   test::ScriptedServer service;
   for (int run = 0; run < 2; ++run) {
     for (const std::string& page : c.pages) service.Enqueue({test::MakeReply(page)});
@@ -87,56 +93,80 @@ INSTANTIATE_TEST_SUITE_P(
     Queries, SameRowsTest,
     testing::Values(
         SameRowsCase{"Tickets",
-                     {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--limit", "1000"},
-                     "tickets",
-                     {{"date", "2031-05-05"}, {"from", "北京"}, {"to", "上海"}, {"limit", 1000}},
-                     {DemoTickets()},
-                     "tickets"},
+                     [] {
+                       return SameRowsQuery{
+                           {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--limit",
+                            "1000"},
+                           "tickets",
+                           {{"date", "2031-05-05"}, {"from", "北京"}, {"to", "上海"}, {"limit", 1000}},
+                           {DemoTickets()},
+                           "tickets"};
+                     }},
         SameRowsCase{"TicketsThatReadOddly",
-                     {"tickets", "--date", "2031-05-05", "--from", "beijing", "--to", "上海", "--limit", "1000"},
-                     "tickets",
-                     {{"date", "2031-05-05"}, {"from", "beijing"}, {"to", "上海"}, {"limit", 1000}},
-                     {OddTickets()},
-                     "tickets"},
+                     [] {
+                       return SameRowsQuery{
+                           {"tickets", "--date", "2031-05-05", "--from", "beijing", "--to", "上海", "--limit",
+                            "1000"},
+                           "tickets",
+                           {{"date", "2031-05-05"}, {"from", "beijing"}, {"to", "上海"}, {"limit", 1000}},
+                           {OddTickets()},
+                           "tickets"};
+                     }},
         SameRowsCase{"TicketsFilteredAndSorted",
-                     {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--type", "GD", "--seat",
-                      "second_class,硬卧", "--depart-after", "07:00", "--sort", "duration", "--reverse", "--limit", "7"},
-                     "tickets",
-                     {{"date", "2031-05-05"},
-                      {"from", "北京"},
-                      {"to", "上海"},
-                      {"types", "GD"},
-                      {"seat_classes", {"second_class", "硬卧"}},
-                      {"depart_after", "07:00"},
-                      {"sort", "duration"},
-                      {"reverse", true},
-                      {"limit", 7}},
-                     {DemoTickets()},
-                     "tickets"},
+                     [] {
+                       return SameRowsQuery{
+                           {"tickets", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--type",
+                            "GD", "--seat", "second_class,硬卧", "--depart-after", "07:00", "--sort",
+                            "duration", "--reverse", "--limit", "7"},
+                           "tickets",
+                           {{"date", "2031-05-05"},
+                            {"from", "北京"},
+                            {"to", "上海"},
+                            {"types", "GD"},
+                            {"seat_classes", {"second_class", "硬卧"}},
+                            {"depart_after", "07:00"},
+                            {"sort", "duration"},
+                            {"reverse", true},
+                            {"limit", 7}},
+                           {DemoTickets()},
+                           "tickets"};
+                     }},
         SameRowsCase{"Fares",
-                     {"fares", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--train", FirstDemoTrain()},
-                     "fares",
-                     {{"date", "2031-05-05"}, {"from", "北京"}, {"to", "上海"}, {"train", FirstDemoTrain()}},
-                     {DemoTickets(), *demo::BuildFarePage("北京", "上海", 5, 5, FirstDemoTrain())},
-                     "fares"},
+                     [] {
+                       const std::string train = FirstDemoTrain();
+                       return SameRowsQuery{
+                           {"fares", "--date", "2031-05-05", "--from", "北京", "--to", "上海", "--train",
+                            train},
+                           "fares",
+                           {{"date", "2031-05-05"}, {"from", "北京"}, {"to", "上海"}, {"train", train}},
+                           {DemoTickets(), *demo::BuildFarePage("北京", "上海", 5, 5, train)},
+                           "fares"};
+                     }},
         SameRowsCase{"AgenciesOfACity",
-                     {"agencies", "--city", "石家庄", "--filter", "路"},
-                     "agencies",
-                     {{"city", "石家庄"}, {"filter", "路"}},
-                     {*demo::BuildAgencyPage("河北", "石家庄")},
-                     "agencies"},
+                     [] {
+                       return SameRowsQuery{{"agencies", "--city", "石家庄", "--filter", "路"},
+                                            "agencies",
+                                            {{"city", "石家庄"}, {"filter", "路"}},
+                                            {*demo::BuildAgencyPage("河北", "石家庄")},
+                                            "agencies"};
+                     }},
         SameRowsCase{"AgenciesOfAStation",
-                     {"agencies", "--station", "sanya"},
-                     "agencies",
-                     {{"station", "sanya"}},
-                     {*demo::BuildAgencyPage("海南", "三亚")},
-                     "agencies"},
+                     [] {
+                       return SameRowsQuery{{"agencies", "--station", "sanya"},
+                                            "agencies",
+                                            {{"station", "sanya"}},
+                                            {*demo::BuildAgencyPage("海南", "三亚")},
+                                            "agencies"};
+                     }},
         SameRowsCase{"Timetable",
-                     {"timetable", "--train", FirstDemoTrain()},
-                     "timetable",
-                     {{"train", FirstDemoTrain()}},
-                     {demo::BuildTimetablePage(FirstDemoTrain())},
-                     "timetable"}),
+                     [] {
+                       const std::string train = FirstDemoTrain();
+                       return SameRowsQuery{{"timetable", "--train", train},
+                                            "timetable",
+                                            {{"train", train}},
+                                            {demo::BuildTimetablePage(train)},
+                                            "timetable"};
+                     }}),
     [](const testing::TestParamInfo<SameRowsCase>& info) { return std::string(info.param.name); });
 
 // Without a limit a tickets call returns 30 trains and counts the rest, and its text stays short.

@@ -9,6 +9,8 @@ import pyatspi
 from gi.repository import Atspi, GLib
 
 INPUT_ROLES = {"combo box", "text", "push button", "table", "tree", "tree table", "check box"}
+# Calls wait 2 s for their reply, and up to 15 s while the program starts.
+TIMEOUTS = (2000, 15000)
 # Names that must be among those read: a control of each window, the boxes by their labels.
 EXPECTED = {"查询余票", "余票信息", "票价信息", "代售点", "车次分析", "代售点地址筛选", "查询代售点",
             "日期(D)", "发站(F)", "到站(T)", "有票提醒列表", "暂停提醒", "车次", "查询时刻", "列车时刻"}
@@ -54,10 +56,16 @@ def window(app, name):
 def open_from_menu_bar(app, caption, window_name):
     item = next(n for n in nodes(app) if n.getRoleName() == "menu item" and n.name == caption
                 and n.parent is not None and n.parent.getRoleName() == "menu bar")
+    action = item.queryAction()
+    # A modal window's press is answered only when the window closes, and libatspi waits out the
+    # whole start-up allowance for it: the press goes out all the same, so wait only briefly.
+    Atspi.set_timeout(250, 0)
     try:
-        item.queryAction().doAction(0)
+        action.doAction(0)
     except GLib.GError:
-        pass  # a modal window answers the press only when it closes; it shows all the same
+        pass
+    finally:
+        Atspi.set_timeout(*TIMEOUTS)
     until(lambda: window(program(), window_name), 20, window_name)
 
 
@@ -70,7 +78,7 @@ def labels(node):
 
 
 def main():
-    Atspi.set_timeout(2000, 15000)  # the modal timetable window holds its press's reply back
+    Atspi.set_timeout(*TIMEOUTS)
     app = until(program, 30, "the main window")
     open_from_menu_bar(app, "有票提醒", "有票提醒")
     open_from_menu_bar(app, "列车时刻查询", "列车时刻查询")

@@ -46,7 +46,7 @@ std::string RowCall(const Passage& passage, int id, ClockMinute day_start, Clock
       call.append("--");
       continue;
     }
-    const int left = SeatsLeft(train, static_cast<SeatColumn>(seat), passage.from, passage.to, day_start + departure, now);
+    const int left = DemoSeatSales().SeatsLeft(train, static_cast<SeatColumn>(seat), passage.from, passage.to, day_start + departure, now);
     call.append(SeatCell(left));
   }
   call += "\")";
