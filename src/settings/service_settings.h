@@ -42,6 +42,8 @@ struct ServiceSettings {
 
   // How long a post may take in all ("RequestTimeout", in seconds); nothing: the client's own.
   std::optional<std::chrono::milliseconds> RequestTimeout;
+  // The shortest change of a plan with one change ("MinimumChangeMinutes"); nothing: 20.
+  std::optional<int> MinimumChangeMinutes;
 
   std::vector<IgnoredSetting> Ignored;  // in file order
   // Why the file as a whole was not read (too large); every default applies then.
