@@ -99,7 +99,7 @@ bool HasSeatsIn(const TicketRow& row, const std::vector<std::size_t>& seat_class
 
 TransferSearch SearchTransfers(const FormPost& post, std::string_view service_base,
                                const TransferSearchRequest& request, PacingClock& clock, const PostCancel* cancel,
-                               const PacingProgress& progress, TicketAnswer* known_direct) {
+                               const TransferProgress& progress, TicketAnswer* known_direct) {
   TransferSearch search;
   const RouteAndDay& route = request.Route;
   for (const std::string& name : ChangeStationsBetween(Utf8FromAnsi(route.From), Utf8FromAnsi(route.To))) {
@@ -111,7 +111,7 @@ TransferSearch SearchTransfers(const FormPost& post, std::string_view service_ba
   const auto capped = [&] { return std::min(planned, kTransferRequestBudget); };
   RequestPacer pacer(RequestPacing::ForService(service_base, kTransferRequestBudget), capped(), clock, cancel,
                      [&](std::size_t done, std::size_t) {
-                       if (progress) progress(done, std::max(done, capped()));
+                       if (progress) progress(done, std::max(done, capped()), search.Queries.back());
                      });
   PacedTicketQueries queries(post, service_base, pacer);
 
@@ -151,51 +151,64 @@ TransferSearch SearchTransfers(const FormPost& post, std::string_view service_ba
   }
   std::stable_sort(search.Direct.begin(), search.Direct.end(), EarlierArrival);
 
-  std::vector<TransferPlan> plans;
+  // Each station's first legs and the days a change there may fall on: from the earliest arrival
+  // plus the shortest change to the latest plus the longest.
+  struct Through {
+    const std::string* station;
+    std::vector<TransferLeg> firsts;
+    std::set<int> days;
+    std::vector<TransferLeg> seconds;
+  };
+  std::vector<Through> throughs;
+  const auto ask_seconds = [&](Through& through, int day) {
+    const RouteAndDay second_route{AddDays(route.Date, day), *through.station, route.To};
+    if (auto answer = ask(second_route)) {
+      auto legs = legs_of(*answer, second_route.Date, day);
+      through.seconds.insert(through.seconds.end(), std::make_move_iterator(legs.begin()),
+                             std::make_move_iterator(legs.end()));
+    }
+  };
+  // The search's own day at every station first; the next days with the budget that is left, so
+  // that a late first leg does not cost a station its turn.
   for (const std::string& station : search.Stations) {
     if (search.Failure || search.BudgetSpent) break;
-    const RouteAndDay first_route{route.Date, route.From, station};
-    auto first_answer = ask(first_route);
+    Through& through = throughs.emplace_back(Through{&station, {}, {}, {}});
+    auto first_answer = ask({route.Date, route.From, station});
     if (!first_answer) {
       if (!search.Failure && !search.BudgetSpent) --planned;  // refused: no second leg to ask
       continue;
     }
-    const std::vector<TransferLeg> firsts = legs_of(*first_answer, route.Date, 0);
-
-    // The days a change may fall on: from the earliest arrival plus the shortest change to the
-    // latest plus the longest.
-    std::set<int> days;
-    for (const TransferLeg& first : firsts) {
+    through.firsts = legs_of(*first_answer, route.Date, 0);
+    for (const TransferLeg& first : through.firsts) {
       for (int day = (first.ArriveAt + request.MinimumChange) / kDayMinutes;
            day <= (first.ArriveAt + request.LongestChange) / kDayMinutes; ++day) {
-        if (AddDays(route.Date, day) <= request.LastDayOnSale) days.insert(day);
+        if (AddDays(route.Date, day) <= request.LastDayOnSale) through.days.insert(day);
       }
     }
-    planned = planned - 1 + days.size();
-
-    std::vector<TransferLeg> seconds;
-    for (const int day : days) {
-      const RouteAndDay second_route{AddDays(route.Date, day), station, route.To};
-      auto second_answer = ask(second_route);
-      if (!second_answer) {
-        if (search.Failure || search.BudgetSpent) break;
-        continue;
-      }
-      auto legs = legs_of(*second_answer, second_route.Date, day);
-      seconds.insert(seconds.end(), std::make_move_iterator(legs.begin()), std::make_move_iterator(legs.end()));
+    planned = planned - 1 + through.days.size();
+    if (through.days.contains(0)) ask_seconds(through, 0);
+  }
+  for (Through& through : throughs) {
+    for (const int day : through.days) {
+      if (search.Failure || search.BudgetSpent) break;
+      if (day > 0) ask_seconds(through, day);
     }
+  }
 
+  std::vector<TransferPlan> plans;
+  for (const Through& through : throughs) {
     // Each second train with the latest first train that makes the change: the shortest journey.
-    for (const TransferLeg& second : seconds) {
+    for (const TransferLeg& second : through.seconds) {
       const TransferLeg* best = nullptr;
-      for (const TransferLeg& first : firsts) {
+      for (const TransferLeg& first : through.firsts) {
         const int wait = second.DepartAt - first.ArriveAt;
         if (wait < request.MinimumChange || wait > request.LongestChange) continue;
         if (first.Train.Row().TrainCode == second.Train.Row().TrainCode) continue;  // the same train: no change
         if (best == nullptr || first.DepartAt > best->DepartAt) best = &first;
       }
       if (best == nullptr) continue;
-      plans.push_back({station, *best, second, second.DepartAt - best->ArriveAt, second.ArriveAt - best->DepartAt});
+      plans.push_back(
+          {*through.station, *best, second, second.DepartAt - best->ArriveAt, second.ArriveAt - best->DepartAt});
     }
   }
 

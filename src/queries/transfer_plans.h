@@ -5,6 +5,7 @@
 // where the second leaves the change station soon enough after the first arrives.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,15 +96,19 @@ struct TransferSearch {
   std::optional<QueryFailure> Failure;
 };
 
-// Asks from to to (unless known_direct holds that answer), then for each change station the first
-// legs and, where some of them have seats, the second legs on each day a change may fall on, one
-// request after another within kTransferRequestBudget, paced for service_base. A first leg joins
-// a second that leaves the change station MinimumChange to LongestChange minutes after it arrives,
-// both with seats in a wanted class; of the plans with the same second train at a station only
-// the one with the shortest total time stays. A refused query is noted and the search goes on.
+// After each query: (done, total) as PacingProgress tells them, and the query just made.
+using TransferProgress = std::function<void(std::size_t done, std::size_t total, const TransferQuery& query)>;
+
+// Asks from to to (unless known_direct holds that answer), then at each change station the first
+// legs and, where some of them have seats, the second legs of the search's day; then, with what is
+// left of kTransferRequestBudget, the second legs of the next day where a change may fall after
+// midnight. One request after another, paced for service_base. A first leg joins a second that
+// leaves the change station MinimumChange to LongestChange minutes after it arrives, both with
+// seats in a wanted class; of the plans with the same second train at a station only the one
+// with the shortest total time stays. A refused query is noted and the search goes on.
 TransferSearch SearchTransfers(const FormPost& post, std::string_view service_base,
                                const TransferSearchRequest& request, PacingClock& clock, const PostCancel* cancel,
-                               const PacingProgress& progress, TicketAnswer* known_direct = nullptr);
+                               const TransferProgress& progress, TicketAnswer* known_direct = nullptr);
 
 // True when the row has seats left in one of the classes (any class for none).
 bool HasSeatsIn(const TicketRow& row, const std::vector<std::size_t>& seat_classes);

@@ -211,15 +211,15 @@ TEST(SearchTransfers, JoinsLegsWithinTheChangeTimesRankedByArrivalThenTotalTime)
   EXPECT_EQ(next_day.First.ArriveAt, 23 * 60 + 30);
   EXPECT_EQ(next_day.Second.DepartAt, 24 * 60 + 10);
   EXPECT_EQ(next_day.ArrivalDayOffset(), 1);
-  // The direct query, then each station's first legs and the days its changes fall on; the other
-  // stations are refused and their second legs not asked.
-  const std::vector<std::string> expected_start{"北京-上海 7", "北京-" + railway.x + " 7", railway.x + "-上海 7",
-                                                railway.x + "-上海 8", "北京-" + railway.y + " 7",
-                                                railway.y + "-上海 7"};
-  ASSERT_GE(railway.script.asked.size(), expected_start.size());
-  EXPECT_EQ(std::vector<std::string>(railway.script.asked.begin(), railway.script.asked.begin() + 6), expected_start);
-  EXPECT_EQ(railway.script.asked.size(), 6u + (kMostChangeStations - 2));
-  EXPECT_EQ(search.Requests, railway.script.asked.size());
+  // The direct query, then each station's first legs and its second legs of the day (the other
+  // stations are refused, and their second legs not asked), then the next day where a change
+  // may fall after midnight.
+  std::vector<std::string> expected{"北京-上海 7", "北京-" + railway.x + " 7", railway.x + "-上海 7",
+                                    "北京-" + railway.y + " 7", railway.y + "-上海 7"};
+  expected.insert(expected.end(), kMostChangeStations - 2, "refused");
+  expected.push_back(railway.x + "-上海 8");
+  EXPECT_EQ(railway.script.asked, expected);
+  EXPECT_EQ(search.Requests, expected.size());
   EXPECT_FALSE(search.BudgetSpent);
 }
 
@@ -323,7 +323,7 @@ TEST(SearchTransfers, NeverAsksMoreThanItsBudgetCountedAtTheServer) {
   const TransferSearch search = SearchTransfers(
       [&](const std::string& body, const std::string& url) { return client.PostForm(body, url); }, server.BaseUrl(),
       Request(), SystemPacingClock(), nullptr,
-      [&](std::size_t done, std::size_t total) { progress.emplace_back(done, total); });
+      [&](std::size_t done, std::size_t total, const TransferQuery&) { progress.emplace_back(done, total); });
   EXPECT_EQ(server.Requests().size(), kTransferRequestBudget);
   EXPECT_EQ(search.Requests, kTransferRequestBudget);
   EXPECT_TRUE(search.BudgetSpent);
