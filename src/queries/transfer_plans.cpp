@@ -47,7 +47,7 @@ std::optional<int> ParseChangeMinutes(std::string_view text) {
   }
   int minutes = 0;
   for (const char c : text) minutes = minutes * 10 + (c - '0');
-  if (minutes > kLongestChangeMinutes) return std::nullopt;
+  if (minutes < 1 || minutes > kLongestChangeMinutes) return std::nullopt;
   return minutes;
 }
 

@@ -26,7 +26,7 @@ inline constexpr double kLongestDetour = 1.25;
 // The direct query and two per change station; a next day's second legs come out of the same.
 inline constexpr std::size_t kTransferRequestBudget = 1 + 2 * kMostChangeStations;
 
-// "20": a whole number of minutes from 0 up to kLongestChangeMinutes; nothing otherwise.
+// "20": a whole number of minutes from 1 up to kLongestChangeMinutes; nothing otherwise.
 std::optional<int> ParseChangeMinutes(std::string_view text);
 
 // Up to most stations of the station list between from and to (UTF-8 names), by the detour rule

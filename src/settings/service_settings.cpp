@@ -137,7 +137,7 @@ void ApplyLines(std::string_view text, ServiceSettings& settings) {
       if (const auto minutes = ParseChangeMinutes(value)) {
         settings.MinimumChangeMinutes = minutes;
       } else {
-        settings.Ignored.push_back({std::string(kMinimumChangeKey), "it is not a whole number of minutes from 0 to 360"});
+        settings.Ignored.push_back({std::string(kMinimumChangeKey), "it is not a whole number of minutes from 1 to 360"});
       }
       continue;
     }

@@ -160,9 +160,9 @@ TEST(ChangeStationsBetween, BigCitiesWithASmallDetourFirst) {
 
 TEST(ParseChangeMinutes, WholeMinutesUpToTheLongestChange) {
   EXPECT_EQ(ParseChangeMinutes("20"), 20);
-  EXPECT_EQ(ParseChangeMinutes("0"), 0);
+  EXPECT_EQ(ParseChangeMinutes("1"), 1);
   EXPECT_EQ(ParseChangeMinutes("360"), 360);
-  for (const char* bad : {"", "361", "-5", "2.5", "20m", "1000"}) EXPECT_FALSE(ParseChangeMinutes(bad)) << bad;
+  for (const char* bad : {"", "0", "361", "-5", "2.5", "20m", "1000"}) EXPECT_FALSE(ParseChangeMinutes(bad)) << bad;
 }
 
 // The railway of the join tests: X and Y are the first two change stations 北京-上海 has.

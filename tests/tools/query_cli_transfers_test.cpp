@@ -129,8 +129,8 @@ TEST_F(TransfersCliTest, BadOptionsAreUsageErrorsAndAskNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {{"--min-change", "361"}, "--min-change takes a whole number of minutes from 0 to 360"},
-      {{"--min-change", "soon"}, "--min-change takes a whole number of minutes from 0 to 360"},
+      {{"--min-change", "361"}, "--min-change takes a whole number of minutes from 1 to 360"},
+      {{"--min-change", "soon"}, "--min-change takes a whole number of minutes from 1 to 360"},
       {{"--seat", "bunk"}, "--seat"},
       {{"--limit", "0"}, "--limit"},
   };

@@ -152,7 +152,7 @@ const std::vector<CommandEntry>& Commands() {
        {kDateOption, kFromOption, kToOption,
         {"seat", "CLASS,...", "both legs with seats left in one of these classes (hard_seat, second_class ..., as "
                               "for tickets); default any class"},
-        {"min-change", "MIN", "the shortest change, in minutes from 0 to 360 (default: services.ini's "
+        {"min-change", "MIN", "the shortest change, in minutes from 1 to 360 (default: services.ini's "
                               "MinimumChangeMinutes, else 20); the longest is 6 hours"},
         {"limit", "N", "at most N plans (default 20), by arrival, then total time"}},
        &RunTransfersCommand},

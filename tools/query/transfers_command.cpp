@@ -23,7 +23,7 @@ int RunTransfersCommand(const CommandOptions& options, const CliContext& context
   if (const auto text = options.Get("min-change")) {
     const auto minutes = ParseChangeMinutes(*text);
     if (!minutes) {
-      return UsageError(err, "--min-change takes a whole number of minutes from 0 to " +
+      return UsageError(err, "--min-change takes a whole number of minutes from 1 to " +
                                  std::to_string(kLongestChangeMinutes));
     }
     request.MinimumChange = *minutes;
