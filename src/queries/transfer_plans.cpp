@@ -86,6 +86,22 @@ KeptTicketRow& KeptTicketRow::operator=(const KeptTicketRow& other) {
 
 void KeptTicketRow::Point() { views_.assign(cells_.begin(), cells_.end()); }
 
+std::string HoursAndMinutes(int minutes) {
+  const std::string hours = std::to_string(minutes / 60);
+  const std::string rest = std::to_string(minutes % 60);
+  return (hours.size() < 2 ? "0" + hours : hours) + ":" + (rest.size() < 2 ? "0" + rest : rest);
+}
+
+std::string SeatsLeftText(const TicketRow& row) {
+  std::string text;
+  for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
+    const TicketSeat seat = row.Seat(i);
+    if (!seat.Read.Available.value_or(false)) continue;
+    text.append(text.empty() ? "" : " ").append(kSeatClasses[i].Caption).append(" ").append(Utf8FromAnsi(seat.Text));
+  }
+  return text;
+}
+
 bool HasSeatsIn(const TicketRow& row, const std::vector<std::size_t>& seat_classes) {
   const auto available = [&](std::size_t seat_class) { return row.Seat(seat_class).Read.Available.value_or(false); };
   if (seat_classes.empty()) {

@@ -165,6 +165,16 @@ TEST(ParseChangeMinutes, WholeMinutesUpToTheLongestChange) {
   for (const char* bad : {"", "0", "361", "-5", "2.5", "20m", "1000"}) EXPECT_FALSE(ParseChangeMinutes(bad)) << bad;
 }
 
+TEST(TransferTexts, HoursAndMinutesAndTheSeatsLeft) {
+  EXPECT_EQ(HoursAndMinutes(0), "00:00");
+  EXPECT_EQ(HoursAndMinutes(485), "08:05");
+  EXPECT_EQ(HoursAndMinutes(123 * 60), "123:00");
+  const std::vector<std::string> cells = {"", "1", Gbk("G1(北京-上海)"), Gbk("北京"), Gbk("上海"), "08:00", "12:30",
+                                          "4:30", "--", "--", "--", "--", "3", Gbk("无"), Gbk("有"), "--", "0", "G1"};
+  const std::vector<std::string_view> views(cells.begin(), cells.end());
+  EXPECT_EQ(SeatsLeftText(TicketRowOf(views)), "特等座 3 二等座 有");
+}
+
 // The railway of the join tests: X and Y are the first two change stations 北京-上海 has.
 struct TwoStations {
   std::string x = ChangeStationsBetween("北京", "上海")[0];

@@ -22,12 +22,6 @@ void AppendShownCells(std::vector<std::string>& line, const TransferLeg& leg) {
 
 }  // namespace
 
-std::string HoursAndMinutes(int minutes) {
-  const std::string hours = std::to_string(minutes / 60);
-  const std::string rest = std::to_string(minutes % 60);
-  return (hours.size() < 2 ? "0" + hours : hours) + ":" + (rest.size() < 2 ? "0" + rest : rest);
-}
-
 JsonDocument TransferQueryJson(std::string_view date, const TransferSearchRequest& request) {
   JsonDocument query = {{"command", "transfers"},
                         {"date", date},

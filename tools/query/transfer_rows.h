@@ -11,9 +11,6 @@
 
 namespace morvane::cli {
 
-// "08:05" for 485 minutes; hours past 99 as they come ("123:00").
-std::string HoursAndMinutes(int minutes);
-
 // The "query" member: the command, the day as asked, the stations as they went out, the classes
 // wanted, the shortest change and the limit.
 JsonDocument TransferQueryJson(std::string_view date, const TransferSearchRequest& request);
