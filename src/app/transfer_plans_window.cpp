@@ -1,6 +1,7 @@
 #include "app/transfer_plans_window.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -41,6 +42,7 @@ TransferPlansWindow::TransferPlansWindow(QWidget* parent)
   list_->setSelectionBehavior(QAbstractItemView::SelectRows);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->verticalHeader()->hide();
+  list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
   list_->horizontalHeader()->setStretchLastSection(true);
   list_->setAccessibleName(Text("换乘方案"));
   list_->setAccessibleDescription(Text("直达列车在前，然后每个方案的两程；单击一趟列车，在主窗口查询它"));
@@ -62,6 +64,14 @@ TransferPlansWindow::TransferPlansWindow(QWidget* parent)
     const Leg leg = legs_[static_cast<std::size_t>(row)];  // the handler may fill the list anew
     LegChosen(leg.Route, leg.TrainCode);
   });
+}
+
+void TransferPlansWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TransferPlansWindow::AddLeg(const QString& plan, const TransferLeg& leg, const std::vector<QString>& plan_cells) {

@@ -33,6 +33,9 @@ class TransferPlansWindow final : public QWidget {
   QTableWidget* List() const { return list_; }
   QLabel* Summary() const { return summary_; }
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;  // Esc closes it
+
  private:
   struct Leg {
     RouteAndDay Route;
