@@ -96,7 +96,11 @@ TEST_F(TransfersCliTest, TableHasALineALegAndTheDirectTrainsFirst) {
     EXPECT_FALSE(fields[17].empty());  // the change station
   }
   EXPECT_EQ(numbers, (std::vector<std::string>{"1", "1", "2", "2"}));
-  if (direct > 0) EXPECT_NE(run.err.find(std::to_string(direct) + " direct trains have seats"), std::string::npos);
+  if (direct > 0) {
+    EXPECT_NE(run.err.find(std::to_string(direct) + (direct == 1 ? " direct train has" : " direct trains have")),
+              std::string::npos)
+        << run.err;
+  }
   EXPECT_NE(run.err.find("requests of at most 13"), std::string::npos) << run.err;
 }
 

@@ -813,7 +813,8 @@ void CallTransfers(const Json& arguments, const McpToolCall& call, const Write& 
 
   std::string text;
   if (!search.Direct.empty()) {
-    text.append(std::to_string(search.Direct.size())).append(" direct trains have seats:\n");
+    text.append(std::to_string(search.Direct.size()))
+        .append(search.Direct.size() == 1 ? " direct train has seats:\n" : " direct trains have seats:\n");
     std::size_t shown = 0;
     for (const TransferLeg& train : search.Direct) {
       if (shown++ < kRowsInText) AppendTrainLine(text, train.Train.Row());

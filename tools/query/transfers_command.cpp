@@ -47,7 +47,9 @@ int RunTransfersCommand(const CommandOptions& options, const CliContext& context
   }
 
   if (!search.Direct.empty()) {
-    err << "morvane-query: " << search.Direct.size() << " direct trains have seats; they are listed first\n";
+    err << "morvane-query: " << search.Direct.size()
+        << (search.Direct.size() == 1 ? " direct train has seats; it is listed first\n"
+                                      : " direct trains have seats; they are listed first\n");
   }
   if (search.Stations.empty()) {
     err << "morvane-query: no change station: the station list places no station between "
