@@ -18,10 +18,15 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// Time that passes only when the run sleeps; it records each sleep.
 class StillClock final : public PacingClock {
  public:
   std::chrono::system_clock::time_point Now() override { return now_; }
-  void Sleep(milliseconds duration, const PostCancel*) override { now_ += duration; }
+  void Sleep(milliseconds duration, const PostCancel*) override {
+    sleeps.push_back(duration);
+    now_ += duration;
+  }
+  std::vector<milliseconds> sleeps;
 
  private:
   std::chrono::system_clock::time_point now_{std::chrono::seconds(1'900'000'020)};
@@ -266,6 +271,22 @@ TEST(SearchTransfers, SettingsNarrowThePlans) {
   }
 }
 
+// A first leg that arrives after midnight counts its day: only the next day's second legs are
+// asked, and its wait is counted across midnight.
+TEST(SearchTransfers, AFirstLegArrivingAfterMidnightTakesTheNextDaysSecondLegs) {
+  RouteScript script;
+  const std::string x = ChangeStationsBetween("北京", "上海")[0];
+  script.Set("北京", x, kDay, {Train("K1", "北京", x, "22:00", "01:00", "03:00")});
+  script.Set(x, "上海", kDay, {Train("K3", x, "上海", "01:30", "06:00", "04:30")});
+  script.Set(x, "上海", AddDays(kDay, 1), {Train("K5", x, "上海", "01:30", "06:00", "04:30")});
+  const TransferSearch search = Search(script, Request());
+  EXPECT_EQ(PlansOf(search), (std::vector<Found>{{x, "K1", "K5", 8, 30, 480}}));
+  EXPECT_EQ(std::count(script.asked.begin(), script.asked.end(), x + "-上海 7"), 0);
+  EXPECT_EQ(std::count(script.asked.begin(), script.asked.end(), x + "-上海 8"), 1);
+  ASSERT_EQ(search.Plans.size(), 1u);
+  EXPECT_EQ(search.Plans[0].ArrivalDayOffset(), 1);
+}
+
 TEST(SearchTransfers, DirectTrainsWithSeatsComeFirstAndAKnownAnswerIsNotAskedAgain) {
   TwoStations railway;
   railway.script.Set("北京", "上海", kDay,
@@ -306,6 +327,19 @@ TEST(SearchTransfers, NoPlanWhenNothingHasSeatsOrNoStationLiesBetween) {
   const TransferSearch nowhere = Search(unlisted, request);
   EXPECT_TRUE(nowhere.Stations.empty());
   EXPECT_EQ(nowhere.Requests, 1u);  // the direct query alone
+}
+
+// A second between the requests to a service elsewhere, none on this machine.
+TEST(SearchTransfers, PacesByWhereTheServiceIs) {
+  for (const char* service : {"http://kyfw.example.cn", "http://127.0.0.1:1"}) {
+    TwoStations railway;
+    StillClock clock;
+    const TransferSearch search = SearchTransfers(railway.script.Post(), service, Request(), clock, nullptr, {});
+    const std::vector<milliseconds> expected =
+        std::string_view(service).starts_with("http://127") ? std::vector<milliseconds>{}
+                                                            : std::vector<milliseconds>(search.Requests - 1, milliseconds{1000});
+    EXPECT_EQ(clock.sleeps, expected) << service;
+  }
 }
 
 TEST(SearchTransfers, AFailingServiceEndsTheSearch) {

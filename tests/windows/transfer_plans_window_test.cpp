@@ -122,26 +122,36 @@ TEST_F(MainWindowTest, TheTicketListOffersTransferPlansOnlyWhenItsTrainsAreSoldO
   }
 }
 
-// Esc during the search gives it up: no window, no message, the bar's progress gone.
-TEST_F(MainWindowTest, EscGivesTheSearchUp) {
+// The status bar's bar counts the search's requests while they go; Esc during one gives the
+// search up: no window, no message, the bar gone.
+TEST_F(MainWindowTest, TheSearchShowsItsProgressAndEscGivesItUp) {
   QueryWithAnswer(TicketPage("北京至上海", {{"G1(北京-上海)"}}));
-  ScriptedReply held{MakeReply(TicketPage("北京至上海", {{"G1(北京-上海)"}}))};
+  server_.Enqueue({MakeReply(TicketPage("北京至上海", {{"G1(北京-上海)"}}))});  // the direct query
+  ScriptedReply held{MakeReply(TicketPage("北京至天津", {{"G1(北京-上海)"}}))};
   held.held = true;
   server_.Enqueue(held);
+  auto* progress = Find<QProgressBar>("RequestProgress");
+  bool shown_while_waiting = false;
+  int done_while_waiting = -1;
   QTimer press;
   QObject::connect(&press, &QTimer::timeout, [&] {
-    if (server_.Waiting() != 1) return;
+    if (server_.Waiting() != 1 || !progress->isVisible()) return;
     press.stop();
+    shown_while_waiting = true;
+    done_while_waiting = progress->value();
     QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : form_.get(), Qt::Key_Escape);
   });
   press.start(5);
   QTest::mouseClick(Find<QMenuBar>("MainMenu1"), Qt::LeftButton, Qt::NoModifier,
                     Find<QMenuBar>("MainMenu1")->actionGeometry(Action("TransferPlans")).center());
   press.stop();
+  EXPECT_TRUE(shown_while_waiting);
+  EXPECT_EQ(done_while_waiting, 1);
+  EXPECT_EQ(progress->maximum(), static_cast<int>(kTransferRequestBudget));
   EXPECT_TRUE(form_->findChild<TransferPlansWindow*>() == nullptr || !form_->TransferPlans().isVisible());
   EXPECT_TRUE(seams_.dialogs.boxes.empty());
-  EXPECT_FALSE(Find<QProgressBar>("RequestProgress")->isVisible());
-  EXPECT_EQ(server_.Requests().size(), 2u);
+  EXPECT_FALSE(progress->isVisible());
+  EXPECT_EQ(server_.Requests().size(), 3u);
   server_.Release();
 }
 
