@@ -35,6 +35,7 @@ TransferPlansWindow::TransferPlansWindow(QWidget* parent)
   setWindowTitle(Text("换乘方案"));
   resize(900, 440);
   summary_->setWordWrap(true);
+  summary_->setTextFormat(Qt::PlainText);  // station names as typed are text, never markup
   QStringList captions;
   for (const char* caption : kColumns) captions << Text(caption);
   list_->setHorizontalHeaderLabels(captions);
