@@ -70,7 +70,7 @@ xdotool key Down Down Down Down Down Return; sleep 1
 dialog=$(xdotool search --name '^有票提醒$' | head -1)
 import -window "$dialog" -frame png:- | convert - +repage "$out/watch-dialog.png"
 xdotool key Return; sleep 2
-xdotool mousemove --window "$window" 305 10 click 1; sleep 1.5
+xdotool mousemove --window "$window" 364 10 click 1; sleep 1.5
 watches=$(xdotool search --name '^有票提醒$' | head -1)
 import -window "$watches" -frame png:- | convert - +repage "$out/watch-list.png"
 xdotool key Escape; sleep 0.3
@@ -80,4 +80,13 @@ xdotool windowactivate --sync "$window"; sleep 0.3
 xdotool mousemove --window "$window" 300 118
 xdotool windowsize --sync "$window" 998 675; sleep 0.5
 shot main-window-1000x700.png 1000x700
+
+# Plans with one change from the menu bar's "换乘方案", for a route whose direct trains are few:
+# the route is queried first, then the change stations' legs; the plans stand in their window.
+xdotool key alt+f ctrl+a; xdotool type --delay 80 '合肥'; xdotool key Tab; sleep 0.2
+xdotool key ctrl+a; xdotool type --delay 80 '北京'; xdotool key Tab; sleep 0.2
+xdotool mousemove --window "$window" 226 10 click 1; sleep 2
+plans=$(xdotool search --name '^换乘方案$' | head -1)
+import -window "$plans" -frame png:- | convert - +repage "$out/transfer-plans.png"
+xdotool key Escape; sleep 0.3
 echo "screenshots in $out"

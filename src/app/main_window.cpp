@@ -260,7 +260,7 @@ void TForm1::BuildMenus() {
   Command(Item(sites, "N23", "铁路客户服务中心"), &TForm1::N23Click);
   sites->setToolTipsVisible(true);  // the hint of a link without an address
 
-  Command(Named(bar->addAction(Text("列车时刻查询")), "N31"), &TForm1::N31Click);
+  QAction* timetable = Command(Named(bar->addAction(Text("列车时刻查询")), "N31"), &TForm1::N31Click);
   Command(Named(bar->addAction(Text("下载最新版本")), "N24"), &TForm1::N24Click);
   Command(Named(bar->addAction(Text("有票提醒")), "WatchList"), &TForm1::WatchListClick);
   ShowLinkStates();
@@ -311,6 +311,7 @@ void TForm1::BuildMenus() {
   for (QAction* watch : {watch_train1, menus_.WatchTrain4}) {
     connect(watch, &QAction::triggered, this, [this, watch] { Run([this, watch] { WatchTrainsClick(watch); }); });
   }
+  AddTransferCommands(*bar, *timetable);
 }
 
 void TForm1::ConnectHandlers() {

@@ -25,6 +25,7 @@ class QAction;
 class QLabel;
 class QProgressBar;
 class QMenu;
+class QMenuBar;
 class QStatusBar;
 class QSystemTrayIcon;
 class QModelIndex;
@@ -37,6 +38,7 @@ class OuterFrameFit;
 class QueryBarWidget;
 class ResultListBoxWidget;
 class TForm2;
+class TransferPlansWindow;
 class WatchListWindow;
 struct WatchDefinition;
 
@@ -126,6 +128,11 @@ class TForm1 final : public QMainWindow {
   // The tray icon while the window is closed to it; none before.
   QSystemTrayIcon* TrayIcon() const { return tray_; }
 
+  // Plans with one change for the query bar's route and day, in their window; a click on a train
+  // there queries its route and selects it.
+  void TransferPlansClick();
+  TransferPlansWindow& TransferPlans();
+
   // The analysis panel.
   void PlaceAnalysisPanel();
   void TreeView1Change(const QModelIndex& node);
@@ -157,6 +164,8 @@ class TForm1 final : public QMainWindow {
   // The links whose address is not set are disabled, with a hint that says where to set it.
   void ShowLinkStates();
   void OpenSite(const std::string& base, const char* path);
+  // "换乘方案" in the menu bar after after_in_bar, and in the ticket list's menu.
+  void AddTransferCommands(QMenuBar& bar, QAction& after_in_bar);
 
   PlatformSeams seams_;
   ServiceSettings services_;
@@ -172,6 +181,7 @@ class TForm1 final : public QMainWindow {
   std::optional<QMargins> normal_margins_;
   std::unique_ptr<TForm2> Form2;        // created on first use, kept to the end
   std::unique_ptr<WatchListWindow> watch_list_;  // created when shown, with the stored watches
+  TransferPlansWindow* transfer_plans_ = nullptr;  // a child window, made on first use
   QSystemTrayIcon* tray_ = nullptr;
   bool leaving_ = false;  // the close asked for goes ahead, watches or not
 

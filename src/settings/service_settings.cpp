@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "queries/transfer_plans.h"
 #include "settings/settings_file.h"
 #include "web/ascii_case.h"
 
@@ -102,6 +103,7 @@ std::string CheckAuthority(std::string_view authority) {
 
 constexpr std::string_view kRequestTimeoutKey = "RequestTimeout";
 constexpr std::string_view kSaleOpensKey = "SaleOpens";
+constexpr std::string_view kMinimumChangeKey = "MinimumChangeMinutes";
 
 void ApplyLines(std::string_view text, ServiceSettings& settings) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // UTF-8 byte order mark
@@ -137,6 +139,14 @@ void ApplyLines(std::string_view text, ServiceSettings& settings) {
         settings.SaleOpens = *opens;
       } else {
         settings.Ignored.push_back({std::string(kSaleOpensKey), "it is not a time of day HH:MM from 00:00 to 23:59"});
+      }
+      continue;
+    }
+    if (EqualsNoCaseAscii(key, kMinimumChangeKey)) {
+      if (const auto minutes = ParseChangeMinutes(value)) {
+        settings.MinimumChangeMinutes = minutes;
+      } else {
+        settings.Ignored.push_back({std::string(kMinimumChangeKey), "it is not a whole number of minutes from 1 to 360"});
       }
       continue;
     }

@@ -45,6 +45,8 @@ struct ServiceSettings {
 
   // How long a post may take in all ("RequestTimeout", in seconds); nothing: the client's own.
   std::optional<std::chrono::milliseconds> RequestTimeout;
+  // The shortest change of a plan with one change ("MinimumChangeMinutes"); nothing: 20.
+  std::optional<int> MinimumChangeMinutes;
 
   // When the newest day goes on sale each day ("SaleOpens", HH:MM in China), in minutes after
   // midnight: a watch for a day not on sale yet waits for it. The real hour differs by station.

@@ -92,10 +92,10 @@ await check("initialize negotiates the protocol and names the server", async () 
   assert.ok(client.getServerCapabilities().tools);
 });
 
-await check("tools/list gives six tools with input and output schemas and bilingual descriptions", async () => {
+await check("tools/list gives seven tools with input and output schemas and bilingual descriptions", async () => {
   const { tools } = await client.listTools();
   assert.deepEqual(tools.map((t) => t.name).sort(),
-                   ["agencies", "current_date", "fares", "stations", "tickets", "timetable"]);
+                   ["agencies", "current_date", "fares", "stations", "tickets", "timetable", "transfers"]);
   for (const tool of tools) {
     assert.equal(tool.inputSchema.type, "object", tool.name);
     assert.equal(tool.outputSchema.type, "object", tool.name);
@@ -184,6 +184,31 @@ await check("arguments of the wrong kind are tool errors", async () => {
     assert.equal(result.isError, true, JSON.stringify(args));
     assert.match(text(result), message);
   }
+});
+
+await check("transfers gives plans with one change, its progress told, within its budget", async () => {
+  const progress = [];
+  const result = await client.callTool(
+      { name: "transfers", arguments: { date: days[1], from: "北京", to: "上海", seat_classes: ["second_class"], limit: 3 } },
+      undefined, { onprogress: (p) => progress.push(p) });
+  assert.equal(result.isError, false, text(result));
+  const found = result.structuredContent;  // the SDK has checked it against the output schema
+  assert.ok(found.plans.length > 0 && found.plans.length <= 3, text(result));
+  for (const plan of found.plans) {
+    assert.equal(plan.legs[0].train.to_station, plan.change_station);
+    assert.equal(plan.legs[1].train.from_station, plan.change_station);
+    assert.ok(plan.wait_minutes >= 20 && plan.wait_minutes <= 360);
+  }
+  assert.ok(found.requests <= 13);
+  assert.ok(progress.length > 0 && progress.length < found.requests);
+  progress.forEach((p, i) => assert.ok(p.progress === i + 1 && p.progress <= p.total, JSON.stringify(p)));
+  assert.match(text(result), /1\. change at /);
+});
+
+await check("transfers names its own arguments in a bad one's message", async () => {
+  const result = await client.callTool({ name: "transfers", arguments: { date: days[1], from: "北京", to: "上海", min_change: 400 } });
+  assert.equal(result.isError, true);
+  assert.match(text(result), /min_change/);
 });
 
 await client.close();

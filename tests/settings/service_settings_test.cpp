@@ -276,3 +276,21 @@ TEST(SaleOpensSettingTest, ATimeOfDayOrTheDefault) {
 
 }  // namespace
 }  // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST(ServiceSettingsText, MinimumChangeIsWholeMinutesUpToSixHours) {
+  EXPECT_FALSE(ServiceSettingsFromText("[services]\n").MinimumChangeMinutes);
+  EXPECT_EQ(ServiceSettingsFromText("[services]\nMinimumChangeMinutes = 35\n").MinimumChangeMinutes, 35);
+  for (const char* bad : {"361", "-1", "20 min", ""}) {
+    const ServiceSettings settings =
+        ServiceSettingsFromText(std::string("[services]\nMinimumChangeMinutes=") + bad + "\n");
+    EXPECT_FALSE(settings.MinimumChangeMinutes) << bad;
+    ASSERT_EQ(settings.Ignored.size(), 1u) << bad;
+    EXPECT_EQ(settings.Ignored[0].Key, "MinimumChangeMinutes");
+  }
+}
+
+}  // namespace
+}  // namespace morvane

@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithItsCaptionAndState) {
                    {"N20", "中国铁路时刻网", false}, {"N581", "58火车票", true}, {"N21", "火车票余票查询", true},
                    {"N22", "极品时刻表", false}, {"N23", "铁路客户服务中心", true}}},
       {"PopupMenu1", {{"N1", "查询票价", true, "Ctrl+F"}, {"N6", "发站 代售点", false}, {"N7", "到站 代售点", false},
-                      {"N30", "列车时刻查询", true, "Ctrl+T"}, {"WatchTrain1", "有票提醒", true, "Ctrl+R"}, {"N8", nullptr, true}, {"N9", "全选", true},
+                      {"N30", "列车时刻查询", true, "Ctrl+T"}, {"WatchTrain1", "有票提醒", true, "Ctrl+R"}, {"TransferPlans1", "换乘方案", true}, {"N8", nullptr, true}, {"N9", "全选", true},
                       {"N10", "复制", true}, {"N28", nullptr, true}, {"N29", "车次分析", false}}},
       {"PopupMenu2", {{"N11", "复制", true}}},
       {"PopupMenu3", {{"N12", "全选", true}, {"N13", "复制", true}, {"N14", nullptr, true},
@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithItsCaptionAndState) {
 
   QStringList bar;
   for (const QAction* action : Find<QMenuBar>("MainMenu1")->actions()) bar << action->objectName() + action->text();
-  EXPECT_EQ(bar, (QStringList{U("N2文件"), U("N16列车查询网站"), U("N31列车时刻查询"), U("N24下载最新版本"), U("WatchList有票提醒")}));
+  EXPECT_EQ(bar, (QStringList{U("N2文件"), U("N16列车查询网站"), U("N31列车时刻查询"), U("TransferPlans换乘方案"), U("N24下载最新版本"), U("WatchList有票提醒")}));
 }
 
 struct ListCase {

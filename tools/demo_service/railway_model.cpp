@@ -18,15 +18,7 @@ namespace {
 
 constexpr int kUnreachable = std::numeric_limits<int>::max();
 
-double GroundKm(const StationPlace& a, const StationPlace& b) {
-  constexpr double kRadians = 3.14159265358979323846 / 180.0;
-  const double dlat = (b.latitude - a.latitude) * kRadians;
-  const double dlon = (b.longitude - a.longitude) * kRadians;
-  const double h = std::sin(dlat / 2) * std::sin(dlat / 2) +
-                   std::cos(a.latitude * kRadians) * std::cos(b.latitude * kRadians) * std::sin(dlon / 2) *
-                       std::sin(dlon / 2);
-  return 2 * 6371.0 * std::asin(std::sqrt(h));
-}
+double GroundKm(const StationPlace& a, const StationPlace& b) { return StraightKm(a, b); }
 
 using Tracks = std::vector<std::vector<std::pair<std::uint16_t, int>>>;
 

@@ -16,8 +16,10 @@
 #include "query/json_output.h"
 #include "query/table_output.h"
 #include "query/ticket_filter.h"
+#include "query/transfer_rows.h"
 #include "query/typed_rows.h"
 #include "queries/paced_requests.h"
+#include "queries/transfer_plans.h"
 #include "settings/service_settings.h"
 #include "timetable/timetable_parser.h"
 #include "web/form_post_client.h"
@@ -155,6 +157,33 @@ const std::vector<Tool>& Tools() {
        "The stops of a train: stop number, station, arrival, departure, stop minutes, running time and "
        "kilometres. 查询车次的停靠站、时刻和里程。",
        {{"train", ArgumentKind::kText, true, TextSchema("Train code (G1). 车次。")}}},
+      {"transfers", "transfers", "Plans with one change",
+       "For a day whose direct trains are full: up to 6 stations between the two (the way through one at most "
+       "1.25 times the straight line, big cities first), the trains from the departure station to each and on "
+       "to the arrival station, joined where the second leaves 20 minutes (min_change) to 6 hours after the "
+       "first arrives, both with seats; ranked by arrival, then total time. Direct trains with seats are "
+       "listed first. At most 13 ticket queries, one after another. 直达无票时的一次换乘方案。",
+       {{"date", ArgumentKind::kText, true, kDateSchema},
+        {"from", ArgumentKind::kText, true, TextSchema("Departure station. 出发站。")},
+        {"to", ArgumentKind::kText, true, TextSchema("Arrival station. 到达站。")},
+        {"seat_classes", ArgumentKind::kTextList, false,
+         [] {
+           Json schema = SeatClassesSchema();
+           schema["description"] = "Both legs need seats left in at least one of these classes; any class when "
+                                   "not given. 两程都须在这些席别中有余票。";
+           return schema;
+         }()},
+        {"min_change", ArgumentKind::kWholeNumber, false,
+         {{"type", "integer"},
+          {"minimum", 1},
+          {"maximum", kLongestChangeMinutes},
+          {"description", "The shortest change in minutes, 1 to 360; services.ini's MinimumChangeMinutes, else 20, "
+                          "when not given. 最短换乘时间（分钟）。"}}},
+        {"limit", ArgumentKind::kWholeNumber, false,
+         {{"type", "integer"},
+          {"minimum", 1},
+          {"maximum", kMostWholeNumber},
+          {"description", "At most this many plans; 20 when not given. 最多返回的方案数，默认20。"}}}}},
   };
   return tools;
 }
@@ -750,6 +779,73 @@ void CallTimetable(const Json& arguments, const McpToolCall& call, const Write& 
   streamed->Finish(Json::object(), text + MoreRows(kRowsInText, stops, "stops"));
 }
 
+// The search asked first, with progress, then written, as the days of a tickets call are.
+void CallTransfers(const Json& arguments, const McpToolCall& call, const Write& write) {
+  TransferSearchRequest request;
+  if (const Json* seats = ArgumentOf(arguments, "seat_classes")) {
+    std::string joined;
+    for (const Json& seat : *seats) joined.append(joined.empty() ? "" : ",").append(seat.get<std::string>());
+    auto classes = ParseSeatClasses(joined, "seat_classes");
+    if (const auto* problem = std::get_if<ValueProblem>(&classes)) return WriteError(write, problem->Message);
+    request.SeatClasses = std::get<std::vector<std::size_t>>(classes);
+  }
+  request.MinimumChange = LoadServiceSettings(call.settings.directory).MinimumChangeMinutes.value_or(request.MinimumChange);
+  if (const Json* minutes = ArgumentOf(arguments, "min_change")) {
+    const auto taken = ParseChangeMinutes(std::to_string(minutes->get<std::int64_t>()));
+    if (!taken) return WriteError(write, "argument min_change is a whole number of minutes from 1 to 360");
+    request.MinimumChange = *taken;
+  }
+  if (const Json* limit = ArgumentOf(arguments, "limit")) request.Limit = static_cast<std::size_t>(limit->get<std::int64_t>());
+  const auto route = RouteOf(arguments, call, write);
+  if (!route) return;
+  request.Route = *route->Route;
+  request.LastDayOnSale = AddDays(call.settings.today(), kQueryDayCount - 1);
+
+  CallClient client(call);
+  const TransferSearch search = SearchTransfers(
+      client.Post(), client.Services().ticket_base, request, SystemPacingClock(), call.cancel,
+      [&](std::size_t done, std::size_t total, const TransferQuery& asked) {
+        if (call.progress && done < total) call.progress(done, total, TransferQueryLine(asked));
+      });
+  if (search.Failure && search.Queries.size() <= 1) {
+    return WriteError(write, TicketFailureText(*search.Failure, client.Services(), route->Unlisted));
+  }
+
+  std::string text;
+  if (!search.Direct.empty()) {
+    text.append(std::to_string(search.Direct.size()))
+        .append(search.Direct.size() == 1 ? " direct train has seats:\n" : " direct trains have seats:\n");
+    std::size_t shown = 0;
+    for (const TransferLeg& train : search.Direct) {
+      if (shown++ < kRowsInText) AppendTrainLine(text, train.Train.Row());
+    }
+    text += MoreRows(kRowsInText, search.Direct.size(), "direct trains");
+  }
+  if (search.Stations.empty()) {
+    text += "No change station: the station list places no station between the two.\n";
+  } else if (search.Plans.empty()) {
+    text += "No plan with one change has seats.\n";
+  }
+  int number = 0;
+  for (const TransferPlan& plan : search.Plans) {
+    if (number == static_cast<int>(kRowsInText)) break;
+    text.append(std::to_string(++number)).append(". change at ").append(Shown(plan.ChangeStation));
+    text.append(", wait ").append(HoursAndMinutes(plan.WaitMinutes)).append(", total ");
+    text.append(HoursAndMinutes(plan.TotalMinutes)).append("\n");
+    for (const TransferLeg* leg : {&plan.First, &plan.Second}) {
+      text.append("   ").append(IsoDate(leg->Date)).append(" ");
+      AppendTrainLine(text, leg->Train.Row());
+    }
+  }
+  text += MoreRows(kRowsInText, search.Plans.size(), "plans");
+  text.append(std::to_string(search.Requests)).append(" requests of at most ");
+  text.append(std::to_string(kTransferRequestBudget)).append(search.BudgetSpent ? "; the budget is spent\n" : "\n");
+  if (search.Failure) text.append("the search stopped: ").append(TicketDayFailureText(*search.Failure)).append("\n");
+  text += NotesText(route->Notes);
+  WriteResult(write, ToolResult(std::move(text), false,
+                                TransferSearchJson(TransferQueryJson(*TextOf(arguments, "date"), request), search)));
+}
+
 void CallTool(const Tool& tool, const Json& arguments, const McpToolCall& call, const Write& write) {
   if (const auto problem = ArgumentProblem(tool, arguments)) return WriteError(write, *problem);
   const std::string_view name = tool.name;
@@ -758,6 +854,7 @@ void CallTool(const Tool& tool, const Json& arguments, const McpToolCall& call, 
   if (name == "tickets") return CallTickets(arguments, call, write);
   if (name == "fares") return CallFares(arguments, call, write);
   if (name == "agencies") return CallAgencies(arguments, call, write);
+  if (name == "transfers") return CallTransfers(arguments, call, write);
   CallTimetable(arguments, call, write);
 }
 

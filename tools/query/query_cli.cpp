@@ -20,6 +20,7 @@
 #include "query/table_output.h"
 #include "query/tickets_command.h"
 #include "query/timetable_command.h"
+#include "query/transfers_command.h"
 #include "query/watch_command.h"
 #include "settings/service_settings.h"
 #include "web/text_primitives.h"
@@ -145,6 +146,21 @@ const std::vector<CommandEntry>& Commands() {
                             "watch's stderr. The watch waits for it; after Ctrl+C or SIGTERM it starts no other and "
                             "gives a running one 5 s, then SIGTERM, then SIGKILL 2 s later"}},
        &RunWatchCommand},
+      {"transfers",
+       "plans with one change for a day whose trains are full: up to 6 stations between (the way through one at "
+       "most 1.25 times the straight line, big cities first), a first and a second leg through each, with seats; "
+       "direct trains with seats first. At most 13 ticket queries, a second apart unless the service is on this "
+       "machine",
+       {"morvane-query transfers --date $(date -d tomorrow +%F) --from 北京 --to 上海",
+        "morvane-query transfers --date $(date -d tomorrow +%F) --from 北京 --to 上海 --seat second_class "
+        "--min-change 30 --limit 5 --format json"},
+       {kDateOption, kFromOption, kToOption,
+        {"seat", "CLASS,...", "both legs with seats left in one of these classes (hard_seat, second_class ..., as "
+                              "for tickets); default any class"},
+        {"min-change", "MIN", "the shortest change, in minutes from 1 to 360 (default: services.ini's "
+                              "MinimumChangeMinutes, else 20); the longest is 6 hours"},
+        {"limit", "N", "at most N plans (default 20), by arrival, then total time"}},
+       &RunTransfersCommand},
       {"stations",
        "the names of the station list that match TEXT: a part of the name, its pinyin or its initials",
        {"morvane-query stations 北", "morvane-query stations beijing", "morvane-query stations sh"},
@@ -231,6 +247,9 @@ bool ResolveServices(CommandOptions& options, const CliContext& context, std::os
   }
   if (!options.Get("sale-opens")) {
     options.Set("sale-opens", TwoDigits(settings.SaleOpens / 60) + ":" + TwoDigits(settings.SaleOpens % 60));
+  }
+  if (!options.Get("min-change") && settings.MinimumChangeMinutes) {
+    options.Set("min-change", std::to_string(*settings.MinimumChangeMinutes));
   }
   const std::pair<std::string_view, const std::string*> services[] = {
       {"service", &settings.TicketServiceBase}, {"timetable-service", &settings.TimetableServiceBase}};

@@ -1,8 +1,9 @@
-#include "demo_service/station_places.h"
+#include "queries/station_places.h"
 
 #include <array>
+#include <cmath>
 
-namespace morvane::demo {
+namespace morvane {
 
 namespace {
 
@@ -112,4 +113,21 @@ constexpr std::array<StationPlace, 294> kPlaces{{
 
 std::span<const StationPlace> StationPlaces() { return kPlaces; }
 
-}  // namespace morvane::demo
+const StationPlace* StationPlaceNamed(std::string_view name) {
+  for (const StationPlace& place : kPlaces) {
+    if (place.name == name) return &place;
+  }
+  return nullptr;
+}
+
+double StraightKm(const StationPlace& a, const StationPlace& b) {
+  constexpr double kRadians = 3.14159265358979323846 / 180.0;
+  const double dlat = (b.latitude - a.latitude) * kRadians;
+  const double dlon = (b.longitude - a.longitude) * kRadians;
+  const double h = std::sin(dlat / 2) * std::sin(dlat / 2) +
+                   std::cos(a.latitude * kRadians) * std::cos(b.latitude * kRadians) * std::sin(dlon / 2) *
+                       std::sin(dlon / 2);
+  return 2 * 6371.0 * std::asin(std::sqrt(h));
+}
+
+}  // namespace morvane
