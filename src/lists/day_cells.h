@@ -1,0 +1,101 @@
+#pragma once
+
+// The day cells above the ticket list: one cell for each day on sale of one route, how many of
+// its trains have seats in the classes the user cares about, what the cell's colour says, and the
+// day's answer kept for showing it in the list. Texts are UTF-8. Pure.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "queries/paced_requests.h"
+#include "queries/query_dates.h"
+#include "queries/typed_queries.h"
+
+namespace morvane {
+
+// Today and the days after it that the service sells.
+std::vector<CivilDate> DaysOnSale(CivilDate today);
+
+// "周六"
+std::string WeekdayName(CivilDate date);
+// "1/9 周六": the cell's caption.
+std::string DayCellCaption(CivilDate date);
+// "1月9日 周六": the day in tooltips and accessible names.
+std::string DayCellLongDate(CivilDate date);
+
+// What a cell's colour says: not asked or failed, no train with seats, a few, many.
+enum class DaySeatLevel { kUnknown, kNone, kFew, kMany };
+inline constexpr std::size_t kFewTrainsAtMost = 5;
+DaySeatLevel SeatLevelOf(std::size_t trains_with_seats);
+// What the colours mean, for the legend: "蓝：6 趟以上有票" and so on, one line a level.
+std::string DayCellsLegend();
+
+// The trains of an answer and how many of them have seats ("有" or a number above 0) in one of
+// the classes (places in kSeatClasses; every class when empty). Scans a copy: the answer stays.
+struct DaySeatCount {
+  std::size_t Trains = 0;
+  std::size_t WithSeats = 0;
+};
+DaySeatCount CountTrainsWithSeats(const TicketAnswer& answer, std::span<const std::size_t> classes);
+
+enum class DayCellState { kNotAsked, kAnswered, kFailed };
+
+struct DayCell {
+  CivilDate Date;
+  DayCellState State = DayCellState::kNotAsked;
+  DaySeatCount Count;                  // kAnswered
+  std::string Failure;                 // kFailed: the window's message, QueryFailureMessage
+  std::optional<TicketAnswer> Answer;  // kAnswered: as it came, for the list
+  std::int64_t AskedMinute = 0;        // minutes since the epoch when it came
+};
+
+// The number the cell shows ("12", "×" failed, "—" not asked), its accessible name, and its
+// tooltip, which names the classes counted.
+std::string DayCellNumber(const DayCell& cell);
+std::string DayCellName(const DayCell& cell);
+std::string DayCellTooltip(const DayCell& cell, const std::vector<std::size_t>& classes);
+
+// The cells of one route, from the day they were begun on.
+class RouteDayCells {
+ public:
+  // Starts over for the stations (working text) with today's days on sale, none asked.
+  void Begin(const std::string& from, const std::string& to, CivilDate today);
+  void Clear();
+
+  bool Holds(const std::string& from, const std::string& to) const {
+    return !cells_.empty() && from == from_ && to == to_;
+  }
+  bool Empty() const { return cells_.empty(); }
+  const std::vector<DayCell>& Cells() const { return cells_; }
+  const std::string& From() const { return from_; }
+  const std::string& To() const { return to_; }
+  // The cell of date; nothing when the strip has no such day.
+  std::optional<std::size_t> IndexOf(CivilDate date) const;
+
+  // A day's answer or failure, asked at minute, counted for the classes chosen. A day that was
+  // cancelled keeps what it had; so does a day the strip does not hold.
+  void Take(const TicketDay& day, std::int64_t minute);
+  // The classes counted (places in kSeatClasses, empty for all): every kept answer counted again.
+  void CountClasses(std::vector<std::size_t> classes);
+  const std::vector<std::size_t>& Classes() const { return classes_; }
+
+  // A copy of the day's answer when it came in minute now_minute; nothing otherwise.
+  std::optional<TicketAnswer> FreshAnswer(CivilDate date, std::int64_t now_minute) const;
+
+  // The day the ticket list shows, marked among the cells.
+  void SetShown(std::optional<CivilDate> date) { shown_ = date; }
+  std::optional<CivilDate> Shown() const { return shown_; }
+
+ private:
+  std::string from_;
+  std::string to_;
+  std::vector<DayCell> cells_;
+  std::vector<std::size_t> classes_;
+  std::optional<CivilDate> shown_;
+};
+
+}  // namespace morvane
