@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <tuple>
@@ -36,6 +37,7 @@
 #include "widgets/agency_box_widget.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/client_area_widget.h"
+#include "widgets/day_cells_widget.h"
 #include "widgets/query_bar_widget.h"
 #include "widgets/report_list_widget.h"
 #include "widgets/result_list_box_widget.h"
@@ -177,6 +179,10 @@ void TForm1::BuildControls() {
   ticket_list_->List()->SetSortKinds(TicketSortKinds());
   ticket_list_->List()->SetDayMarkColumns(kTicketDayMarks);
   client->Place(ticket_list_, {8, 72, 777, 193}, kLeft | kTop | kRight);
+  // The day cells stand over the list in its box, hidden until first filled.
+  day_strip_ = Named(new DayCellsWidget(ticket_list_), "DayCells");
+  static_cast<QVBoxLayout*>(ticket_list_->layout())->insertWidget(0, day_strip_);
+  connect(day_strip_, &DayCellsWidget::DayChosen, this, [this](int index) { Run([this, index] { DayCellChosen(index); }); });
 
   fare_list_ = new ResultListBoxWidget(client, {"GroupBox3", "ListView2", "PopupMenu2"}, Text("票价信息"),
                                        FareColumns(), false, hint, FareListShares(), copy(kFareColumnsCopied));
@@ -263,6 +269,9 @@ void TForm1::BuildMenus() {
   Command(Named(bar->addAction(Text("列车时刻查询")), "N31"), &TForm1::N31Click);
   Command(Named(bar->addAction(Text("下载最新版本")), "N24"), &TForm1::N24Click);
   Command(Named(bar->addAction(Text("有票提醒")), "WatchList"), &TForm1::WatchListClick);
+  QAction* days = Command(Named(bar->addAction(Text("多日余票")), "DayCellsQuery"), &TForm1::DayCellsClick);
+  days->setShortcut(QKeySequence(QString::fromLatin1(kDayCellsKey)));
+  days->setToolTip(Text("查询发站到到站今天及其后 14 天的余票，显示在余票列表上方（%1）").arg(Text(kDayCellsKey)));
   ShowLinkStates();
   ShowItemToolTips(*bar);  // the hint of "下载最新版本" without an address
 

@@ -17,6 +17,9 @@
 
 namespace morvane {
 
+// The key of the command that fills the cells ("多日余票").
+inline constexpr const char* kDayCellsKey = "Ctrl+D";
+
 // Today and the days after it that the service sells.
 std::vector<CivilDate> DaysOnSale(CivilDate today);
 
