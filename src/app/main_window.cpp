@@ -473,6 +473,9 @@ void TForm1::FormCreate() {
   QStringList stations;
   for (const std::string& name : StationNames()) stations.push_back(QtTextFromUtf8(name));
   query_bar_->SetStationNames(stations);
+  RouteDayCells days_on_sale;  // the cells named for screen readers before they are first filled
+  days_on_sale.Begin({}, {}, seams_.clock.Today());
+  day_strip_->ShowCells(days_on_sale);
   FormReady = true;
 }
 

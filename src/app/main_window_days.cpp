@@ -26,6 +26,7 @@ void TForm1::ShowDayCells() {
     return;
   }
   day_strip_->ShowCells(day_cells_);
+  day_strip_->show();
 }
 
 void TForm1::DayCellsClick() {

@@ -202,7 +202,6 @@ void DayCellsWidget::ShowCells(const RouteDayCells& cells) {
   if (const auto shown = cells.Shown() ? cells.IndexOf(*cells.Shown()) : std::nullopt) {
     if (!Cell(current_)->hasFocus()) MakeCurrent(static_cast<int>(*shown));
   }
-  show();
   Arrange();
 }
 

@@ -64,7 +64,8 @@ class DayCellsWidget final : public QWidget {
  public:
   explicit DayCellsWidget(QWidget* parent);
 
-  // The route's cells as they stand, the shown day framed; the strip shows from its first filling.
+  // The route's cells as they stand, the shown day framed; the window shows the strip once it
+  // holds a route.
   void ShowCells(const RouteDayCells& cells);
   int CellCount() const { return static_cast<int>(cells_.size()); }
   DayCellButton* Cell(int index) const { return cells_[static_cast<std::size_t>(index)]; }
