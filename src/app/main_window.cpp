@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -269,9 +270,28 @@ void TForm1::BuildMenus() {
   Command(Named(bar->addAction(Text("列车时刻查询")), "N31"), &TForm1::N31Click);
   Command(Named(bar->addAction(Text("下载最新版本")), "N24"), &TForm1::N24Click);
   Command(Named(bar->addAction(Text("有票提醒")), "WatchList"), &TForm1::WatchListClick);
-  QAction* days = Command(Named(bar->addAction(Text("多日余票")), "DayCellsQuery"), &TForm1::DayCellsClick);
-  days->setShortcut(QKeySequence(QString::fromLatin1(kDayCellsKey)));
-  days->setToolTip(Text("查询发站到到站今天及其后 14 天的余票，显示在余票列表上方（%1）").arg(Text(kDayCellsKey)));
+  // Several days: the query, and the classes the day cells count.
+  QMenu* days = Named(bar->addMenu(Text("多日余票")), "DayCellsMenu");
+  Named(days->menuAction(), "DayCellsMenuItem");
+  QAction* ask_days = Command(Item(days, "DayCellsQuery", "查询多日余票"), &TForm1::DayCellsClick);
+  ask_days->setShortcut(QKeySequence(QString::fromLatin1(kDayCellsKey)));
+  QMenu* counted = Named(days->addMenu(Text("统计席别")), "DayCellsClassMenu");
+  Named(counted->menuAction(), "DayCellsClasses");
+  auto* classes = new QActionGroup(counted);
+  const std::vector<DayCellClassChoice>& choices = DayCellClassChoices();
+  for (std::size_t choice = 0; choice < choices.size(); ++choice) {
+    const std::string name = "DayCellsClass" + std::to_string(choice);
+    QAction* item = Item(counted, name.c_str(), choices[choice].Caption.c_str());
+    item->setCheckable(true);
+    item->setChecked(choice == 0);
+    classes->addAction(item);
+    connect(item, &QAction::triggered, this, [this, choice] {
+      Run([this, choice] {
+        day_cells_.CountClasses(DayCellClassChoices()[choice].Classes);
+        ShowDayCells();
+      });
+    });
+  }
   ShowLinkStates();
   ShowItemToolTips(*bar);  // the hint of "下载最新版本" without an address
 

@@ -23,7 +23,6 @@ std::string ChinaClockOf(std::int64_t minute) {
 }
 
 std::string ClassesText(const std::vector<std::size_t>& classes) {
-  if (classes.empty()) return "任一席别";
   std::string text;
   for (const std::size_t place : classes) {
     if (!text.empty()) text += "、";
@@ -35,11 +34,11 @@ std::string ClassesText(const std::vector<std::size_t>& classes) {
 std::string LegendLine(DaySeatLevel level) {
   switch (level) {
     case DaySeatLevel::kMany:
-      return "蓝：" + std::to_string(kFewTrainsAtMost + 1) + " 趟及以上列车有票";
+      return "蓝：半数及以上车次有票";
     case DaySeatLevel::kFew:
-      return "黄：1–" + std::to_string(kFewTrainsAtMost) + " 趟列车有票";
+      return "黄：不到半数车次有票";
     case DaySeatLevel::kNone:
-      return "红：没有列车有票";
+      return "红：没有车次有票";
     case DaySeatLevel::kUnknown:
       break;
   }
@@ -47,7 +46,7 @@ std::string LegendLine(DaySeatLevel level) {
 }
 
 DaySeatLevel LevelOfCell(const DayCell& cell) {
-  return cell.State == DayCellState::kAnswered ? SeatLevelOf(cell.Count.WithSeats) : DaySeatLevel::kUnknown;
+  return cell.State == DayCellState::kAnswered ? SeatLevelOf(cell.Count) : DaySeatLevel::kUnknown;
 }
 
 }  // namespace
@@ -71,9 +70,21 @@ std::string DayCellLongDate(CivilDate date) {
   return std::to_string(date.Month) + "月" + std::to_string(date.Day) + "日 " + WeekdayName(date);
 }
 
-DaySeatLevel SeatLevelOf(std::size_t trains_with_seats) {
-  if (trains_with_seats == 0) return DaySeatLevel::kNone;
-  return trains_with_seats <= kFewTrainsAtMost ? DaySeatLevel::kFew : DaySeatLevel::kMany;
+DaySeatLevel SeatLevelOf(const DaySeatCount& count) {
+  if (count.WithSeats == 0) return DaySeatLevel::kNone;
+  return 2 * count.WithSeats < count.Selling ? DaySeatLevel::kFew : DaySeatLevel::kMany;
+}
+
+const std::vector<DayCellClassChoice>& DayCellClassChoices() {
+  static const std::vector<DayCellClassChoice> choices = [] {
+    std::vector<DayCellClassChoice> made{{"任一席别", {}}};
+    for (std::size_t place = 0; place < kSeatClasses.size(); ++place) {
+      made.push_back({std::string(kSeatClasses[place].Caption), {place}});
+    }
+    made.push_back({"卧铺", {2, 3, 7}});
+    return made;
+  }();
+  return choices;
 }
 
 std::string DayCellsLegend() {
@@ -89,14 +100,20 @@ DaySeatCount CountTrainsWithSeats(const TicketAnswer& answer, std::span<const st
   DaySeatCount count;
   ScanTickets(scanned, [](std::string_view) {}, [&](const TicketRow& row) {
     ++count.Trains;
-    const auto has_seats = [&row](std::size_t place) { return row.Seat(place).Read.Available.value_or(false); };
-    bool any = false;
+    bool selling = false;
+    bool seats = false;
+    const auto look_at = [&](std::size_t place) {
+      const SeatCell cell = row.Seat(place).Read;
+      selling = selling || cell.Sold != false;
+      seats = seats || cell.Available.value_or(false);
+    };
     if (classes.empty()) {
-      for (std::size_t place = 0; place < kSeatClasses.size() && !any; ++place) any = has_seats(place);
+      for (std::size_t place = 0; place < kSeatClasses.size(); ++place) look_at(place);
     } else {
-      any = std::any_of(classes.begin(), classes.end(), has_seats);
+      std::for_each(classes.begin(), classes.end(), look_at);
     }
-    if (any) ++count.WithSeats;
+    if (selling) ++count.Selling;
+    if (seats) ++count.WithSeats;
   });
   return count;
 }
@@ -129,11 +146,15 @@ std::string DayCellName(const DayCell& cell) {
 std::string DayCellTooltip(const DayCell& cell, const std::vector<std::size_t>& classes) {
   const std::string day = DayCellLongDate(cell.Date);
   switch (cell.State) {
-    case DayCellState::kAnswered:
-      return day + "：" + std::to_string(cell.Count.Trains) + " 趟列车中 " + std::to_string(cell.Count.WithSeats) +
-             " 趟有票（" +
-             ClassesText(classes) + "）\n" + LegendLine(LevelOfCell(cell)) + "\n" + ChinaClockOf(cell.AskedMinute) +
+    case DayCellState::kAnswered: {
+      const std::string trains = std::to_string(cell.Count.Trains) + " 趟列车";
+      const std::string seats = std::to_string(cell.Count.WithSeats) + " 趟有票";
+      const std::string counted = classes.empty() ? trains + "中 " + seats
+                                                  : trains + "，" + std::to_string(cell.Count.Selling) + " 趟售" +
+                                                        ClassesText(classes) + "，其中 " + seats;
+      return day + "：" + counted + "\n" + LegendLine(LevelOfCell(cell)) + "\n" + ChinaClockOf(cell.AskedMinute) +
              " 查询；单击在余票列表中显示这一天";
+    }
     case DayCellState::kFailed:
       return day + "：" + cell.Failure;
     case DayCellState::kNotAsked:

@@ -30,20 +30,30 @@ std::string DayCellCaption(CivilDate date);
 // "1月9日 周六": the day in tooltips and accessible names.
 std::string DayCellLongDate(CivilDate date);
 
-// What a cell's colour says: not asked or failed, no train with seats, a few, many.
-enum class DaySeatLevel { kUnknown, kNone, kFew, kMany };
-inline constexpr std::size_t kFewTrainsAtMost = 5;
-DaySeatLevel SeatLevelOf(std::size_t trains_with_seats);
-// What the colours mean, for the legend: "蓝：6 趟以上有票" and so on, one line a level.
-std::string DayCellsLegend();
-
-// The trains of an answer and how many of them have seats ("有" or a number above 0) in one of
-// the classes (places in kSeatClasses; every class when empty). Scans a copy: the answer stays.
+// The trains of an answer, those that sell one of the classes (places in kSeatClasses; every
+// class when empty) and those that have seats left in one ("有" or a number above 0). Scans a
+// copy: the answer stays.
 struct DaySeatCount {
   std::size_t Trains = 0;
+  std::size_t Selling = 0;  // a cell that does not read counts as selling
   std::size_t WithSeats = 0;
 };
 DaySeatCount CountTrainsWithSeats(const TicketAnswer& answer, std::span<const std::size_t> classes);
+
+// What a cell's colour says: not asked or failed; no train with seats; fewer than half of the
+// trains that sell the classes have seats; half of them or more. Measured against the trains that
+// sell the classes, so that the six sleeper trains of a route of sixty read as the day they are.
+enum class DaySeatLevel { kUnknown, kNone, kFew, kMany };
+DaySeatLevel SeatLevelOf(const DaySeatCount& count);
+// What the colours mean, for the legend: "蓝：半数及以上车次有票" and so on, one line a level.
+std::string DayCellsLegend();
+
+// The choices of classes the cells count: a caption and the places in kSeatClasses (none: any).
+struct DayCellClassChoice {
+  std::string Caption;
+  std::vector<std::size_t> Classes;
+};
+const std::vector<DayCellClassChoice>& DayCellClassChoices();
 
 enum class DayCellState { kNotAsked, kAnswered, kFailed };
 

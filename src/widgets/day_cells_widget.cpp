@@ -68,7 +68,7 @@ void DayCellButton::SetDay(const DayCell& cell, const std::vector<std::size_t>& 
   caption_ = QtTextFromUtf8(DayCellCaption(cell.Date));
   short_caption_ = QString(caption_).remove(Text("周"));
   number_ = QtTextFromUtf8(DayCellNumber(cell));
-  level_ = cell.State == DayCellState::kAnswered ? SeatLevelOf(cell.Count.WithSeats) : DaySeatLevel::kUnknown;
+  level_ = cell.State == DayCellState::kAnswered ? SeatLevelOf(cell.Count) : DaySeatLevel::kUnknown;
   failed_ = cell.State == DayCellState::kFailed;
   marked_ = shown;
   // A screen reader says what the picture shows: the day, its number, and the tooltip's detail.

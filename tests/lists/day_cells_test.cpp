@@ -52,19 +52,27 @@ TEST(DayCellsTest, TheDaysOnSaleAreTodayAndTheFourteenAfterItAcrossTheYearsEnd) 
   EXPECT_EQ(days.back(), (CivilDate{2027, 1, 8}));
 }
 
-TEST(DayCellsTest, TheLevelFollowsTheTrainsWithSeats) {
-  const std::pair<std::size_t, DaySeatLevel> cases[] = {{0, DaySeatLevel::kNone},
-                                                        {1, DaySeatLevel::kFew},
-                                                        {kFewTrainsAtMost, DaySeatLevel::kFew},
-                                                        {kFewTrainsAtMost + 1, DaySeatLevel::kMany},
-                                                        {300, DaySeatLevel::kMany}};
-  for (const auto& [with_seats, level] : cases) EXPECT_EQ(SeatLevelOf(with_seats), level) << with_seats;
-  // The legend says each level, with the same limits.
-  EXPECT_EQ(DayCellsLegend(), "蓝：6 趟及以上列车有票\n黄：1–5 趟列车有票\n红：没有列车有票\n灰：未查询或查询失败");
+struct LevelCase {
+  std::size_t selling;
+  std::size_t with_seats;
+  DaySeatLevel level;
+};
+
+TEST(DayCellsTest, TheLevelIsTheShareOfTheTrainsSellingTheClassesThatHaveSeats) {
+  const LevelCase cases[] = {
+      {57, 0, DaySeatLevel::kNone}, {57, 1, DaySeatLevel::kFew},  {57, 28, DaySeatLevel::kFew},
+      {57, 29, DaySeatLevel::kMany}, {6, 3, DaySeatLevel::kMany},  {6, 6, DaySeatLevel::kMany},
+      {1, 1, DaySeatLevel::kMany},  {0, 0, DaySeatLevel::kNone},
+  };
+  for (const LevelCase& row : cases) {
+    EXPECT_EQ(SeatLevelOf({60, row.selling, row.with_seats}), row.level) << row.selling << " " << row.with_seats;
+  }
+  EXPECT_EQ(DayCellsLegend(), "蓝：半数及以上车次有票\n黄：不到半数车次有票\n红：没有车次有票\n灰：未查询或查询失败");
 }
 
 struct CountCase {
   std::vector<std::size_t> classes;
+  std::size_t selling;
   std::size_t with_seats;
 };
 
@@ -78,17 +86,22 @@ TEST(DayCellsTest, ATrainCountsWhenOneOfTheClassesHasSeats) {
       TrainRow("Z9", "--,--,x,--,--,--,--,--,--"),    // a cell that does not read
   });
   const CountCase cases[] = {
-      {{}, 3},      // any class
-      {{6}, 1},     // second class
-      {{5, 6}, 2},  // first or second
-      {{2, 3}, 0},  // sleepers
-      {{8}, 1},     // no seat
+      {{}, 5, 3},      // any class
+      {{6}, 2, 1},     // second class
+      {{5, 6}, 2, 2},  // first or second
+      {{2, 3}, 3, 0},  // sleepers: Z9's unreadable cell counts as selling
+      {{8}, 2, 1},     // no seat
+      {{7}, 0, 0},     // deluxe soft sleeper: none sells it
   };
   for (const CountCase& row : cases) {
     const DaySeatCount count = CountTrainsWithSeats(answer, row.classes);
     EXPECT_EQ(count.Trains, 5u);
-    EXPECT_EQ(count.WithSeats, row.with_seats) << row.classes.size();
+    const std::string classes = testing::PrintToString(row.classes);
+    EXPECT_EQ(count.Selling, row.selling) << classes;
+    EXPECT_EQ(count.WithSeats, row.with_seats) << classes;
   }
+  // The answer is left as it was: it can be counted again.
+  EXPECT_EQ(CountTrainsWithSeats(answer, {}).WithSeats, 3u);
 }
 
 class RouteDayCellsTest : public ::testing::Test {
@@ -103,6 +116,19 @@ class RouteDayCellsTest : public ::testing::Test {
 
   RouteDayCells cells_;
 };
+
+TEST(DayCellsTest, TheClassChoicesAreAnyEachClassAndTheSleepers) {
+  const std::vector<DayCellClassChoice>& choices = DayCellClassChoices();
+  ASSERT_EQ(choices.size(), kSeatClasses.size() + 2);
+  EXPECT_EQ(choices.front().Caption, "任一席别");
+  EXPECT_TRUE(choices.front().Classes.empty());
+  EXPECT_EQ(choices[7].Caption, "二等座");
+  EXPECT_EQ(choices[7].Classes, std::vector<std::size_t>{6});
+  EXPECT_EQ(choices.back().Caption, "卧铺");
+  std::vector<std::string> sleepers;
+  for (const std::size_t place : choices.back().Classes) sleepers.emplace_back(kSeatClasses[place].Caption);
+  EXPECT_EQ(sleepers, (std::vector<std::string>{"硬卧", "软卧", "高级软卧"}));
+}
 
 TEST_F(RouteDayCellsTest, BegunCellsAreTheDaysOnSaleNoneAsked) {
   ASSERT_EQ(cells_.Cells().size(), 15u);
@@ -132,7 +158,7 @@ TEST_F(RouteDayCellsTest, AnAnswerAFailureAndACancelEachLeaveTheirCell) {
   EXPECT_EQ(DayCellNumber(Cell(1)), "1");
   EXPECT_EQ(DayCellName(Cell(1)), "1月10日 周日，1 趟有票");
   EXPECT_EQ(DayCellTooltip(Cell(1), {}),
-            "1月10日 周日：2 趟列车中 1 趟有票（任一席别）\n黄：1–5 趟列车有票\n12:03 查询；单击在余票列表中显示这一天");
+            "1月10日 周日：2 趟列车中 1 趟有票\n蓝：半数及以上车次有票\n12:03 查询；单击在余票列表中显示这一天");
 
   EXPECT_EQ(Cell(2).State, DayCellState::kFailed);
   EXPECT_EQ(DayCellNumber(Cell(2)), "×");
@@ -169,7 +195,8 @@ TEST_F(RouteDayCellsTest, ChoosingClassesCountsTheKeptAnswersAgain) {
   cells_.CountClasses({2, 3});  // the sleepers
   EXPECT_EQ(Cell(0).Count.WithSeats, 1u);
   EXPECT_EQ(Cell(1).State, DayCellState::kFailed);
-  EXPECT_NE(DayCellTooltip(Cell(0), cells_.Classes()).find("（硬卧、软卧）"), std::string::npos);
+  EXPECT_NE(DayCellTooltip(Cell(0), cells_.Classes()).find("：2 趟列车，1 趟售硬卧、软卧，其中 1 趟有票\n"), std::string::npos)
+      << DayCellTooltip(Cell(0), cells_.Classes());
   // A day taken later is counted for the classes chosen.
   cells_.Take(Answered({2027, 1, 11}, {TrainRow("G1", "--,--,--,--,无,无,有,--,--")}), ChinaMinute(8, 1));
   EXPECT_EQ(Cell(2).Count.WithSeats, 0u);

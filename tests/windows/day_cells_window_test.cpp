@@ -14,11 +14,12 @@
 namespace morvane::test {
 namespace {
 
-// A page of the day: with_seats trains with second-class seats, and one sold out.
+// A page of the day: with_seats trains with second-class seats, and six sold out.
 std::string DayPage(int day, int with_seats) {
   std::vector<TrainLine> trains;
-  for (int train = 0; train < with_seats; ++train) trains.push_back({NumberedTrain(static_cast<std::size_t>(train), "(北京-上海)")});
-  trains.push_back({"T99(北京-上海)"});
+  for (int train = 0; train < with_seats + 6; ++train) {
+    trains.push_back({NumberedTrain(static_cast<std::size_t>(train), "(北京-上海)")});
+  }
   std::string page = TicketPage("北京至上海 第" + std::to_string(day) + "天", trains);
   // Every seat cell "s0".."s8" as the fixture writes them: the seated trains have second class.
   std::size_t at = 0;
@@ -104,10 +105,19 @@ TEST_F(DayCellsWindowTest, EveryDayOnSaleIsAskedOnceIntoItsCellAndAFailedDaySays
   const QString failed = CellAt(2)->toolTip();
   EXPECT_TRUE(failed.startsWith(U("5月7日 周六：获取数据失败！\n查询服务答复出错。"))) << failed.toStdString();
   EXPECT_TRUE(failed.contains(U("500"))) << failed.toStdString();
-  EXPECT_TRUE(CellAt(6)->toolTip().contains(U("7 趟列车中 6 趟有票（任一席别）\n蓝：6 趟及以上列车有票\n10:00 查询")))
+  EXPECT_TRUE(CellAt(6)->toolTip().contains(U("12 趟列车中 6 趟有票\n蓝：半数及以上车次有票\n10:00 查询")))
       << CellAt(6)->toolTip().toStdString();
   // The ticket list was not touched.
   EXPECT_EQ(List("ListView1")->RowCount(), 0);
+
+  // Other classes counted from the answers kept, without a request: no train sells a sleeper.
+  Action("DayCellsClass10")->trigger();
+  EXPECT_EQ(Action("DayCellsClass10")->text(), U("卧铺"));
+  EXPECT_EQ(CellAt(6)->Level(), DaySeatLevel::kNone);
+  EXPECT_TRUE(CellAt(6)->toolTip().contains(U("12 趟列车，0 趟售硬卧、软卧、高级软卧，其中 0 趟有票")));
+  Action("DayCellsClass7")->trigger();  // 二等座
+  EXPECT_EQ(CellAt(6)->Level(), DaySeatLevel::kMany);
+  EXPECT_EQ(server_.Requests().size(), 15u);
 }
 
 TEST_F(DayCellsWindowTest, NoDayAnsweringIsSaidOnceAsTheTicketQuerySaysIt) {
@@ -130,7 +140,7 @@ TEST_F(DayCellsWindowTest, AChosenDayShowsInTheListFromItsAnswerOfTheMinuteOrIsA
   EXPECT_EQ(server_.Requests().size(), 15u);
   EXPECT_EQ(Find<QComboBox>("ComboBox1")->currentIndex(), 5);
   EXPECT_EQ(Find<QGroupBox>("GroupBox2")->title(), U("北京至上海 第4天"));
-  EXPECT_EQ(List("ListView1")->RowCount(), 5);
+  EXPECT_EQ(List("ListView1")->RowCount(), 10);
   EXPECT_TRUE(CellAt(4)->Marked());
   ASSERT_TRUE(form_->QueryState().Route);
   EXPECT_EQ(form_->QueryState().Route->Date, (CivilDate{2011, 5, 9}));
@@ -145,7 +155,7 @@ TEST_F(DayCellsWindowTest, AChosenDayShowsInTheListFromItsAnswerOfTheMinuteOrIsA
   ASSERT_EQ(server_.Requests().size(), 16u);
   EXPECT_NE(BodyOf(server_.Requests()[15]).find("nday3=10&"), std::string::npos);
   EXPECT_EQ(Find<QGroupBox>("GroupBox2")->title(), U("北京至上海 第50天"));
-  EXPECT_EQ(List("ListView1")->RowCount(), 2);
+  EXPECT_EQ(List("ListView1")->RowCount(), 7);
   // The cell shows the new answer, and only it is marked.
   EXPECT_EQ(CellAt(5)->accessibleName(), U("5月10日 周二，1 趟有票（列表中显示的日期）"));
   EXPECT_TRUE(CellAt(5)->Marked());
@@ -169,6 +179,7 @@ TEST_F(DayCellsWindowTest, EscGivesTheRunUpAndKeepsTheDaysDone) {
   EXPECT_TRUE(form_->isVisible());
   EXPECT_EQ(Find<QStatusBar>("StatusBar1")->currentMessage(), U("查询已取消"));
   for (int day = 0; day < 3; ++day) EXPECT_EQ(CellAt(day)->Level(), DaySeatLevel::kMany) << day;
+  EXPECT_EQ(form_->DayCells().Cells()[2].Count.WithSeats, 7u);
   for (int day = 3; day < 15; ++day) EXPECT_TRUE(CellAt(day)->accessibleName().endsWith(U("未查询"))) << day;
 
   // A second run of the route asks every day again; the days it does not reach keep theirs.
