@@ -142,6 +142,10 @@ TEST_F(DayCellsWindowTest, AChosenDayShowsInTheListFromItsAnswerOfTheMinuteOrIsA
   EXPECT_EQ(Find<QGroupBox>("GroupBox2")->title(), U("北京至上海 第4天"));
   EXPECT_EQ(List("ListView1")->RowCount(), 10);
   EXPECT_TRUE(CellAt(4)->Marked());
+  // The analysis panel opens below the days, not over them.
+  QWidget* panel = Find<QWidget>("Panel1");
+  ASSERT_TRUE(panel->isVisible());
+  EXPECT_GT(panel->y(), Strip()->mapTo(panel->parentWidget(), QPoint(0, Strip()->height() - 1)).y());
   ASSERT_TRUE(form_->QueryState().Route);
   EXPECT_EQ(form_->QueryState().Route->Date, (CivilDate{2011, 5, 9}));
 
