@@ -4,8 +4,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
 #include <algorithm>
 
 #include "platform/qt_text.h"
@@ -127,11 +125,11 @@ void DayCellButton::paintEvent(QPaintEvent*) {
   painter.drawText(number_rect, Qt::AlignHCenter | Qt::AlignVCenter, number_);
 
   if (hasFocus()) {
-    QStyleOptionFocusRect focus;
-    focus.initFrom(this);
-    focus.rect = whole.adjusted(3, 3, -4, -4);
-    focus.backgroundColor = colours.Fill;
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    // A dotted line in the text's colour: the style's focus frame would tint the fill.
+    QPen focus(colours.Text, 1, Qt::DotLine);
+    painter.setPen(focus);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(whole.adjusted(4, 4, -5, -5));
   }
 }
 
