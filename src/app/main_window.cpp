@@ -418,6 +418,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::SetTabOrder() {
   std::vector<QWidget*> order = query_bar_->TabChain();
+  // The day cells over the list: Tab stops at the current one (the arrows move between them).
+  for (int cell = 0; cell < day_strip_->CellCount(); ++cell) order.push_back(day_strip_->Cell(cell));
   for (ResultListBoxWidget* list : {ticket_list_, fare_list_, agency_list_}) order.push_back(list->List());
   for (QWidget* control : agency_box_->TabChain()) order.push_back(control);
   for (QWidget* control : std::initializer_list<QWidget*>{Panel1->CloseButton(), Panel1->Tree(), Panel1->ExpandSwitch()}) {

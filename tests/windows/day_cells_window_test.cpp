@@ -165,6 +165,13 @@ TEST_F(DayCellsWindowTest, AChosenDayShowsInTheListFromItsAnswerOfTheMinuteOrIsA
   EXPECT_TRUE(CellAt(5)->Marked());
   EXPECT_FALSE(CellAt(4)->Marked());
   EXPECT_TRUE(seams_.dialogs.boxes.empty());
+
+  // Tab reaches the current cell between the query bar and the list, and only that one.
+  Find<QPushButton>("Button2")->setFocus();
+  QTest::keyClick(Find<QPushButton>("Button2"), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), CellAt(5));
+  QTest::keyClick(CellAt(5), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), List("ListView1"));
 }
 
 TEST_F(DayCellsWindowTest, EscGivesTheRunUpAndKeepsTheDaysDone) {
