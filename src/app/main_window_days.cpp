@@ -94,6 +94,7 @@ void TForm1::DayCellChosen(int index) {
     day_answer_ = TicketDay{cell.Date, std::move(*answer)};
   }
   Button1Click();
+  day_answer_.reset();  // not taken where the query stopped before it posted
 }
 
 void TForm1::NoteTicketQuery(const std::variant<TicketAnswer, QueryFailure>& posted) {
