@@ -174,17 +174,40 @@ TEST_F(DayCellsWindowTest, AChosenDayShowsInTheListFromItsAnswerOfTheMinuteOrIsA
   EXPECT_EQ(QApplication::focusWidget(), List("ListView1"));
 }
 
+TEST_F(DayCellsWindowTest, ADayNoLongerOnSaleIsNotAskedAndSaysSo) {
+  EnqueueFifteenDays();
+  RunDays();
+  seams_.clock.today = CivilDate{2011, 5, 6};  // midnight has passed since
+  QTest::mouseClick(CellAt(0), Qt::LeftButton);
+  EXPECT_EQ(Messages(), std::vector<QString>{U("这一天已不在售票期内，请重新查询多日余票。")});
+  EXPECT_EQ(server_.Requests().size(), 15u);
+  // The next run starts over from the new today.
+  EnqueueFifteenDays();
+  RunDays();
+  EXPECT_EQ(form_->DayCells().Cells().front().Date, (CivilDate{2011, 5, 6}));
+  EXPECT_EQ(server_.Requests().size(), 30u);
+}
+
 TEST_F(DayCellsWindowTest, EscGivesTheRunUpAndKeepsTheDaysDone) {
   for (int day = 0; day < 3; ++day) server_.Enqueue({MakeReply(DayPage(day, 7))});
   ScriptedReply never{MakeReply("never")};
   never.held = true;
   server_.Enqueue(never);
-  EveryTick([this] {
-    if (server_.Waiting() == 1) QTest::keyClick(form_.get(), Qt::Key_Escape);
+  // While the fourth day waits: the three days done show, and the bar says 3 of 15.
+  QProgressBar* progress = Find<QProgressBar>("RequestProgress");
+  bool seen_while_waiting = false;
+  EveryTick([&] {
+    if (server_.Waiting() != 1 || progress->value() != 3) return;
+    seen_while_waiting = progress->isVisible() && progress->maximum() == 15 && CellAt(2)->Level() == DaySeatLevel::kMany &&
+                         CellAt(3)->Level() == DaySeatLevel::kUnknown;
+    QTest::keyClick(form_.get(), Qt::Key_Escape);
   });
   RunDays();
   timer_.stop();
+  QObject::disconnect(&timer_, nullptr, nullptr, nullptr);
 
+  EXPECT_TRUE(seen_while_waiting);
+  EXPECT_FALSE(progress->isVisible());
   EXPECT_EQ(server_.Requests().size(), 4u);
   EXPECT_TRUE(seams_.dialogs.boxes.empty());
   EXPECT_TRUE(form_->isVisible());
