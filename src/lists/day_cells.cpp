@@ -62,8 +62,15 @@ std::string WeekdayName(CivilDate date) {
   return kNames[std::chrono::weekday{DaysOf(date)}.c_encoding()];
 }
 
-std::string DayCellCaption(CivilDate date) {
-  return std::to_string(date.Month) + "/" + std::to_string(date.Day) + " " + WeekdayName(date);
+std::string DayCellCaption(CivilDate date) { return DayCellCaption(date, DayCaptionForm::kFull, true); }
+
+std::string DayCellCaption(CivilDate date, DayCaptionForm form, bool first_in_row) {
+  const std::string weekday = WeekdayName(date);
+  // "周" and one character: the short form keeps the character.
+  const std::string weekday_shown = form == DayCaptionForm::kFull ? weekday : weekday.substr(std::string("周").size());
+  const bool month_shown = form != DayCaptionForm::kSmallDayOnly || first_in_row || date.Day == 1;
+  const std::string day = month_shown ? std::to_string(date.Month) + "/" + std::to_string(date.Day) : std::to_string(date.Day);
+  return day + " " + weekday_shown;
 }
 
 std::string DayCellLongDate(CivilDate date) {

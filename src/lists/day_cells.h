@@ -27,6 +27,13 @@ std::vector<CivilDate> DaysOnSale(CivilDate today);
 std::string WeekdayName(CivilDate date);
 // "1/9 周六": the cell's caption.
 std::string DayCellCaption(CivilDate date);
+// The caption's shorter forms, for a row too narrow for the first, widest first: "12/27 周二",
+// "12/27 二", the same in a smaller face, and "27 二" where the row says the month already (its
+// first cell and the first of a month keep it).
+enum class DayCaptionForm { kFull, kShortWeekday, kSmallShortWeekday, kSmallDayOnly };
+inline constexpr DayCaptionForm kDayCaptionForms[] = {DayCaptionForm::kFull, DayCaptionForm::kShortWeekday,
+                                                      DayCaptionForm::kSmallShortWeekday, DayCaptionForm::kSmallDayOnly};
+std::string DayCellCaption(CivilDate date, DayCaptionForm form, bool first_in_row);
 // "1月9日 周六": the day in tooltips and accessible names.
 std::string DayCellLongDate(CivilDate date);
 

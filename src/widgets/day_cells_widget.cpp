@@ -62,9 +62,10 @@ DayCellButton::DayCellButton(QWidget* parent) : QAbstractButton(parent) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void DayCellButton::SetDay(const DayCell& cell, const std::vector<std::size_t>& classes, bool shown) {
-  caption_ = QtTextFromUtf8(DayCellCaption(cell.Date));
-  short_caption_ = QString(caption_).remove(Text("周"));
+void DayCellButton::SetDay(const DayCell& cell, const std::vector<std::size_t>& classes, bool shown,
+                           bool first_in_row) {
+  date_ = cell.Date;
+  first_in_row_ = first_in_row;
   number_ = QtTextFromUtf8(DayCellNumber(cell));
   level_ = cell.State == DayCellState::kAnswered ? SeatLevelOf(cell.Count) : DaySeatLevel::kUnknown;
   failed_ = cell.State == DayCellState::kFailed;
@@ -73,29 +74,45 @@ void DayCellButton::SetDay(const DayCell& cell, const std::vector<std::size_t>& 
   QString name = QtTextFromUtf8(DayCellName(cell));
   if (shown) name += Text("（列表中显示的日期）");
   const QString detail = QtTextFromUtf8(DayCellTooltip(cell, classes));
-  setText(caption_ + u' ' + number_);
+  setText(Caption(DayCaptionForm::kFull) + u' ' + number_);
   setAccessibleName(name);
   setAccessibleDescription(detail);
   setToolTip(detail);
   update();
 }
 
-void DayCellButton::SetShortWeekday(bool short_weekday) {
-  if (short_weekday_ == short_weekday) return;
-  short_weekday_ = short_weekday;
+void DayCellButton::SetCaptionForm(DayCaptionForm form) {
+  if (form_ == form) return;
+  form_ = form;
   update();
 }
 
-int DayCellButton::FullCaptionWidth() const { return fontMetrics().horizontalAdvance(caption_) + 2 * kPadding; }
+QFont DayCellButton::CaptionFont(DayCaptionForm form) const {
+  QFont smaller = font();
+  if (form == DayCaptionForm::kFull || form == DayCaptionForm::kShortWeekday) return smaller;
+  if (smaller.pixelSize() > 0) smaller.setPixelSize(smaller.pixelSize() - 1);
+  else smaller.setPointSizeF(smaller.pointSizeF() - 0.75);
+  return smaller;
+}
+
+QString DayCellButton::Caption(DayCaptionForm form) const {
+  return QtTextFromUtf8(DayCellCaption(date_, form, first_in_row_));
+}
+
+int DayCellButton::CaptionWidth(DayCaptionForm form) const {
+  return QFontMetrics(CaptionFont(form)).horizontalAdvance(Caption(form)) + 2 * kPadding;
+}
 
 QSize DayCellButton::sizeHint() const {
   const QFontMetrics caption(font());
   const QFontMetrics number(NumberFont(font()));
-  return {std::max(caption.horizontalAdvance(short_caption_), number.horizontalAdvance(Text("888"))) + 2 * kPadding,
+  return {std::max(CaptionWidth(DayCaptionForm::kShortWeekday), number.horizontalAdvance(Text("888")) + 2 * kPadding),
           caption.height() + number.height() + 2 * kPadding};
 }
 
-QSize DayCellButton::minimumSizeHint() const { return sizeHint(); }
+QSize DayCellButton::minimumSizeHint() const {
+  return {QFontMetrics(NumberFont(font())).horizontalAdvance(Text("888")), sizeHint().height()};
+}
 
 void DayCellButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -119,8 +136,8 @@ void DayCellButton::paintEvent(QPaintEvent*) {
   const QRect caption_rect(0, kPadding, width(), caption_metrics.height());
   const QRect number_rect(0, caption_rect.bottom() + 1, width(), height() - caption_rect.bottom() - 1 - kPadding);
   painter.setPen(colours.Text);
-  painter.setFont(font());
-  painter.drawText(caption_rect, Qt::AlignHCenter | Qt::AlignVCenter, short_weekday_ ? short_caption_ : caption_);
+  painter.setFont(CaptionFont(form_));
+  painter.drawText(caption_rect, Qt::AlignHCenter | Qt::AlignVCenter, Caption(form_));
   painter.setFont(NumberFont(font()));
   painter.drawText(number_rect, Qt::AlignHCenter | Qt::AlignVCenter, number_);
 
@@ -194,7 +211,7 @@ void DayCellsWidget::ShowCells(const RouteDayCells& cells) {
       cell->hide();
       continue;
     }
-    cell->SetDay(days[index], cells.Classes(), cells.Shown() == days[index].Date);
+    cell->SetDay(days[index], cells.Classes(), cells.Shown() == days[index].Date, index == 0);
     cell->show();
   }
   if (const auto shown = cells.Shown() ? cells.IndexOf(*cells.Shown()) : std::nullopt) {
@@ -205,6 +222,11 @@ void DayCellsWidget::ShowCells(const RouteDayCells& cells) {
 
 QSize DayCellsWidget::sizeHint() const {
   const QSize cell = cells_.front()->sizeHint();
+  return {CellCount() * (cell.width() + kSpacing) + LegendWidth(fontMetrics()), cell.height()};
+}
+
+QSize DayCellsWidget::minimumSizeHint() const {
+  const QSize cell = cells_.front()->minimumSizeHint();
   return {CellCount() * (cell.width() + kSpacing) + LegendWidth(fontMetrics()), cell.height()};
 }
 
@@ -219,14 +241,21 @@ void DayCellsWidget::Arrange() {
   const int count = CellCount();
   const int room = width() - LegendWidth(fontMetrics());
   const int cell_width = std::max(1, (room - kSpacing * count) / count);
-  bool full_fits = true;
   for (int index = 0; index < count; ++index) {
-    DayCellButton* cell = Cell(index);
-    cell->setGeometry(index * (cell_width + kSpacing), 0, cell_width, height());
-    full_fits = full_fits && cell->FullCaptionWidth() <= cell_width;
+    Cell(index)->setGeometry(index * (cell_width + kSpacing), 0, cell_width, height());
   }
-  // One form for the whole row: the weekday in full where every caption has the room.
-  for (DayCellButton* cell : cells_) cell->SetShortWeekday(!full_fits);
+  // One form for the whole row: the widest that fits every cell, else the narrowest.
+  DayCaptionForm chosen = kDayCaptionForms[std::size(kDayCaptionForms) - 1];
+  for (const DayCaptionForm form : kDayCaptionForms) {
+    const bool fits = std::all_of(cells_.begin(), cells_.end(), [&](const DayCellButton* cell) {
+      return cell->CaptionWidth(form) <= cell_width;
+    });
+    if (fits) {
+      chosen = form;
+      break;
+    }
+  }
+  for (DayCellButton* cell : cells_) cell->SetCaptionForm(chosen);
 }
 
 void DayCellsWidget::MakeCurrent(int index) {

@@ -20,11 +20,12 @@ class DayCellButton final : public QAbstractButton {
  public:
   explicit DayCellButton(QWidget* parent);
 
-  void SetDay(const DayCell& cell, const std::vector<std::size_t>& classes, bool shown);
-  // "12/31 四" where "12/31 周四" would not fit.
-  void SetShortWeekday(bool short_weekday);
-  // The width the caption needs with the weekday in full.
-  int FullCaptionWidth() const;
+  // first_in_row: the row's first cell, whose caption always names the month.
+  void SetDay(const DayCell& cell, const std::vector<std::size_t>& classes, bool shown, bool first_in_row);
+  // The caption's form, one for the whole row: the widest that fits every cell.
+  void SetCaptionForm(DayCaptionForm form);
+  // The width the caption needs in a form.
+  int CaptionWidth(DayCaptionForm form) const;
   DaySeatLevel Level() const { return level_; }
   bool Marked() const { return marked_; }
 
@@ -42,9 +43,12 @@ class DayCellButton final : public QAbstractButton {
   void focusInEvent(QFocusEvent* event) override;
 
  private:
-  QString caption_;        // "1/9 周六"
-  QString short_caption_;  // "1/9 六"
-  bool short_weekday_ = false;
+  QFont CaptionFont(DayCaptionForm form) const;
+  QString Caption(DayCaptionForm form) const;
+
+  CivilDate date_;
+  bool first_in_row_ = true;
+  DayCaptionForm form_ = DayCaptionForm::kFull;
   QString number_;
   DaySeatLevel level_ = DaySeatLevel::kUnknown;
   bool failed_ = false;
@@ -71,7 +75,7 @@ class DayCellsWidget final : public QWidget {
   DayCellButton* Cell(int index) const { return cells_[static_cast<std::size_t>(index)]; }
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  QSize minimumSizeHint() const override;
 
  signals:
   void DayChosen(int index);

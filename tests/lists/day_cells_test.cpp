@@ -44,6 +44,27 @@ TEST(DayCellsTest, CaptionsNameTheDayAndItsWeekday) {
   }
 }
 
+struct FormCase {
+  CivilDate date;
+  DayCaptionForm form;
+  bool first_in_row;
+  const char* caption;
+};
+
+TEST(DayCellsTest, ShorterCaptionsDropTheWeekdaysSignThenTheMonthWhereTheRowSaysIt) {
+  const FormCase cases[] = {
+      {{2011, 12, 27}, DayCaptionForm::kFull, false, "12/27 周二"},
+      {{2011, 12, 27}, DayCaptionForm::kShortWeekday, false, "12/27 二"},
+      {{2011, 12, 27}, DayCaptionForm::kSmallShortWeekday, false, "12/27 二"},
+      {{2011, 12, 27}, DayCaptionForm::kSmallDayOnly, false, "27 二"},
+      {{2011, 12, 27}, DayCaptionForm::kSmallDayOnly, true, "12/27 二"},
+      {{2012, 1, 1}, DayCaptionForm::kSmallDayOnly, false, "1/1 日"},
+  };
+  for (const FormCase& row : cases) {
+    EXPECT_EQ(DayCellCaption(row.date, row.form, row.first_in_row), row.caption);
+  }
+}
+
 TEST(DayCellsTest, TheDaysOnSaleAreTodayAndTheFourteenAfterItAcrossTheYearsEnd) {
   const std::vector<CivilDate> days = DaysOnSale({2026, 12, 25});
   ASSERT_EQ(days.size(), 15u);
