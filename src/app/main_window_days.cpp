@@ -3,7 +3,6 @@
 
 #include <QMetaObject>
 #include <algorithm>
-#include <QPushButton>
 
 #include "app/main_window.h"
 #include "platform/qt_text.h"
@@ -35,8 +34,8 @@ void TForm1::DayCellsClick() {
                     TrimBlanks(WorkTextOf(query_bar_->ToStation()))};
   std::vector<std::string> unlisted;
   if (!ReadQueryStations(route, unlisted)) return;
-  // Another route, or the same one on a later day, starts over; the same keeps its days until
-  // this run gives them anew, so that a run given up still has them.
+  // Another route, or the same after midnight, starts over; the same route keeps its days until
+  // this run gives them anew, so that a run given up still has the days it did not reach.
   if (!day_cells_.Holds(route.From, route.To) || day_cells_.Cells().front().Date != today) {
     day_cells_.Begin(route.From, route.To, today);
     // The list's day is marked when the list shows this route.
