@@ -76,6 +76,17 @@ import -window "$watches" -frame png:- | convert - +repage "$out/watch-list.png"
 xdotool key Escape; sleep 0.3
 xdotool windowactivate --sync "$window"; sleep 0.3
 
+# Several days at a glance: 上海 to 成都 with the hard sleepers counted (多日余票 → 统计席别 → 硬卧),
+# every day on sale asked with Ctrl+D, then the fifth day chosen into the list with a click.
+xdotool key alt+f ctrl+a; xdotool type --delay 60 'shanghai'; xdotool key Tab; sleep 0.2
+xdotool key alt+t ctrl+a; xdotool type --delay 60 'chengdu'; xdotool key Tab; sleep 0.2
+xdotool mousemove --window "$window" 365 10 click 1; sleep 0.5
+xdotool key Down Down Right Down Down Down Return; sleep 0.3
+xdotool key ctrl+d; sleep 3
+xdotool mousemove --window "$window" 227 128 click 1; sleep 1.5
+xdotool mousemove --window "$window" 40 128; sleep 2  # the first day's tooltip
+shot day-cells.png
+
 # Larger: the columns follow their shares, the lower boxes grow (openbox's frame is 2 x 25).
 xdotool mousemove --window "$window" 300 118
 xdotool windowsize --sync "$window" 998 675; sleep 0.5

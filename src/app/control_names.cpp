@@ -71,6 +71,10 @@ constexpr ControlName kMainWindow[] = {
     {"CheckBox1", "全部展开", "展开车次分析中的所有分组"},
     {"Button4", "关闭车次分析", "隐藏车次分析面板"},
     {"RequestProgress", "查询进度", "一次要向服务查询多次时，已完成的查询数和总数；按 Esc 取消"},
+    {"DayCells", "多日余票",
+     "今天及其后 14 天每天有票的车次数（多日余票 Ctrl+D 查询，统计的席别在多日余票菜单中选择）。"
+     "蓝：半数及以上车次有票，黄：不到半数，红：没有车次有票，灰：未查询或查询失败；"
+     "左右方向键选择日期，Enter 或单击在余票列表中显示这一天"},
 };
 
 constexpr ControlName kTimetableWindow[] = {

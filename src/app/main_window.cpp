@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 #include <tuple>
@@ -36,6 +38,7 @@
 #include "widgets/agency_box_widget.h"
 #include "widgets/analysis_panel_widget.h"
 #include "widgets/client_area_widget.h"
+#include "widgets/day_cells_widget.h"
 #include "widgets/query_bar_widget.h"
 #include "widgets/report_list_widget.h"
 #include "widgets/result_list_box_widget.h"
@@ -177,6 +180,10 @@ void TForm1::BuildControls() {
   ticket_list_->List()->SetSortKinds(TicketSortKinds());
   ticket_list_->List()->SetDayMarkColumns(kTicketDayMarks);
   client->Place(ticket_list_, {8, 72, 777, 193}, kLeft | kTop | kRight);
+  // The day cells stand over the list in its box, hidden until first filled.
+  day_strip_ = Named(new DayCellsWidget(ticket_list_), "DayCells");
+  static_cast<QVBoxLayout*>(ticket_list_->layout())->insertWidget(0, day_strip_);
+  connect(day_strip_, &DayCellsWidget::DayChosen, this, [this](int index) { Run([this, index] { DayCellChosen(index); }); });
 
   fare_list_ = new ResultListBoxWidget(client, {"GroupBox3", "ListView2", "PopupMenu2"}, Text("票价信息"),
                                        FareColumns(), false, hint, FareListShares(), copy(kFareColumnsCopied));
@@ -263,6 +270,28 @@ void TForm1::BuildMenus() {
   QAction* timetable = Command(Named(bar->addAction(Text("列车时刻查询")), "N31"), &TForm1::N31Click);
   Command(Named(bar->addAction(Text("下载最新版本")), "N24"), &TForm1::N24Click);
   Command(Named(bar->addAction(Text("有票提醒")), "WatchList"), &TForm1::WatchListClick);
+  // Several days: the query, and the classes the day cells count.
+  QMenu* days = Named(bar->addMenu(Text("多日余票")), "DayCellsMenu");
+  Named(days->menuAction(), "DayCellsMenuItem");
+  QAction* ask_days = Command(Item(days, "DayCellsQuery", "查询多日余票"), &TForm1::DayCellsClick);
+  ask_days->setShortcut(QKeySequence(QString::fromLatin1(kDayCellsKey)));
+  QMenu* counted = Named(days->addMenu(Text("统计席别")), "DayCellsClassMenu");
+  Named(counted->menuAction(), "DayCellsClasses");
+  auto* classes = new QActionGroup(counted);
+  const std::vector<DayCellClassChoice>& choices = DayCellClassChoices();
+  for (std::size_t choice = 0; choice < choices.size(); ++choice) {
+    const std::string name = "DayCellsClass" + std::to_string(choice);
+    QAction* item = Item(counted, name.c_str(), choices[choice].Caption.c_str());
+    item->setCheckable(true);
+    item->setChecked(choice == 0);
+    classes->addAction(item);
+    connect(item, &QAction::triggered, this, [this, choice] {
+      Run([this, choice] {
+        day_cells_.CountClasses(DayCellClassChoices()[choice].Classes);
+        ShowDayCells();
+      });
+    });
+  }
   ShowLinkStates();
   ShowItemToolTips(*bar);  // the hint of "下载最新版本" without an address
 
@@ -390,6 +419,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::SetTabOrder() {
   std::vector<QWidget*> order = query_bar_->TabChain();
+  // The day cells over the list: Tab stops at the current one (the arrows move between them).
+  for (int cell = 0; cell < day_strip_->CellCount(); ++cell) order.push_back(day_strip_->Cell(cell));
   for (ResultListBoxWidget* list : {ticket_list_, fare_list_, agency_list_}) order.push_back(list->List());
   for (QWidget* control : agency_box_->TabChain()) order.push_back(control);
   for (QWidget* control : std::initializer_list<QWidget*>{Panel1->CloseButton(), Panel1->Tree(), Panel1->ExpandSwitch()}) {
@@ -465,6 +496,9 @@ void TForm1::FormCreate() {
   QStringList stations;
   for (const std::string& name : StationNames()) stations.push_back(QtTextFromUtf8(name));
   query_bar_->SetStationNames(stations);
+  RouteDayCells days_on_sale;  // the cells named for screen readers before they are first filled
+  days_on_sale.Begin({}, {}, seams_.clock.Today());
+  day_strip_->ShowCells(days_on_sale);
   FormReady = true;
 }
 

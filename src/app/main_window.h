@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lists/day_cells.h"
 #include "platform/platform_seams.h"
 #include "platform/request_waiter.h"
 #include "queries/route_and_day.h"
@@ -34,6 +35,7 @@ namespace morvane {
 
 class AgencyBoxWidget;
 class AnalysisPanelWidget;
+class DayCellsWidget;
 class OuterFrameFit;
 class QueryBarWidget;
 class ResultListBoxWidget;
@@ -138,6 +140,14 @@ class TForm1 final : public QMainWindow {
   void TreeView1Change(const QModelIndex& node);
   void N29Click();
 
+  // Several days at a glance: every day on sale of the query bar's route asked into the day cells
+  // above the ticket list ("多日余票"), and a day's cell chosen into the list.
+  void DayCellsClick();
+  void DayCellChosen(int index);
+  const RouteDayCells& DayCells() const { return day_cells_; }
+  // The time the day cells' answers are kept by (fresh within their minute); tests set it.
+  std::function<std::chrono::system_clock::time_point()> DayCellsNow = [] { return std::chrono::system_clock::now(); };
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -166,6 +176,12 @@ class TForm1 final : public QMainWindow {
   void OpenSite(const std::string& base, const char* path);
   // "换乘方案" in the menu bar after after_in_bar, and in the ticket list's menu.
   void AddTransferCommands(QMenuBar& bar, QAction& after_in_bar);
+  // The station boxes read into route as the ticket query reads them; false after a message.
+  bool ReadQueryStations(RouteAndDay& route, std::vector<std::string>& unlisted);
+  // The ticket query's outcome for the day cells of its route: the day's cell and the list's mark.
+  void NoteTicketQuery(const std::variant<TicketAnswer, QueryFailure>& posted);
+  void ShowDayCells();
+  std::int64_t DayCellsMinute() const;
 
   PlatformSeams seams_;
   ServiceSettings services_;
@@ -217,6 +233,10 @@ class TForm1 final : public QMainWindow {
   } menus_;
 
   AnalysisPanelWidget* Panel1 = nullptr;  // owns GroupBox6, TreeView1, CheckBox1 and Button4
+
+  RouteDayCells day_cells_;                  // the route's days on sale, kept until another route's query
+  DayCellsWidget* day_strip_ = nullptr;      // their picture above the ticket list
+  std::optional<TicketDay> day_answer_;      // a chosen day's fresh answer, for the query it runs
 };
 
 }  // namespace morvane

@@ -8,6 +8,7 @@
 #include "queries/remaining_ticket_query.h"
 #include "queries/ticket_facts.h"
 #include "widgets/analysis_panel_widget.h"
+#include "widgets/day_cells_widget.h"
 #include "widgets/report_list_widget.h"
 #include "widgets/result_list_box_widget.h"
 
@@ -22,7 +23,11 @@ void TForm1::PlaceAnalysisPanel() {
       centralWidget(), QPoint(tickets.columnViewportPosition(last_time) + tickets.columnWidth(last_time), 0));
   const int left =
       AnalysisPanelLeft(frameGeometry().width(), centralWidget()->width(), Panel1->width(), times_end.x() + 1);
-  Panel1->move(left, ticket_list_->y());
+  // Below the day cells where they show, so that the days stay in view.
+  const int top = day_strip_->isVisible()
+                      ? day_strip_->mapTo(centralWidget(), QPoint(0, day_strip_->height())).y() + 1
+                      : ticket_list_->y();
+  Panel1->move(left, top);
 }
 
 void TForm1::TreeView1Change(const QModelIndex& node) {

@@ -52,35 +52,8 @@ void TForm1::Button1Click() {
   // Today is read now, not when the list was made: a query after midnight goes out a day later.
   RouteAndDay route{AddDays(seams_.clock.Today(), day_item - 1), TrimBlanks(WorkTextOf(query_bar_->FromStation())),
                     TrimBlanks(WorkTextOf(query_bar_->ToStation()))};
-  if (route.From.empty()) {
-    seams_.dialogs.Warning(Text("请填写发站！！"));
-    query_bar_->FocusFrom();
-    return;
-  }
-  if (route.To.empty()) {
-    seams_.dialogs.Warning(Text("请填写到站！！"));
-    query_bar_->FocusTo();
-    return;
-  }
-  // Each box's text read as its completion reads it: pinyin of one station becomes that station,
-  // text that fits several is asked about, a name the list lacks still goes out.
   std::vector<std::string> unlisted;
-  for (const bool from : {true, false}) {
-    std::string& station = from ? route.From : route.To;
-    const char* box = from ? "发站" : "到站";
-    StationCheck check = CheckStationName(station, box);
-    if (!check.Station) {
-      seams_.dialogs.Warning(QtTextFromUtf8(SeveralStationsMessage(box, Utf8FromAnsi(station), check.Candidates)));
-      from ? query_bar_->FocusFrom() : query_bar_->FocusTo();
-      return;
-    }
-    if (check.Note) {
-      const QString name = QtText(*check.Station);
-      query_bar_->SetStations(from ? name : query_bar_->FromStation(), from ? query_bar_->ToStation() : name);
-    }
-    if (check.Unlisted) unlisted.push_back(Utf8FromAnsi(*check.Station));
-    station = std::move(*check.Station);
-  }
+  if (!ReadQueryStations(route, unlisted)) return;
   const auto warn_with_unlisted = [&](std::string message) {
     const std::string note = UnlistedStationsNote(unlisted);
     if (!note.empty()) message.append(message.empty() ? "" : "\n").append(note);
@@ -89,8 +62,13 @@ void TForm1::Button1Click() {
   Query.Route = std::move(route);
 
   DisabledControl disabled(query_bar_->QueryButton());
-  auto posted = PostTickets(WaitingPost(), services_.TicketServiceBase, *Query.Route);
+  // A day chosen among the day cells brings its answer of this minute along.
+  auto posted = day_answer_ && day_answer_->Date == Query.Route->Date
+                    ? std::move(day_answer_->Result)
+                    : PostTickets(WaitingPost(), services_.TicketServiceBase, *Query.Route);
+  day_answer_.reset();
   disabled.Enable();
+  NoteTicketQuery(posted);
   // Once this handler has ended and the answer's buffers are gone.
   QTimer::singleShot(0, this, [] { ReturnFreedMemoryToSystem(); });
   if (const auto* failure = std::get_if<QueryFailure>(&posted)) {
@@ -118,6 +96,38 @@ void TForm1::Button1Click() {
   const QString agencies = Text(" 代售点");
   SetAnswerCommands(LiteralCaption(query_bar_->FromStation()) + agencies,
                     LiteralCaption(query_bar_->ToStation()) + agencies, true);
+}
+
+bool TForm1::ReadQueryStations(RouteAndDay& route, std::vector<std::string>& unlisted) {
+  if (route.From.empty()) {
+    seams_.dialogs.Warning(Text("请填写发站！！"));
+    query_bar_->FocusFrom();
+    return false;
+  }
+  if (route.To.empty()) {
+    seams_.dialogs.Warning(Text("请填写到站！！"));
+    query_bar_->FocusTo();
+    return false;
+  }
+  // Each box's text read as its completion reads it: pinyin of one station becomes that station,
+  // text that fits several is asked about, a name the list lacks still goes out.
+  for (const bool from : {true, false}) {
+    std::string& station = from ? route.From : route.To;
+    const char* box = from ? "发站" : "到站";
+    StationCheck check = CheckStationName(station, box);
+    if (!check.Station) {
+      seams_.dialogs.Warning(QtTextFromUtf8(SeveralStationsMessage(box, Utf8FromAnsi(station), check.Candidates)));
+      from ? query_bar_->FocusFrom() : query_bar_->FocusTo();
+      return false;
+    }
+    if (check.Note) {
+      const QString name = QtText(*check.Station);
+      query_bar_->SetStations(from ? name : query_bar_->FromStation(), from ? query_bar_->ToStation() : name);
+    }
+    if (check.Unlisted) unlisted.push_back(Utf8FromAnsi(*check.Station));
+    station = std::move(*check.Station);
+  }
+  return true;
 }
 
 void TForm1::SetAnswerCommands(const QString& from_item, const QString& to_item, bool enabled) {

@@ -18,6 +18,7 @@
 #include "app/timetable_window.h"
 #include "app/watch_list_window.h"
 #include "main_window_fixture.h"
+#include "widgets/day_cells_widget.h"
 
 namespace morvane::test {
 namespace {
@@ -30,7 +31,8 @@ std::vector<QWidget*> InputControls(QWidget& window) {
     if (widget->window() != &window) continue;
     const bool view = qobject_cast<QAbstractItemView*>(widget) != nullptr && qobject_cast<QHeaderView*>(widget) == nullptr;
     if (view || qobject_cast<QComboBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-        qobject_cast<QPushButton*>(widget) || qobject_cast<QCheckBox*>(widget)) {
+        qobject_cast<QPushButton*>(widget) || qobject_cast<QCheckBox*>(widget) ||
+        qobject_cast<DayCellButton*>(widget)) {
       controls.push_back(widget);
     }
   }
@@ -86,7 +88,8 @@ class AccessibleControlsTest : public MainWindowTest {};
 TEST_F(AccessibleControlsTest, EveryControlOfTheMainWindowHasANameAndADescription) {
   ExpectEveryControlNamed(*form_, {U("ComboBox1"), U("ComboBox2"), U("ComboBox3"), U("Button1"), U("Button2"),
                                    U("ListView1"), U("ListView2"), U("ListView3"), U("ComboBox4"), U("ComboBox5"),
-                                   U("Edit1"), U("Button3"), U("TreeView1"), U("CheckBox1"), U("Button4")});
+                                   U("Edit1"), U("Button3"), U("TreeView1"), U("CheckBox1"), U("Button4"),
+                                   U("DayCell0"), U("DayCell14")});
   // The two query buttons and the two close buttons are told apart.
   EXPECT_EQ(Find<QPushButton>("Button1")->accessibleName(), U("查询余票"));
   EXPECT_EQ(Find<QPushButton>("Button3")->accessibleName(), U("查询代售点"));

@@ -119,7 +119,8 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithItsCaptionAndState) {
 
   QStringList bar;
   for (const QAction* action : Find<QMenuBar>("MainMenu1")->actions()) bar << action->objectName() + action->text();
-  EXPECT_EQ(bar, (QStringList{U("N2文件"), U("N16列车查询网站"), U("N31列车时刻查询"), U("TransferPlans换乘方案"), U("N24下载最新版本"), U("WatchList有票提醒")}));
+  EXPECT_EQ(bar, (QStringList{U("N2文件"), U("N16列车查询网站"), U("N31列车时刻查询"), U("TransferPlans换乘方案"), U("N24下载最新版本"),
+                              U("WatchList有票提醒"), U("DayCellsMenuItem多日余票")}));
 }
 
 struct ListCase {
