@@ -111,11 +111,10 @@ std::optional<std::size_t> StopOf(const std::vector<std::string>& stops, const s
   return std::nullopt;
 }
 
-std::variant<LongerStretches, StretchProblem> FindLongerStretches(const FormPost& post, std::string_view ticket_base,
-                                                                  std::string_view timetable_base,
-                                                                  const LongerStretchQuery& query, PacingClock& clock,
-                                                                  const PostCancel* cancel,
-                                                                  const PacingProgress& progress) {
+std::variant<LongerStretches, StretchProblem> FindLongerStretches(
+    const FormPost& post, std::string_view ticket_base, std::string_view timetable_base,
+    const LongerStretchQuery& query, PacingClock& clock, const PostCancel* cancel, const PacingProgress& progress,
+    const std::function<void(const LongerStretches&, const TriedStretch&)>& on_tried) {
   LongerStretches found;
   std::vector<StopTimes> times;
   const auto timetable = QueryTimetable(post, timetable_base, query.TrainCode, [&](const TimetableStop& stop) {
@@ -152,6 +151,7 @@ std::variant<LongerStretches, StretchProblem> FindLongerStretches(const FormPost
     tried.Route = {AddDays(query.Wanted.Date, -tried.DaysEarlier), found.Stops[from], found.Stops[to]};
     if (tried.Route.Date < query.Today || tried.Route.Date > last_on_sale) {
       found.Tried.push_back(std::move(tried));
+      if (on_tried) on_tried(found, found.Tried.back());
       continue;
     }
     auto answer = tickets.Ask(tried.Route);
@@ -177,6 +177,7 @@ std::variant<LongerStretches, StretchProblem> FindLongerStretches(const FormPost
     const bool seats = tried.Outcome == StretchOutcome::kSeats;
     found.Found += seats ? 1 : 0;
     found.Tried.push_back(std::move(tried));
+    if (on_tried) on_tried(found, found.Tried.back());
     pacer.Done();
     if (seats && !query.All) break;
   }

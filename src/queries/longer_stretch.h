@@ -87,12 +87,12 @@ std::vector<std::pair<std::size_t, std::size_t>> StretchesAround(std::size_t sto
 std::optional<std::size_t> StopOf(const std::vector<std::string>& stops, const std::string& station);
 
 // The timetable's stops, then the stretches around the wanted one, at most kLongerStretchBudget
-// ticket queries, paced for ticket_base; progress after each stretch tried.
-std::variant<LongerStretches, StretchProblem> FindLongerStretches(const FormPost& post, std::string_view ticket_base,
-                                                                  std::string_view timetable_base,
-                                                                  const LongerStretchQuery& query, PacingClock& clock,
-                                                                  const PostCancel* cancel,
-                                                                  const PacingProgress& progress);
+// ticket queries, paced for ticket_base; each stretch handed to on_tried as it comes out, then
+// progress told for those asked.
+std::variant<LongerStretches, StretchProblem> FindLongerStretches(
+    const FormPost& post, std::string_view ticket_base, std::string_view timetable_base,
+    const LongerStretchQuery& query, PacingClock& clock, const PostCancel* cancel, const PacingProgress& progress,
+    const std::function<void(const LongerStretches&, const TriedStretch&)>& on_tried = {});
 
 // Where to board and where to leave, UTF-8, one short line: "在 济南西 上车（比 泰安 早一站），在 南京南 下车".
 std::string StretchLineChinese(const LongerStretches& found, const TriedStretch& stretch);
