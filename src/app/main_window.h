@@ -32,6 +32,7 @@ namespace morvane {
 
 class AgencyBoxWidget;
 class AnalysisPanelWidget;
+class LongerStretchWindow;
 class OuterFrameFit;
 class QueryBarWidget;
 class ResultListBoxWidget;
@@ -123,6 +124,11 @@ class TForm1 final : public QMainWindow {
   // The tray icon while the window is closed to it; none before.
   QSystemTrayIcon* TrayIcon() const { return tray_; }
 
+  // A longer stretch of the chosen train of the list or the tree, in a small window whose command
+  // queries the stretch chosen there.
+  void LongerStretchClick(QObject* sender);
+  LongerStretchWindow* StretchWindow() const { return stretch_window_; }
+
   // The analysis panel.
   void PlaceAnalysisPanel();
   void TreeView1Change(const QModelIndex& node);
@@ -170,6 +176,7 @@ class TForm1 final : public QMainWindow {
   std::unique_ptr<TForm2> Form2;        // created on first use, kept to the end
   std::unique_ptr<WatchListWindow> watch_list_;  // created when shown, with the stored watches
   QSystemTrayIcon* tray_ = nullptr;
+  LongerStretchWindow* stretch_window_ = nullptr;  // created on first use
   bool leaving_ = false;  // the close asked for goes ahead, watches or not
 
   // The window's parts, each owning its controls under their design names.

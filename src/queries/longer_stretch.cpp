@@ -215,6 +215,32 @@ std::string StretchLineEnglish(const LongerStretches& found, const TriedStretch&
   return line;
 }
 
+std::string StretchSeatsChinese(const TriedStretch& stretch, const std::vector<std::size_t>& classes) {
+  switch (stretch.Outcome) {
+    case StretchOutcome::kNoSeats:
+      return "无票";
+    case StretchOutcome::kTrainNotListed:
+      return "未列出该车次";
+    case StretchOutcome::kNotOnSale:
+      return "未开售";
+    case StretchOutcome::kFailed:
+      return "查询失败";
+    case StretchOutcome::kSeats:
+      break;
+  }
+  std::string seats;
+  stretch.WithRow([&](const TicketRow& row) {
+    for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
+      const bool asked = classes.empty() || std::find(classes.begin(), classes.end(), i) != classes.end();
+      const TicketSeat seat = row.Seat(i);
+      if (!asked || !SeatsAtLeast(seat.Text, 1)) continue;
+      if (!seats.empty()) seats += "，";
+      seats.append(kSeatClasses[i].Caption).append(" ").append(Utf8FromAnsi(seat.Text));
+    }
+  });
+  return seats;
+}
+
 std::string_view StretchOutcomeKey(StretchOutcome outcome) {
   switch (outcome) {
     case StretchOutcome::kSeats:

@@ -99,6 +99,10 @@ std::string StretchLineChinese(const LongerStretches& found, const TriedStretch&
 // The same in English: "board at 济南西 (1 stop before 泰安), leave at 南京南".
 std::string StretchLineEnglish(const LongerStretches& found, const TriedStretch& stretch);
 
+// A window's seats cell, UTF-8: the classes asked for (any class when none) with seats, "二等座 5，一等座 有";
+// for a stretch without, what became of it ("无票", "未列出该车次", "未开售", "查询失败").
+std::string StretchSeatsChinese(const TriedStretch& stretch, const std::vector<std::size_t>& classes);
+
 // "kSeats" -> "seats" ...: the outcome's key in JSON and in progress lines.
 std::string_view StretchOutcomeKey(StretchOutcome outcome);
 

@@ -151,6 +151,8 @@ TEST(FindLongerStretches, AsksTheDayBeforeWhenBoardingEarlierCrossesMidnightAndS
   found.Tried[1].WithRow([](const TicketRow& row) { EXPECT_EQ(Utf8FromAnsi(row.FromStation), "泰安"); });
   EXPECT_EQ(StretchLineChinese(found, found.Tried[0]), "在 济南 上车（比 泰安 早一站，前一天），在 徐州 下车");
   EXPECT_EQ(StretchLineChinese(found, found.Tried[1]), "在 泰安 上车，在 南京 下车（比 徐州 晚一站）");
+  EXPECT_EQ(StretchSeatsChinese(found.Tried[1], {}), "硬座 5");
+  EXPECT_EQ(StretchSeatsChinese(found.Tried[0], {}), "无票");
   EXPECT_EQ(StretchLineEnglish(found, found.Tried[0]), "board at 济南 (1 stop before 泰安, the day before), leave at 徐州");
 }
 
