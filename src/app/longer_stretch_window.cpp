@@ -46,7 +46,7 @@ LongerStretchWindow::LongerStretchWindow(
   layout->addWidget(Label1);
   layout->addWidget(ListView1);
   layout->addLayout(buttons);
-  resize(760, 300);
+  resize(760, 240);
 
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, &QDialog::close);
