@@ -215,19 +215,20 @@ std::string StretchLineEnglish(const LongerStretches& found, const TriedStretch&
   return line;
 }
 
+const StretchOutcomeWords& WordsOf(StretchOutcome outcome) {
+  // In the order of StretchOutcome.
+  static constexpr StretchOutcomeWords kWords[] = {
+      {"seats", "seats", "有票"},
+      {"no_seats", "no seats", "无票"},
+      {"train_not_listed", "the answer does not list the train between these stops", "未列出该车次"},
+      {"not_on_sale", "not asked: the day is not on sale", "未开售"},
+      {"failed", "failed", "查询失败"},
+  };
+  return kWords[static_cast<std::size_t>(outcome)];
+}
+
 std::string StretchSeatsChinese(const TriedStretch& stretch, const std::vector<std::size_t>& classes) {
-  switch (stretch.Outcome) {
-    case StretchOutcome::kNoSeats:
-      return "无票";
-    case StretchOutcome::kTrainNotListed:
-      return "未列出该车次";
-    case StretchOutcome::kNotOnSale:
-      return "未开售";
-    case StretchOutcome::kFailed:
-      return "查询失败";
-    case StretchOutcome::kSeats:
-      break;
-  }
+  if (stretch.Outcome != StretchOutcome::kSeats) return std::string(WordsOf(stretch.Outcome).Chinese);
   std::string seats;
   stretch.WithRow([&](const TicketRow& row) {
     for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
@@ -239,22 +240,6 @@ std::string StretchSeatsChinese(const TriedStretch& stretch, const std::vector<s
     }
   });
   return seats;
-}
-
-std::string_view StretchOutcomeKey(StretchOutcome outcome) {
-  switch (outcome) {
-    case StretchOutcome::kSeats:
-      return "seats";
-    case StretchOutcome::kNoSeats:
-      return "no_seats";
-    case StretchOutcome::kTrainNotListed:
-      return "train_not_listed";
-    case StretchOutcome::kNotOnSale:
-      return "not_on_sale";
-    case StretchOutcome::kFailed:
-      break;
-  }
-  return "failed";
 }
 
 }  // namespace morvane

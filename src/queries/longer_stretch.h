@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -103,7 +104,12 @@ std::string StretchLineEnglish(const LongerStretches& found, const TriedStretch&
 // for a stretch without, what became of it ("无票", "未列出该车次", "未开售", "查询失败").
 std::string StretchSeatsChinese(const TriedStretch& stretch, const std::vector<std::size_t>& classes);
 
-// "kSeats" -> "seats" ...: the outcome's key in JSON and in progress lines.
-std::string_view StretchOutcomeKey(StretchOutcome outcome);
+// An outcome's key in JSON ("no_seats"), its English words ("no seats") and its Chinese ("无票").
+struct StretchOutcomeWords {
+  std::string_view Key;
+  std::string_view English;
+  std::string_view Chinese;
+};
+const StretchOutcomeWords& WordsOf(StretchOutcome outcome);
 
 }  // namespace morvane

@@ -23,18 +23,12 @@ class McpStretchesTest : public QueryCliTest {
     if (!meta.is_null()) params["_meta"] = meta;
     const nlohmann::json request = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", params}};
     std::ostringstream log;
-    test::McpReplyLines replies;
-    {
-      McpServer server({{"--service=" + service_->BaseUrl(), "--timetable-service=" + service_->BaseUrl()},
-                        [] { return kToday; },
-                        "/nonexistent"},
-                       replies, log);
-      server.Feed(request.dump() + "\n");
-      server.End();
-      server.Finish();
-    }
+    const std::vector<std::string> replies = test::McpRepliesTo(
+        {{"--service=" + service_->BaseUrl(), "--timetable-service=" + service_->BaseUrl()}, [] { return kToday; },
+         "/nonexistent"},
+        request.dump() + "\n", log);
     std::vector<nlohmann::json> lines;
-    for (const std::string& line : replies.Lines()) lines.push_back(nlohmann::json::parse(line));
+    for (const std::string& line : replies) lines.push_back(nlohmann::json::parse(line));
     return lines;
   }
 };

@@ -33,7 +33,7 @@ JsonDocument TriedStretchJson(const LongerStretches& found, const TriedStretch& 
                        {"earlier", stretch.Earlier},
                        {"later", stretch.Later},
                        {"days_earlier", stretch.DaysEarlier},
-                       {"outcome", StretchOutcomeKey(stretch.Outcome)},
+                       {"outcome", WordsOf(stretch.Outcome).Key},
                        {"line", StretchLineEnglish(found, stretch)},
                        {"line_zh", StretchLineChinese(found, stretch)},
                        {"train", nullptr}};
@@ -50,19 +50,10 @@ JsonDocument StretchCountsJson(const LongerStretches& found) {
 }
 
 std::string StretchOutcomeText(const TriedStretch& stretch) {
-  switch (stretch.Outcome) {
-    case StretchOutcome::kSeats:
-      return "seats";
-    case StretchOutcome::kNoSeats:
-      return "no seats";
-    case StretchOutcome::kTrainNotListed:
-      return "the answer does not list the train between these stops";
-    case StretchOutcome::kNotOnSale:
-      return "not asked: " + IsoDate(stretch.Route.Date) + " is not on sale";
-    case StretchOutcome::kFailed:
-      break;
-  }
-  return "failed: " + (stretch.Failure ? TicketDayFailureText(*stretch.Failure) : std::string());
+  std::string text(WordsOf(stretch.Outcome).English);
+  if (stretch.Outcome == StretchOutcome::kNotOnSale) text = "not asked: " + IsoDate(stretch.Route.Date) + " is not on sale";
+  if (stretch.Failure) text += ": " + TicketDayFailureText(*stretch.Failure);
+  return text;
 }
 
 }  // namespace morvane::cli
