@@ -93,6 +93,27 @@ TEST_F(LongerStretchWindowTest, ShowsTheNearestStretchWithSeatsAndQueriesIt) {
   EXPECT_EQ(body(server_.Requests()[4]), body(server_.Requests()[3]));
 }
 
+// From the tree only a train node is searched: a group's node asks nothing.
+TEST_F(LongerStretchWindowTest, FromTheTreeOnlyForATrainNode) {
+  ChooseSoldOutTrain();
+  const QAbstractItemModel* model = Tree()->model();
+  const QModelIndex group = model->index(0, 0);
+  Tree()->setCurrentIndex(group);
+  Action("LongerStretch4")->trigger();
+  EXPECT_EQ(server_.Requests().size(), 1u);
+
+  const QModelIndexList trains =
+      model->match(model->index(0, 0, group), Qt::DisplayRole, U("K9(北京-上海)"), 1, Qt::MatchRecursive);
+  ASSERT_EQ(trains.size(), 1);
+  Tree()->setCurrentIndex(trains.front());
+  server_.Enqueue({MakeReply(Timetable())});
+  server_.Enqueue({MakeReply(StretchPage("北京", "南京", kHardSeats))});
+  Action("LongerStretch4")->trigger();
+  EXPECT_EQ(server_.Requests().size(), 3u);
+  ASSERT_NE(form_->StretchWindow(), nullptr);
+  EXPECT_EQ(form_->StretchWindow()->List()->topLevelItemCount(), 1);
+}
+
 // Esc while a stretch is asked gives the run up quietly: no window, no message.
 TEST_F(LongerStretchWindowTest, EscGivesTheRunUp) {
   ChooseSoldOutTrain();
