@@ -152,9 +152,8 @@ const std::vector<CommandEntry>& Commands() {
       {"stretches",
        "a longer stretch of the same train with seats when the one wanted is sold out: board a stop or two "
        "earlier, leave later, nearest first, at most 8 ticket queries",
-       {"morvane-query stretches --date $(date -d tomorrow +%F) --from 泰安 --to 徐州东 --train G1 "
-        "--seat second_class",
-        "morvane-query stretches --date $(date -d tomorrow +%F) --from 泰安 --to 徐州东 --train G1 --all --format json"},
+       {"morvane-query stretches --date $(date -d tomorrow +%F) --from 滁州 --to 南京 --train G7 --seat second_class",
+        "morvane-query stretches --date $(date -d tomorrow +%F) --from 滁州 --to 南京 --train G7 --all --format json"},
        {kDateOption, kFromOption, kToOption,
         {"train", "CODE", "the train, a row of the tickets list (G1); its stops are read from the timetable site"},
         {"seat", "CLASS,...", "a stretch counts when it has seats in one of these classes (hard_seat, second_class "
