@@ -119,12 +119,8 @@ int RunStretchesCommand(const CommandOptions& options, const CliContext& context
     WriteTable(found, options.Values.Format, out);
   }
   if (found.Found > 0) {
-    for (const TriedStretch& stretch : found.Tried) {
-      if (stretch.Outcome == StretchOutcome::kSeats) {
-        err << "morvane-query: " << TerminalSafe(StretchLineEnglish(found, stretch)) << '\n';
-        if (!query.All) break;
-      }
-    }
+    // The one stretch found, in words; with --all the table's lines say it of each.
+    if (!query.All) err << "morvane-query: " << TerminalSafe(StretchLineEnglish(found, found.Tried.back())) << '\n';
     return kExitSuccess;
   }
   const std::string train_text = TerminalSafe(Utf8FromAnsi(query.TrainCode));
