@@ -156,6 +156,18 @@ TEST(FindLongerStretches, AsksTheDayBeforeWhenBoardingEarlierCrossesMidnightAndS
   EXPECT_EQ(StretchLineEnglish(found, found.Tried[0]), "board at 济南 (1 stop before 泰安, the day before), leave at 徐州");
 }
 
+// The day a stop is left on: by the running time, or where that does not read by the clock going round.
+TEST(FindLongerStretches, ReadsTheDaysOfTheStopsWithOrWithoutRunningTimes) {
+  std::vector<std::vector<std::string>> without_running = kOvernight;
+  for (auto& stop : without_running) stop[4] = "--";
+  for (const auto& stops : {kOvernight, without_running}) {
+    Script script;
+    script.timetable = TimetablePage(stops);
+    const auto found = std::get<LongerStretches>(Find(script, Wanted("泰安", "徐州")));
+    EXPECT_EQ(found.DepartDays, (std::vector<int>{0, 0, 0, 1, 1, 1, 1})) << stops[1][4];
+  }
+}
+
 // Seats in a class not asked for do not count; a stretch whose answer lacks the train, or lists
 // it between other stations, is not usable; with All every stretch with seats is listed.
 TEST(FindLongerStretches, CountsOnlyTheWantedClassesOfTheTrainBetweenTheStops) {
