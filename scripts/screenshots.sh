@@ -87,6 +87,19 @@ xdotool mousemove --window "$window" 227 128 click 1; sleep 1.5
 xdotool mousemove --window "$window" 40 128; sleep 2  # the first day's tooltip
 shot day-cells.png
 
+# A longer stretch of the first train from the list's popup ("查找更长区间"): its stops from the
+# timetable, the stretches around it asked in turn; the window lists what each gave.
+xdotool key alt+f; sleep 0.2; xdotool key ctrl+a; xdotool type --delay 80 '滁州'; xdotool key Tab; sleep 0.2
+xdotool key alt+t; sleep 0.2; xdotool key ctrl+a; xdotool type --delay 80 '南京'; xdotool key Tab; sleep 0.2
+xdotool key Return; sleep 1.5
+xdotool mousemove --window "$window" 60 133 click 1; sleep 0.3
+xdotool click 3; sleep 0.5
+xdotool key Down Down Down Down Down Down Return; sleep 2
+stretches=$(xdotool search --name '^更长区间$' | head -1)
+import -window "$stretches" -frame png:- | convert - +repage "$out/longer-stretch.png"
+xdotool key Escape; sleep 0.3
+xdotool windowactivate --sync "$window"; sleep 0.3
+
 # Larger: the columns follow their shares, the lower boxes grow (openbox's frame is 2 x 25).
 xdotool mousemove --window "$window" 300 118
 xdotool windowsize --sync "$window" 998 675; sleep 0.5

@@ -301,6 +301,7 @@ void TForm1::BuildMenus() {
   menus_.N7 = Item(tickets, "N7", "到站 代售点", false);
   menus_.N30 = Command(Item(tickets, "N30", "列车时刻查询"), &TForm1::N30Click);
   QAction* watch_train1 = Item(tickets, "WatchTrain1", "有票提醒");
+  QAction* longer_stretch1 = Item(tickets, "LongerStretch1", "查找更长区间");
   Separator(tickets, "N8");
   ticket_list_->AddSelectAllItem("N9");
   ticket_list_->AddCopyItem("N10");
@@ -322,6 +323,7 @@ void TForm1::BuildMenus() {
   menus_.N27 = Item(menus_.PopupMenu4, "N27", "到站 代售点");
   menus_.N32 = Command(Item(menus_.PopupMenu4, "N32", "列车时刻查询"), &TForm1::N30Click);
   menus_.WatchTrain4 = Item(menus_.PopupMenu4, "WatchTrain4", "有票提醒");
+  QAction* longer_stretch4 = Item(menus_.PopupMenu4, "LongerStretch4", "查找更长区间");
 
   for (const auto& [list_item, tree_item, key] : {std::tuple{menus_.N1, menus_.N25, kFaresKey},
                                                   std::tuple{menus_.N30, menus_.N32, kTimetableKey},
@@ -341,6 +343,9 @@ void TForm1::BuildMenus() {
     connect(watch, &QAction::triggered, this, [this, watch] { Run([this, watch] { WatchTrainsClick(watch); }); });
   }
   AddTransferCommands(*bar, *timetable);
+  for (QAction* longer : {longer_stretch1, longer_stretch4}) {
+    connect(longer, &QAction::triggered, this, [this, longer] { Run([this, longer] { LongerStretchClick(longer); }); });
+  }
 }
 
 void TForm1::ConnectHandlers() {

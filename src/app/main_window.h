@@ -36,6 +36,7 @@ namespace morvane {
 class AgencyBoxWidget;
 class AnalysisPanelWidget;
 class DayCellsWidget;
+class LongerStretchWindow;
 class OuterFrameFit;
 class QueryBarWidget;
 class ResultListBoxWidget;
@@ -134,6 +135,10 @@ class TForm1 final : public QMainWindow {
   // there queries its route and selects it.
   void TransferPlansClick();
   TransferPlansWindow& TransferPlans();
+  // A longer stretch of the chosen train of the list or the tree, in a small window whose command
+  // queries the stretch chosen there.
+  void LongerStretchClick(QObject* sender);
+  LongerStretchWindow* StretchWindow() const { return stretch_window_; }
 
   // The analysis panel.
   void PlaceAnalysisPanel();
@@ -199,6 +204,7 @@ class TForm1 final : public QMainWindow {
   std::unique_ptr<WatchListWindow> watch_list_;  // created when shown, with the stored watches
   TransferPlansWindow* transfer_plans_ = nullptr;  // a child window, made on first use
   QSystemTrayIcon* tray_ = nullptr;
+  LongerStretchWindow* stretch_window_ = nullptr;  // created on first use
   bool leaving_ = false;  // the close asked for goes ahead, watches or not
 
   // The window's parts, each owning its controls under their design names.

@@ -95,7 +95,7 @@ await check("initialize negotiates the protocol and names the server", async () 
 await check("tools/list gives seven tools with input and output schemas and bilingual descriptions", async () => {
   const { tools } = await client.listTools();
   assert.deepEqual(tools.map((t) => t.name).sort(),
-                   ["agencies", "current_date", "fares", "stations", "tickets", "timetable", "transfers"]);
+                   ["agencies", "current_date", "fares", "stations", "stretches", "tickets", "timetable", "transfers"]);
   for (const tool of tools) {
     assert.equal(tool.inputSchema.type, "object", tool.name);
     assert.equal(tool.outputSchema.type, "object", tool.name);
@@ -158,6 +158,19 @@ await check("timetable of a listed train", async () => {
   const result = await client.callTool({ name: "timetable", arguments: { train: code } });
   assert.equal(result.isError, false, text(result));
   assert.ok(result.structuredContent.stops.length >= 2);
+});
+
+await check("stretches around an inner stretch of a listed train, its result as the output schema says", async () => {
+  const timetable = await client.callTool({ name: "timetable", arguments: { train: code } });
+  const stops = timetable.structuredContent.stops.map((s) => s.station);
+  assert.ok(stops.length >= 4, stops.join(" "));
+  const result = await client.callTool({
+    name: "stretches",
+    arguments: { date: days[1], from: stops[1], to: stops[2], train: code, all: true },
+  });
+  assert.equal(result.isError, false, text(result));
+  assert.ok(result.structuredContent.stretches.length > 0);
+  assert.ok(result.structuredContent.requests <= 8);
 });
 
 await check("an unknown tool is a protocol error", async () => {

@@ -89,13 +89,15 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrderWithItsCaptionAndState) {
                    {"N20", "中国铁路时刻网", false}, {"N581", "58火车票", true}, {"N21", "火车票余票查询", true},
                    {"N22", "极品时刻表", false}, {"N23", "铁路客户服务中心", true}}},
       {"PopupMenu1", {{"N1", "查询票价", true, "Ctrl+F"}, {"N6", "发站 代售点", false}, {"N7", "到站 代售点", false},
-                      {"N30", "列车时刻查询", true, "Ctrl+T"}, {"WatchTrain1", "有票提醒", true, "Ctrl+R"}, {"TransferPlans1", "换乘方案", true}, {"N8", nullptr, true}, {"N9", "全选", true},
+                      {"N30", "列车时刻查询", true, "Ctrl+T"}, {"WatchTrain1", "有票提醒", true, "Ctrl+R"},
+                      {"LongerStretch1", "查找更长区间", true}, {"TransferPlans1", "换乘方案", true}, {"N8", nullptr, true}, {"N9", "全选", true},
                       {"N10", "复制", true}, {"N28", nullptr, true}, {"N29", "车次分析", false}}},
       {"PopupMenu2", {{"N11", "复制", true}}},
       {"PopupMenu3", {{"N12", "全选", true}, {"N13", "复制", true}, {"N14", nullptr, true},
                       {"Google1", "Google 地图搜索", true}, {"N15", "百度 地图搜索", true}}},
       {"PopupMenu4", {{"N25", "查询票价", true, "Ctrl+F"}, {"N26", "发站 代售点", true}, {"N27", "到站 代售点", true},
-                      {"N32", "列车时刻查询", true, "Ctrl+T"}, {"WatchTrain4", "有票提醒", true, "Ctrl+R"}}},
+                      {"N32", "列车时刻查询", true, "Ctrl+T"}, {"WatchTrain4", "有票提醒", true, "Ctrl+R"},
+                      {"LongerStretch4", "查找更长区间", true}}},
   };
   for (const MenuCase& menu : menus) {
     const QList<QAction*> actions = Find<QMenu>(menu.menu)->actions();

@@ -14,10 +14,12 @@
 #include "queries/typed_queries.h"
 #include "query/command_schemas.h"
 #include "query/json_output.h"
+#include "query/stretch_rows.h"
 #include "query/table_output.h"
 #include "query/ticket_filter.h"
 #include "query/transfer_rows.h"
 #include "query/typed_rows.h"
+#include "queries/longer_stretch.h"
 #include "queries/paced_requests.h"
 #include "queries/transfer_plans.h"
 #include "settings/service_settings.h"
@@ -184,6 +186,20 @@ const std::vector<Tool>& Tools() {
           {"minimum", 1},
           {"maximum", kMostWholeNumber},
           {"description", "At most this many plans; 20 when not given. 最多返回的方案数，默认20。"}}}}},
+      {"stretches", "stretches", "Longer stretch of the same train",
+       "When a train is sold out between two stations, seats are often kept for longer journeys: this asks the "
+       "stretches of the same train that hold the wanted one, nearest first (board one stop earlier, leave one "
+       "later, both, two earlier ...), at most 8 ticket queries a second apart, and stops at the first with seats "
+       "in a wanted class (all: every one found). The stops come from the timetable site; boarding earlier may "
+       "mean the day before. 买长乘短：查询同一车次包含所需区间的更长区间的余票。",
+       {{"date", ArgumentKind::kText, true, kDateSchema},
+        {"from", ArgumentKind::kText, true, TextSchema("The wanted departure station. 出发站。")},
+        {"to", ArgumentKind::kText, true, TextSchema("The wanted arrival station. 到达站。")},
+        {"train", ArgumentKind::kText, true, TextSchema("Train code as tickets gives it (G1). 车次。")},
+        {"seat_classes", ArgumentKind::kTextList, false, SeatClassesSchema()},
+        {"all", ArgumentKind::kFlag, false,
+         {{"type", "boolean"},
+          {"description", "Every stretch with seats within the 8 queries, not only the nearest. 列出所有有票区间。"}}}}},
   };
   return tools;
 }
@@ -846,6 +862,85 @@ void CallTransfers(const Json& arguments, const McpToolCall& call, const Write& 
                                 TransferSearchJson(TransferQueryJson(*TextOf(arguments, "date"), request), search)));
 }
 
+void CallStretches(const Json& arguments, const McpToolCall& call, const Write& write) {
+  std::string problem;
+  auto train = WorkTextOfUtf8(*TextOf(arguments, "train"), "train", "train codes", problem);
+  if (!train) return WriteError(write, problem);
+  *train = TypedTrainCode(*train);
+  if (train->empty()) return WriteError(write, "请输入车次！！ (train CODE)");
+  std::vector<std::size_t> classes;
+  if (const Json* seats = ArgumentOf(arguments, "seat_classes")) {
+    std::string joined;
+    for (const Json& seat : *seats) joined.append(joined.empty() ? "" : ",").append(seat.get<std::string>());
+    auto parsed = ParseSeatClasses(joined, "seat_classes");
+    if (const auto* bad = std::get_if<ValueProblem>(&parsed)) return WriteError(write, bad->Message);
+    classes = std::get<std::vector<std::size_t>>(parsed);
+  }
+  const auto route = RouteOf(arguments, call, write);
+  if (!route) return;
+  const Json* all = ArgumentOf(arguments, "all");
+  const LongerStretchQuery query{*route->Route, *train, classes, all != nullptr && all->get<bool>(),
+                                 call.settings.today()};
+
+  CallClient client(call);
+  std::string last;  // the stretch last asked, for its progress notification
+  bool ends = false;  // it ends the run: the result tells it
+  auto result = FindLongerStretches(
+      client.Post(), client.Services().ticket_base, client.Services().timetable_base, query, SystemPacingClock(),
+      call.cancel,
+      [&](std::size_t done, std::size_t total) {
+        // As for the days: the result tells the last one.
+        if (call.progress && done < total && !ends) call.progress(done, total, last);
+      },
+      [&](const LongerStretches&, const TriedStretch& stretch) {
+        last = Shown(stretch.Route.From) + "-" + Shown(stretch.Route.To) + " " + IsoDate(stretch.Route.Date) + ": " +
+               StretchOutcomeText(stretch);
+        ends = stretch.Outcome == StretchOutcome::kSeats && !query.All;
+      });
+  const std::string code = Utf8FromAnsi(*train);
+  if (const auto* failed = std::get_if<StretchProblem>(&result)) {
+    const std::string address = TimetableAddress(client.Services().timetable_base, *train);
+    switch (failed->Kind) {
+      case StretchProblemKind::kTimetableFailed:
+        return WriteError(write, failed->Timetable.Kind == QueryFailureKind::kExchangeFailed
+                                     ? FailureText(failed->Timetable, "获取数据失败！", "", address)
+                                     : FailureText(failed->Timetable, "没有该趟次数据！", "a timetable page", address));
+      case StretchProblemKind::kNoStops:
+        return WriteError(write, "没有该趟次数据！\nthe timetable site lists no stops for the train " + code);
+      case StretchProblemKind::kNotAStop:
+        return WriteError(write, "the train " + code + " does not stop at " + Utf8FromAnsi(failed->Station) +
+                                     " by the timetable site (the timetable tool lists its stops)");
+      case StretchProblemKind::kWrongWay:
+        return WriteError(write, "the train " + code + " reaches to before from; swap them");
+    }
+  }
+  const LongerStretches& found = std::get<LongerStretches>(result);
+  if (found.Cancelled) return WriteError(write, "the call was cancelled");
+  std::string text;
+  for (const TriedStretch& stretch : found.Tried) {
+    text.append(Shown(stretch.Route.From)).append("-").append(Shown(stretch.Route.To)).append(" ");
+    text.append(IsoDate(stretch.Route.Date)).append(": ").append(StretchOutcomeText(stretch)).append("\n");
+    if (stretch.Outcome != StretchOutcome::kSeats) continue;
+    text.append("  ").append(StretchLineEnglish(found, stretch)).append("\n  ");
+    stretch.WithRow([&](const TicketRow& row) { AppendTrainLine(text, row); });
+  }
+  if (found.Stretches == 0) {
+    text += "the train " + code + " runs from " + Shown(found.Stops.front()) + " to " + Shown(found.Stops.back()) +
+            ": no longer stretch holds the one asked\n";
+  } else if (found.Found == 0) {
+    text += "no stretch with seats among " + std::to_string(found.Tried.size()) + " of the " +
+            std::to_string(found.Stretches) + " longer stretches (" + std::to_string(found.Requests) +
+            " ticket queries, at most " + std::to_string(kLongerStretchBudget) + ")\n";
+  }
+  text += NotesText(route->Notes);
+  StreamedResult streamed(write,
+                          {{"query", StretchQueryJson(*TextOf(arguments, "date"), query)},
+                           {"stops", StretchStopsJson(found)}},
+                          "stretches");
+  for (const TriedStretch& stretch : found.Tried) streamed.List().Item(TriedStretchJson(found, stretch));
+  streamed.Finish(StretchCountsJson(found), text);
+}
+
 void CallTool(const Tool& tool, const Json& arguments, const McpToolCall& call, const Write& write) {
   if (const auto problem = ArgumentProblem(tool, arguments)) return WriteError(write, *problem);
   const std::string_view name = tool.name;
@@ -855,6 +950,7 @@ void CallTool(const Tool& tool, const Json& arguments, const McpToolCall& call, 
   if (name == "fares") return CallFares(arguments, call, write);
   if (name == "agencies") return CallAgencies(arguments, call, write);
   if (name == "transfers") return CallTransfers(arguments, call, write);
+  if (name == "stretches") return CallStretches(arguments, call, write);
   CallTimetable(arguments, call, write);
 }
 

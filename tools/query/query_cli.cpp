@@ -17,6 +17,7 @@
 #include "query/ticket_filter.h"
 #include "query/service_argument.h"
 #include "query/stations_command.h"
+#include "query/stretches_command.h"
 #include "query/table_output.h"
 #include "query/tickets_command.h"
 #include "query/timetable_command.h"
@@ -169,6 +170,17 @@ const std::vector<CommandEntry>& Commands() {
        "TEXT",
        false,
        false},
+      {"stretches",
+       "a longer stretch of the same train with seats when the one wanted is sold out: board a stop or two "
+       "earlier, leave later, nearest first, at most 8 ticket queries",
+       {"morvane-query stretches --date $(date -d tomorrow +%F) --from 滁州 --to 南京 --train G7 --seat second_class",
+        "morvane-query stretches --date $(date -d tomorrow +%F) --from 滁州 --to 南京 --train G7 --all --format json"},
+       {kDateOption, kFromOption, kToOption,
+        {"train", "CODE", "the train, a row of the tickets list (G1); its stops are read from the timetable site"},
+        {"seat", "CLASS,...", "a stretch counts when it has seats in one of these classes (hard_seat, second_class "
+                              "..., as for tickets); default any class"},
+        {"all", "", "every stretch with seats within the 8 queries, not only the nearest"}},
+       &RunStretchesCommand},
       {"mcp",
        "serve the queries as tools of a Model Context Protocol server on standard input and output",
        {"morvane-query mcp", "morvane-query mcp --service http://127.0.0.1:18080"},
@@ -184,7 +196,8 @@ const std::vector<CommandEntry>& Commands() {
 constexpr std::string_view kExitStatusText =
     "exit status: 0 success (an empty list too), 1 the service failed, refused or sent something that is not\n"
     "             its kind of answer (watch: no poll got an answer), or the output could not be written;\n"
-    "             2 bad usage or input; 3 watch --until-found ended without tickets;\n"
+    "             2 bad usage or input; 3 watch --until-found ended without tickets, or stretches found\n"
+    "             no stretch with seats;\n"
     "             tickets --days: 1 when any day failed (the days that answered are written all the same)\n";
 
 std::string FooterOf(const CommandEntry& command) {
