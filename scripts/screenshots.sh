@@ -80,7 +80,7 @@ xdotool windowactivate --sync "$window"; sleep 0.3
 # every day on sale asked with Ctrl+D, then the fifth day chosen into the list with a click.
 xdotool key alt+f ctrl+a; xdotool type --delay 60 'shanghai'; xdotool key Tab; sleep 0.2
 xdotool key alt+t ctrl+a; xdotool type --delay 60 'chengdu'; xdotool key Tab; sleep 0.2
-xdotool mousemove --window "$window" 365 10 click 1; sleep 0.5
+xdotool mousemove --window "$window" 424 10 click 1; sleep 0.5
 xdotool key Down Down Right Down Down Down Return; sleep 0.3
 xdotool key ctrl+d; sleep 3
 xdotool mousemove --window "$window" 227 128 click 1; sleep 1.5
