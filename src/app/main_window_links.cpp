@@ -81,7 +81,8 @@ void TForm1::N33Click() {
   const std::string customer_host = HostOf(services_.CustomerServiceBase);
   const std::string timetable_host = HostOf(services_.TimetableServiceBase);
   seams_.dialogs.Warning(QString::fromStdString(UsageNoteText(
-      {customer_host, timetable_host, services_.TicketServiceBase, services_.TimetableServiceBase, services_.SaleOpens})));
+      {customer_host, timetable_host, services_.TicketServiceBase, services_.TimetableServiceBase, services_.SaleOpens,
+       services_.MinimumChangeMinutes.value_or(kDefaultMinimumChangeMinutes)})));
 }
 
 void TForm1::N3Click() {

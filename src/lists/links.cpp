@@ -1,5 +1,6 @@
 #include "lists/links.h"
 
+#include "lists/day_cells.h"
 #include "queries/query_dates.h"
 #include "queries/ticket_service.h"
 #include "web/text_primitives.h"
@@ -72,6 +73,12 @@ std::string UsageNoteText(const UsageNoteServices& services) {
   note += "，有票提醒 ";
   note += kWatchKey;
   note += "；列表中 Ctrl+C 复制所选的行";
+  note += "\r\n\r\n10、车票紧张时：菜单栏的“多日余票”（";
+  note += kDayCellsKey;
+  note += "）查询可售的每一天，单击某天即显示该天的余票；右键菜单的“查找更长区间”查询同一车次包含所选区间的更长区间"
+          "（买长乘短）；菜单栏的“换乘方案”查找经一站换乘的方案，换乘至少 ";
+  note += std::to_string(services.MinimumChangeMinutes);
+  note += " 分钟（services.ini 中的 MinimumChangeMinutes）。要查询多次时状态栏显示进度，按 Esc 取消";
   return note;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "queries/transfer_plans.h"
+
 namespace morvane {
 
 // base, the path and query key ("/maps?q=", "/m?word="), and the address (working text) with every
@@ -29,11 +31,13 @@ struct UsageNoteServices {
   std::string_view TicketService;
   std::string_view TimetableService;
   int SaleOpens = 8 * 60;  // services.ini's SaleOpens, minutes after midnight in China
+  int MinimumChangeMinutes = kDefaultMinimumChangeMinutes;  // services.ini's, else the default
 };
 
 // The usage note (UTF-8), numbered lines with an empty line between them, joined by CR LF: the
 // four lines naming the sites, then where the data come from (the services of services.ini, the
-// demo service by default), the station boxes, sorting, and the watch.
+// demo service by default), the station boxes, sorting, the watch, the keys, and the commands for
+// full trains.
 std::string UsageNoteText(const UsageNoteServices& services);
 
 }  // namespace morvane

@@ -41,7 +41,7 @@ TEST(UsageNoteTest, KeepsTheFourSiteLinesAndAddsWhereTheDataComeFromAndHowToUseT
                                "3、余票、票价及代售点数据来源于 www.12306.cn\r\n\r\n4、列车时刻查询数据来源于 127.0.0.1\r\n"))
       << note;
   const std::vector<std::string> lines = NoteLines(note);
-  ASSERT_EQ(lines.size(), 17u);  // nine numbered lines with an empty line between each two
+  ASSERT_EQ(lines.size(), 19u);  // ten numbered lines with an empty line between each two
   EXPECT_NE(lines[14].find("起售时间为乘车日期前 14 天的 08:00（services.ini 中的 SaleOpens"), std::string::npos) << lines[14];
   UsageNoteServices later{"www.12306.cn", "127.0.0.1", kDefaultServiceBase, kDefaultServiceBase, 15 * 60 + 30};
   EXPECT_NE(NoteLines(UsageNoteText(later))[14].find("前 14 天的 15:30"), std::string::npos);
@@ -58,6 +58,7 @@ TEST(UsageNoteTest, KeepsTheFourSiteLinesAndAddsWhereTheDataComeFromAndHowToUseT
       {12, {"列标题", "排序", "反向"}},
       {14, {"有票提醒", "Ctrl+R"}},
       {16, {"Ctrl+F", "Ctrl+T", "Ctrl+R"}},
+      {18, {"多日余票", "Ctrl+D", "查找更长区间", "换乘方案", "换乘至少 20 分钟", "MinimumChangeMinutes", "Esc"}},
   };
   for (const auto& [line, words] : named) {
     for (const char* word : words) EXPECT_NE(lines[line].find(word), std::string::npos) << line << ": " << word;
