@@ -9,11 +9,14 @@
 #include "queries/remaining_ticket_query.h"
 #include "support/gbk.h"
 #include "support/scripted_server.h"
+#include "support/still_pacing_clock.h"
 #include "web/form_post_client.h"
 #include "web/text_primitives.h"
 
 namespace morvane {
 namespace {
+
+using morvane::test::StillPacingClock;
 
 // An overnight train: it leaves 济南 at 23:58 and 泰安 after midnight.
 const std::vector<std::vector<std::string>> kOvernight = {
@@ -86,15 +89,6 @@ struct Script {
   }
 };
 
-class NoWaitClock final : public PacingClock {
- public:
-  std::chrono::system_clock::time_point Now() override { return now_; }
-  void Sleep(std::chrono::milliseconds duration, const PostCancel*) override { now_ += duration; }
-
- private:
-  std::chrono::system_clock::time_point now_{std::chrono::seconds(1'900'000'020)};
-};
-
 constexpr CivilDate kDay{2031, 5, 7};
 
 LongerStretchQuery Wanted(const std::string& from, const std::string& to) {
@@ -103,7 +97,7 @@ LongerStretchQuery Wanted(const std::string& from, const std::string& to) {
 
 std::variant<LongerStretches, StretchProblem> Find(Script& script, const LongerStretchQuery& query,
                                                    std::vector<std::pair<std::size_t, std::size_t>>* progress = nullptr) {
-  NoWaitClock clock;
+  StillPacingClock clock;
   return FindLongerStretches(script.Post(), "http://127.0.0.1:1", "http://127.0.0.1:1", query, clock, nullptr,
                              [&](std::size_t done, std::size_t total) {
                                if (progress) progress->emplace_back(done, total);
@@ -198,7 +192,7 @@ TEST(FindLongerStretches, AsksAtMostTheBudgetCountedAtTheServer) {
   for (int i = 0; i < 11; ++i) server.Enqueue({test::MakeReply(TicketPage("K9", "x", "y", kNoSeats))});
   FormPostClient client;
   const FormPost post = [&](const std::string& body, const std::string& url) { return client.PostForm(body, url); };
-  NoWaitClock clock;
+  StillPacingClock clock;
   const auto result = FindLongerStretches(post, server.BaseUrl(), server.BaseUrl(), Wanted("泰安", "徐州"), clock,
                                           nullptr, {});
   const auto& found = std::get<LongerStretches>(result);

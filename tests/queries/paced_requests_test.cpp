@@ -9,38 +9,21 @@
 #include <vector>
 
 #include "support/gbk.h"
+#include "support/still_pacing_clock.h"
 #include "support/ticket_pages.h"
 #include "web/form_post_client.h"
 
 namespace morvane {
 namespace {
 
+using morvane::test::StillPacingClock;
+
 using std::chrono::milliseconds;
-
-// Time that passes only when the run sleeps; it records each sleep. A cancel may be set off by a
-// sleep, as a person would while the run waits.
-class FakeClock final : public PacingClock {
- public:
-  std::chrono::system_clock::time_point Now() override { return now_; }
-  void Sleep(milliseconds duration, const PostCancel*) override {
-    sleeps.push_back(duration);
-    now_ += duration;
-    if (cancel_at_sleep && sleeps.size() == *cancel_at_sleep) to_cancel->Cancel();
-  }
-  void Pass(milliseconds duration) { now_ += duration; }
-
-  std::vector<milliseconds> sleeps;
-  std::optional<std::size_t> cancel_at_sleep;
-  PostCancel* to_cancel = nullptr;
-
- private:
-  std::chrono::system_clock::time_point now_{std::chrono::seconds(1'900'000'020)};
-};
 
 // Answers every post from the script by the day its body asks for; a day missing from the script fails the exchange. Each post takes `takes` of the clock.
 struct DayScript {
   std::map<std::string, std::string> pages;  // the body's day text -> page (UTF-8)
-  FakeClock* clock = nullptr;
+  StillPacingClock* clock = nullptr;
   milliseconds takes{0};
   std::vector<std::string> asked;
 
@@ -79,7 +62,7 @@ struct DaysRun {
   std::size_t requests = 0;
 };
 
-DaysRun RunDays(DayScript& script, std::string_view service, int days, FakeClock& clock,
+DaysRun RunDays(DayScript& script, std::string_view service, int days, StillPacingClock& clock,
                 const PostCancel* cancel = nullptr) {
   DaysRun run;
   run.requests = QueryTicketDays(
@@ -100,7 +83,7 @@ DaysRun RunDays(DayScript& script, std::string_view service, int days, FakeClock
 }
 
 TEST(QueryTicketDays, AsksEachDayInTurnAndAFailedDayLetsTheOthersGoOn) {
-  FakeClock clock;
+  StillPacingClock clock;
   DayScript script;
   script.pages[DayMark({2031, 5, 7})] = Page("G1");
   script.pages[DayMark({2031, 5, 8})] = "!Connection refused";
@@ -128,7 +111,7 @@ TEST(QueryTicketDays, PacesByWhereTheServiceIs) {
       {"http://[::1]:8080", milliseconds{0}, {}},
   };
   for (const Case& c : cases) {
-    FakeClock clock;
+    StillPacingClock clock;
     DayScript script;
     script.clock = &clock;
     script.takes = c.takes;
@@ -140,7 +123,7 @@ TEST(QueryTicketDays, PacesByWhereTheServiceIs) {
 }
 
 TEST(QueryTicketDays, ACancelDuringThePauseAsksNoMoreDays) {
-  FakeClock clock;
+  StillPacingClock clock;
   PostCancel cancel;
   clock.cancel_at_sleep = 1;
   clock.to_cancel = &cancel;
@@ -153,7 +136,7 @@ TEST(QueryTicketDays, ACancelDuringThePauseAsksNoMoreDays) {
 }
 
 TEST(PacedTicketQueries, KeepsAnAnswerForTheMinuteAndStaysWithinTheBudget) {
-  FakeClock clock;
+  StillPacingClock clock;
   DayScript script;
   script.pages[DayMark(kRoute.Date)] = Page("G1");
   script.pages[DayMark(AddDays(kRoute.Date, 1))] = "!cancel";

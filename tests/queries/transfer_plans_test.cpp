@@ -11,26 +11,15 @@
 #include "queries/station_places.h"
 #include "support/gbk.h"
 #include "support/scripted_server.h"
+#include "support/still_pacing_clock.h"
 #include "web/form_post_client.h"
 
 namespace morvane {
 namespace {
 
+using morvane::test::StillPacingClock;
+
 using std::chrono::milliseconds;
-
-// Time that passes only when the run sleeps; it records each sleep.
-class StillClock final : public PacingClock {
- public:
-  std::chrono::system_clock::time_point Now() override { return now_; }
-  void Sleep(milliseconds duration, const PostCancel*) override {
-    sleeps.push_back(duration);
-    now_ += duration;
-  }
-  std::vector<milliseconds> sleeps;
-
- private:
-  std::chrono::system_clock::time_point now_{std::chrono::seconds(1'900'000'020)};
-};
 
 constexpr CivilDate kDay{2031, 5, 7};
 constexpr std::string_view kSeated = "--,--,--,--,--,--,有,--,--";
@@ -107,7 +96,7 @@ void PrintTo(const Found& f, std::ostream* os) {
 }
 
 TransferSearch Search(RouteScript& script, TransferSearchRequest request, TicketAnswer* known = nullptr) {
-  StillClock clock;
+  StillPacingClock clock;
   return SearchTransfers(script.Post(), "http://127.0.0.1:1", request, clock, nullptr, {}, known);
 }
 
@@ -333,7 +322,7 @@ TEST(SearchTransfers, NoPlanWhenNothingHasSeatsOrNoStationLiesBetween) {
 TEST(SearchTransfers, PacesByWhereTheServiceIs) {
   for (const char* service : {"http://kyfw.example.cn", "http://127.0.0.1:1"}) {
     TwoStations railway;
-    StillClock clock;
+    StillPacingClock clock;
     const TransferSearch search = SearchTransfers(railway.script.Post(), service, Request(), clock, nullptr, {});
     const std::vector<milliseconds> expected =
         std::string_view(service).starts_with("http://127") ? std::vector<milliseconds>{}
@@ -343,7 +332,7 @@ TEST(SearchTransfers, PacesByWhereTheServiceIs) {
 }
 
 TEST(SearchTransfers, AFailingServiceEndsTheSearch) {
-  StillClock clock;
+  StillPacingClock clock;
   std::size_t posts = 0;
   const FormPost failing = [&](const std::string&, const std::string&) -> std::string {
     ++posts;

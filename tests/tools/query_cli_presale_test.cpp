@@ -14,12 +14,15 @@
 
 #include "queries/route_and_day.h"
 #include "support/scripted_server.h"
+#include "support/still_pacing_clock.h"
 #include "support/ticket_pages.h"
 #include "tools/query_cli_fixture.h"
 #include "watch/sale_opening.h"
 
 namespace morvane::cli {
 namespace {
+
+using morvane::test::StillPacingClock;
 
 using namespace std::chrono_literals;
 using TimePoint = std::chrono::system_clock::time_point;
@@ -41,22 +44,6 @@ std::string Local(TimePoint when) {
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   return text;
 }
-
-// A clock whose sleeps only move its time on.
-class SteppedClock final : public PacingClock {
- public:
-  explicit SteppedClock(TimePoint start) : now_(start) {}
-  TimePoint Now() override { return now_; }
-  void Sleep(std::chrono::milliseconds duration, const PostCancel*) override {
-    now_ += duration;
-    slept_ += duration;
-  }
-  std::chrono::milliseconds Slept() const { return slept_; }
-
- private:
-  TimePoint now_;
-  std::chrono::milliseconds slept_{0};
-};
 
 // A clock that runs speed times faster than real time from start, as the demo service's --speed.
 class FastClock final : public PacingClock {
@@ -146,7 +133,7 @@ TEST(PreSaleWatchTest, RefusalsAfterTheOpeningArePolledAsNotOnSale) {
     test::ScriptedServer server;
     for (const char* reply : {"no", "no"}) server.Enqueue({test::MakeReply(reply)});
     server.Enqueue({test::MakeReply(TicketPage({TrainRow("G1", "--,--,--,--,--,--,有,--,--")}))});
-    SteppedClock clock(InChina(today, 21, 15));
+    StillPacingClock clock(InChina(today, 21, 15));
     const CliRun run = RunWatch({"--service", server.BaseUrl(), "--date", IsoDate(day), "--from", "北京", "--to", "上海",
                                  "--every", "0.01", "--count", "3", "--sale-opens", "09:30", "--format", format},
                                 clock);
@@ -186,7 +173,7 @@ TEST(PreSaleWatchTest, RefusalsAfterTheOpeningArePolledAsNotOnSale) {
 // SaleOpens sets the opening.
 TEST(PreSaleWatchTest, TheReachTheSettingAndTheOptions) {
   const CivilDate today{2031, 5, 1};
-  SteppedClock clock(InChina(today, 12, 0));
+  StillPacingClock clock(InChina(today, 12, 0));
   const struct {
     std::vector<std::string> args;
     int status;
@@ -211,7 +198,7 @@ TEST(PreSaleWatchTest, TheReachTheSettingAndTheOptions) {
   std::ofstream(directory / "services.ini") << "[services]\nSaleOpens=15:30\n";
   test::ScriptedServer server;
   server.Enqueue({test::MakeReply(TicketPage({TrainRow("G1", "--,--,--,--,--,--,有,--,--")}))});
-  SteppedClock waiting(InChina(today, 12, 0));
+  StillPacingClock waiting(InChina(today, 12, 0));
   const CliRun run = RunWatch({"--service", server.BaseUrl(), "--date", "2031-05-20", "--from", "北京", "--to", "上海",
                                "--format", "json", "--count", "1"},
                               waiting, directory);
