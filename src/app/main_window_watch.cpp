@@ -87,10 +87,12 @@ std::optional<WatchChoice> AskWatchClasses(QWidget* parent, const std::function<
     layout->addWidget(box);
     boxes.push_back(box);
   }
-  auto* minimum = new QSpinBox(&dialog);
+  auto* minimum = Named(new QSpinBox(&dialog), "WatchMinimum");
   minimum->setRange(1, 9999);
   minimum->setPrefix(Text("至少 "));
   minimum->setSuffix(Text(" 张"));
+  minimum->setAccessibleName(Text("最少余票张数"));
+  minimum->setAccessibleDescription(Text("所选席别的余票至少有这么多张时才提醒"));
   layout->addWidget(minimum);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
   buttons->button(QDialogButtonBox::Ok)->setText(Text("确定"));
