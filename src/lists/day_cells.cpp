@@ -19,7 +19,7 @@ std::string ChinaClockOf(std::int64_t minute) {
   const std::chrono::sys_time<std::chrono::minutes> at{std::chrono::minutes{minute}};
   const std::int64_t local = minute + ChinaUtcOffset(at).count();
   const std::int64_t of_day = ((local % 1440) + 1440) % 1440;
-  return TwoDigits(static_cast<int>(of_day / 60)) + ":" + TwoDigits(static_cast<int>(of_day % 60));
+  return HoursAndMinutes(static_cast<int>(of_day));
 }
 
 std::string ClassesText(const std::vector<std::size_t>& classes) {

@@ -64,7 +64,7 @@ std::string UsageNoteText(const UsageNoteServices& services) {
   note += kWatchKey;
   note += "），选定席别后程序定时查询，有票时在桌面提醒；菜单栏的“有票提醒”列出所有提醒，可暂停、继续或删除。"
           "乘车日期也可选尚未开售的日期（提前 60 天以内）：提醒显示“未开售”，到起售时间自动开始查询，起售时间为乘车日期前 14 天的 ";
-  note += TwoDigits(services.SaleOpens / 60) + ":" + TwoDigits(services.SaleOpens % 60);
+  note += HoursAndMinutes(services.SaleOpens);
   note += "（services.ini 中的 SaleOpens，各车站实际起售时间可能不同）";
   note += "\r\n\r\n9、余票列表和车次分析中的快捷键：查询票价 ";
   note += kFaresKey;

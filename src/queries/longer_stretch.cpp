@@ -45,17 +45,6 @@ std::vector<int> DepartDaysOf(const std::vector<StopTimes>& stops) {
   return days;
 }
 
-bool HasWantedSeats(const TicketRow& row, const std::vector<std::size_t>& classes) {
-  const auto has = [&](std::size_t seat_class) { return SeatsAtLeast(row.Seat(seat_class).Text, 1); };
-  if (classes.empty()) {
-    for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
-      if (has(i)) return true;
-    }
-    return false;
-  }
-  return std::any_of(classes.begin(), classes.end(), has);
-}
-
 // "一", "两", "3": how many stops, in a Chinese line.
 std::string ChineseCount(int count) {
   if (count == 1) return "一";
@@ -171,7 +160,7 @@ std::variant<LongerStretches, StretchProblem> FindLongerStretches(
           return;
         }
         tried.Cells.assign(row.Cells.begin(), row.Cells.end());
-        tried.Outcome = HasWantedSeats(row, query.SeatClasses) ? StretchOutcome::kSeats : StretchOutcome::kNoSeats;
+        tried.Outcome = row.HasSeatsIn(query.SeatClasses) ? StretchOutcome::kSeats : StretchOutcome::kNoSeats;
       });
     }
     const bool seats = tried.Outcome == StretchOutcome::kSeats;
@@ -230,15 +219,7 @@ const StretchOutcomeWords& WordsOf(StretchOutcome outcome) {
 std::string StretchSeatsChinese(const TriedStretch& stretch, const std::vector<std::size_t>& classes) {
   if (stretch.Outcome != StretchOutcome::kSeats) return std::string(WordsOf(stretch.Outcome).Chinese);
   std::string seats;
-  stretch.WithRow([&](const TicketRow& row) {
-    for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
-      const bool asked = classes.empty() || std::find(classes.begin(), classes.end(), i) != classes.end();
-      const TicketSeat seat = row.Seat(i);
-      if (!asked || !SeatsAtLeast(seat.Text, 1)) continue;
-      if (!seats.empty()) seats += "，";
-      seats.append(kSeatClasses[i].Caption).append(" ").append(Utf8FromAnsi(seat.Text));
-    }
-  });
+  stretch.WithRow([&](const TicketRow& row) { seats = SeatsLeftText(row, classes, "，"); });
   return seats;
 }
 

@@ -118,4 +118,6 @@ std::string TwoDigits(int value) {
   return digits;
 }
 
+std::string HoursAndMinutes(int minutes) { return TwoDigits(minutes / 60) + ":" + TwoDigits(minutes % 60); }
+
 }  // namespace morvane

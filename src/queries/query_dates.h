@@ -40,4 +40,7 @@ std::vector<std::string> QueryDateItems(CivilDate today);
 // Two digits with a leading zero.
 std::string TwoDigits(int value);
 
+// "08:05" for 485 minutes: a time of day, or a span with hours past 99 as they come ("123:00").
+std::string HoursAndMinutes(int minutes);
+
 }  // namespace morvane

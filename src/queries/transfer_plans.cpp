@@ -28,7 +28,7 @@ std::vector<TransferLeg> SeatedLegs(TicketAnswer& answer, CivilDate date, int da
   trains = ScanTickets(answer, [](std::string_view) {}, [&](const TicketRow& row) {
     const auto depart = row.DepartMinutes();
     const auto duration = row.DurationMinutes();
-    if (!depart || !duration || !HasSeatsIn(row, seat_classes)) return;
+    if (!depart || !duration || !row.HasSeatsIn(seat_classes)) return;
     const int depart_at = day_index * kDayMinutes + *depart;
     legs.push_back({date, KeptTicketRow(row.Cells), depart_at, depart_at + *duration});
   });
@@ -85,33 +85,6 @@ KeptTicketRow& KeptTicketRow::operator=(const KeptTicketRow& other) {
 }
 
 void KeptTicketRow::Point() { views_.assign(cells_.begin(), cells_.end()); }
-
-std::string HoursAndMinutes(int minutes) {
-  const std::string hours = std::to_string(minutes / 60);
-  const std::string rest = std::to_string(minutes % 60);
-  return (hours.size() < 2 ? "0" + hours : hours) + ":" + (rest.size() < 2 ? "0" + rest : rest);
-}
-
-std::string SeatsLeftText(const TicketRow& row) {
-  std::string text;
-  for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
-    const TicketSeat seat = row.Seat(i);
-    if (!seat.Read.Available.value_or(false)) continue;
-    text.append(text.empty() ? "" : " ").append(kSeatClasses[i].Caption).append(" ").append(Utf8FromAnsi(seat.Text));
-  }
-  return text;
-}
-
-bool HasSeatsIn(const TicketRow& row, const std::vector<std::size_t>& seat_classes) {
-  const auto available = [&](std::size_t seat_class) { return row.Seat(seat_class).Read.Available.value_or(false); };
-  if (seat_classes.empty()) {
-    for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
-      if (available(i)) return true;
-    }
-    return false;
-  }
-  return std::any_of(seat_classes.begin(), seat_classes.end(), available);
-}
 
 TransferSearch SearchTransfers(const FormPost& post, std::string_view service_base,
                                const TransferSearchRequest& request, PacingClock& clock, const PostCancel* cancel,

@@ -110,13 +110,4 @@ TransferSearch SearchTransfers(const FormPost& post, std::string_view service_ba
                                const TransferSearchRequest& request, PacingClock& clock, const PostCancel* cancel,
                                const TransferProgress& progress, TicketAnswer* known_direct = nullptr);
 
-// "08:05" for 485 minutes; hours past 99 as they come ("123:00").
-std::string HoursAndMinutes(int minutes);
-
-// The classes of the row with seats left and what is left, UTF-8: "一等座 18 二等座 有".
-std::string SeatsLeftText(const TicketRow& row);
-
-// True when the row has seats left in one of the classes (any class for none).
-bool HasSeatsIn(const TicketRow& row, const std::vector<std::size_t>& seat_classes);
-
 }  // namespace morvane

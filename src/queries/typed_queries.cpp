@@ -1,5 +1,6 @@
 #include "queries/typed_queries.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "queries/agency_query.h"
@@ -119,6 +120,27 @@ std::optional<double> DecimalOf(std::string_view text) {
 }
 
 // ---- Remaining tickets
+
+bool TicketRow::HasSeatsIn(std::span<const std::size_t> classes) const {
+  const auto available = [&](std::size_t seat_class) { return Seat(seat_class).Read.Available.value_or(false); };
+  if (!classes.empty()) return std::any_of(classes.begin(), classes.end(), available);
+  for (std::size_t seat_class = 0; seat_class < kSeatClasses.size(); ++seat_class) {
+    if (available(seat_class)) return true;
+  }
+  return false;
+}
+
+std::string SeatsLeftText(const TicketRow& row, std::span<const std::size_t> classes, std::string_view separator) {
+  std::string text;
+  for (std::size_t i = 0; i < kSeatClasses.size(); ++i) {
+    if (!classes.empty() && std::find(classes.begin(), classes.end(), i) == classes.end()) continue;
+    const TicketSeat seat = row.Seat(i);
+    if (!seat.Read.Available.value_or(false)) continue;
+    if (!text.empty()) text += separator;
+    text.append(kSeatClasses[i].Caption).append(" ").append(Utf8FromAnsi(seat.Text));
+  }
+  return text;
+}
 
 TicketRow TicketRowOf(RemainingTicketCells cells) {
   return TicketRow{cells,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -80,9 +81,16 @@ struct TicketRow {
     const std::string_view cell = Cells[kFirstSeatCell + seat_class];
     return {cell, ReadSeatCell(cell)};
   }
+  // Seats left in one of classes (places in kSeatClasses); in any class when classes is empty.
+  bool HasSeatsIn(std::span<const std::size_t> classes) const;
 };
 
 TicketRow TicketRowOf(RemainingTicketCells cells);
+
+// The classes of the row (of classes; all when empty) with seats left and what is left, UTF-8,
+// joined by separator: "一等座 18 二等座 有".
+std::string SeatsLeftText(const TicketRow& row, std::span<const std::size_t> classes = {},
+                          std::string_view separator = " ");
 
 // An answer of the remaining-ticket query that holds its marks, trimmed; cut with ScanTickets.
 struct TicketAnswer {

@@ -21,7 +21,7 @@ std::chrono::system_clock::time_point SaleOpensAt(CivilDate travel_day, int open
 
 std::string SaleOpeningText(CivilDate travel_day, int opens) {
   const CivilDate day = SaleOpeningDay(travel_day);
-  return TwoDigits(day.Month) + "月" + TwoDigits(day.Day) + "日 " + TwoDigits(opens / 60) + ":" + TwoDigits(opens % 60);
+  return TwoDigits(day.Month) + "月" + TwoDigits(day.Day) + "日 " + HoursAndMinutes(opens);
 }
 
 PreSaleWait::PreSaleWait(CivilDate travel_day, int opens, const std::function<double()>& random)

@@ -259,7 +259,7 @@ bool ResolveServices(CommandOptions& options, const CliContext& context, std::os
                                std::to_string(1000 + settings.RequestTimeout->count() % 1000).substr(1));
   }
   if (!options.Get("sale-opens")) {
-    options.Set("sale-opens", TwoDigits(settings.SaleOpens / 60) + ":" + TwoDigits(settings.SaleOpens % 60));
+    options.Set("sale-opens", HoursAndMinutes(settings.SaleOpens));
   }
   if (!options.Get("min-change") && settings.MinimumChangeMinutes) {
     options.Set("min-change", std::to_string(*settings.MinimumChangeMinutes));

@@ -317,7 +317,7 @@ std::string WaitText(Milliseconds wait) {
 
 // "2027-01-04T08:00+08:00": the opening in China's time.
 std::string OpeningInChina(CivilDate travel_day, int opens) {
-  return IsoDate(SaleOpeningDay(travel_day)) + "T" + TwoDigits(opens / 60) + ":" + TwoDigits(opens % 60) + "+08:00";
+  return IsoDate(SaleOpeningDay(travel_day)) + "T" + HoursAndMinutes(opens) + "+08:00";
 }
 
 // The JSON line of a day not on sale: before the first poll (polled false, next_poll_at the first
@@ -374,8 +374,7 @@ int RunWatchCommand(const CommandOptions& command_options, const CliContext& con
     if (wait.Waiting(now)) {
       const auto until = std::chrono::ceil<Milliseconds>(wait.FirstPoll() - now);
       err << "morvane-query: " << IsoDate(options.Watch.Date) << " is not on sale yet: it goes on sale on "
-          << IsoDate(SaleOpeningDay(options.Watch.Date)) << " at " << TwoDigits(options.SaleOpens / 60) << ":"
-          << TwoDigits(options.SaleOpens % 60) << " China time (--sale-opens); first poll at "
+          << IsoDate(SaleOpeningDay(options.Watch.Date)) << " at " << HoursAndMinutes(options.SaleOpens) << " China time (--sale-opens); first poll at "
           << LocalClock(wait.FirstPoll(), true) << " (in " << WaitText(until) << ")\n";
       if (json) {
         out << NotOnSaleLine(options, LocalClock(now, true), false, LocalClock(wait.FirstPoll(), true));
