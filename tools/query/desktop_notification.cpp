@@ -24,7 +24,7 @@ struct SdBusLibrary {
 
   // Nothing when the library or one of its functions is missing.
   static const SdBusLibrary* Loaded() {
-    static const std::optional<SdBusLibrary> library = []() -> std::optional<SdBusLibrary> {
+    static const std::optional<SdBusLibrary> functions = []() -> std::optional<SdBusLibrary> {
       void* handle = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
       if (handle == nullptr) return std::nullopt;
       SdBusLibrary loaded;
@@ -39,17 +39,17 @@ struct SdBusLibrary {
       }
       return loaded;
     }();
-    return library ? &*library : nullptr;
+    return functions ? &*functions : nullptr;
   }
 };
 
 }  // namespace
 
 struct DesktopNotifier::Bus {
-  const SdBusLibrary* library = nullptr;
+  const SdBusLibrary* functions = nullptr;
   sd_bus* bus = nullptr;
   ~Bus() {
-    if (bus != nullptr) library->flush_close_unref(bus);
+    if (bus != nullptr) functions->flush_close_unref(bus);
   }
 };
 
@@ -71,11 +71,11 @@ std::string NotificationBodyText(const std::string& text) {
 
 std::string DesktopNotifier::Notify(const std::string& summary, const std::string& body) {
   if (!bus_) {
-    const SdBusLibrary* library = SdBusLibrary::Loaded();
-    if (library == nullptr) return "libsystemd.so.0 could not be loaded";
+    const SdBusLibrary* functions = SdBusLibrary::Loaded();
+    if (functions == nullptr) return "libsystemd.so.0 could not be loaded";
     auto opened = std::make_unique<Bus>();
-    opened->library = library;
-    if (const int failed = library->open_user(&opened->bus); failed < 0) {
+    opened->functions = functions;
+    if (const int failed = functions->open_user(&opened->bus); failed < 0) {
       return std::string("no session bus: ") + std::strerror(-failed);
     }
     bus_ = std::move(opened);
@@ -86,8 +86,8 @@ std::string DesktopNotifier::Notify(const std::string& summary, const std::strin
   const std::string escaped = NotificationBodyText(body);
   // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout): a
   // ticket alert is critical and has no timeout, so that it stays until the user has seen it.
-  const SdBusLibrary& library = *bus.library;
-  const int called = library.call_method(bus.bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+  const SdBusLibrary& functions = *bus.functions;
+  const int called = functions.call_method(bus.bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                                         "org.freedesktop.Notifications", "Notify", &error, &reply, "susssasa{sv}i",
                                         "Morvane", std::uint32_t{0}, "org.morvane.Morvane", summary.c_str(),
                                         escaped.c_str(), 0, 1, "urgency", "y", 2, 0);
@@ -95,15 +95,15 @@ std::string DesktopNotifier::Notify(const std::string& summary, const std::strin
   if (called < 0) {
     problem = error.message != nullptr ? error.message : std::strerror(-called);
     // A broken connection is opened anew at the next event.
-    if (!library.is_open(bus.bus)) {
-      library.error_free(&error);
-      library.message_unref(reply);
+    if (!functions.is_open(bus.bus)) {
+      functions.error_free(&error);
+      functions.message_unref(reply);
       bus_.reset();
       return problem;
     }
   }
-  library.error_free(&error);
-  library.message_unref(reply);
+  functions.error_free(&error);
+  functions.message_unref(reply);
   return problem;
 }
 
