@@ -60,11 +60,27 @@ TransferPlansWindow::TransferPlansWindow(QWidget* parent)
   layout->addLayout(buttons);
 
   connect(close_, &QPushButton::clicked, this, &QWidget::close);
-  connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) {
-    if (row < 0 || static_cast<std::size_t>(row) >= legs_.size() || !LegChosen) return;
-    const Leg leg = legs_[static_cast<std::size_t>(row)];  // the handler may fill the list anew
-    LegChosen(leg.Route, leg.TrainCode);
-  });
+  connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) { ChooseLeg(row); });
+  list_->installEventFilter(this);
+}
+
+void TransferPlansWindow::ChooseLeg(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= legs_.size() || !LegChosen) return;
+  const Leg leg = legs_[static_cast<std::size_t>(row)];  // the handler may fill the list anew
+  LegChosen(leg.Route, leg.TrainCode);
+}
+
+// Enter on the list chooses its current train as a click does (the list's own activation would
+// come a second time after a double click's first click).
+bool TransferPlansWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ChooseLeg(list_->currentRow());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TransferPlansWindow::keyPressEvent(QKeyEvent* event) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The plans with one change of a route and day ("换乘方案"): the direct trains with seats first,
-// then each plan's two legs, its change station, wait and total time. A click on a train hands
+// then each plan's two legs, its change station, wait and total time. A click on a train (or Enter) hands
 // its route, day and code to the main window, which queries it and selects the train.
 
 #include <QWidget>
@@ -35,12 +35,14 @@ class TransferPlansWindow final : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;  // Esc closes it
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Leg {
     RouteAndDay Route;
     std::string TrainCode;
   };
+  void ChooseLeg(int row);
   void AddLeg(const QString& plan, const TransferLeg& leg, const std::vector<QString>& plan_cells);
 
   QLabel* summary_;

@@ -92,6 +92,15 @@ TEST_F(TransferPlansWindowTest, TheMenuBarItemQueriesTheBarsRouteAndListsPlansWh
   ASSERT_GE(selected, 0);
   EXPECT_EQ(Cell("ListView1", selected, 0), caption);
   EXPECT_EQ(List("ListView1")->SelectedRows(), (std::vector<std::size_t>{static_cast<std::size_t>(selected)}));
+
+  // From the keyboard: Enter on the first leg queries its route as a click does.
+  Plans()->setCurrentCell(first, 2);
+  QTest::keyClick(Plans(), Qt::Key_Return);
+  EXPECT_EQ(Find<QComboBox>("ComboBox2")->currentText(), U("北京"));
+  EXPECT_EQ(Find<QComboBox>("ComboBox3")->currentText(), station);
+  const int chosen = form_->QueryState().SelectedTrainIndex;
+  ASSERT_GE(chosen, 0);
+  EXPECT_EQ(Cell("ListView1", chosen, 0), PlanCell(first, 2));
 }
 
 }  // namespace
